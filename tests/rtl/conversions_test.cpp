@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+using namespace kwg;
+
+TEST(SysUtils, Integers) {
+    EXPECT_EQ(StrToInt(" 42 "), 42);
+    EXPECT_EQ(StrToInt("-7"), -7);
+    for (const char* bad : {"", "4x", "99999999999", "--1", "1.5"}) {
+        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+    }
+    try {
+        StrToInt("abc");
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+}
+
+TEST(SysUtils, FloatsAndBooleansAreLocaleFree) {
+    EXPECT_EQ(StrToFloat("0.5"), 0.5);
+    EXPECT_EQ(StrToFloat(FloatToStr(39083.416666666664)), 39083.416666666664);
+    EXPECT_THROW(StrToFloat("1,5"), EConvertError);
+    EXPECT_THROW(StrToFloat("nan"), EConvertError);
+    EXPECT_EQ(BoolToStr(true), "True");
+    EXPECT_EQ(BoolToStr(false, false), "0");
+    EXPECT_TRUE(StrToBool("true"));
+    EXPECT_FALSE(StrToBool("0"));
+    EXPECT_THROW(StrToBool("yes"), EConvertError);
+}
+
+TEST(SysUtils, DateTimeTextRoundTrips) {
+    const double v = EncodeDateTime(2007, 1, 8, 11, 0, 0, 0);
+    EXPECT_EQ(DateTimeToStr(v), "2007-01-08 11:00:00");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2007, 1, 8)), "2007-01-08");
+    EXPECT_EQ(StrToDateTime("2007-01-08 11:00:00"), v);
+    EXPECT_EQ(StrToDateTime("2007-01-08T11:00"), v);
+    EXPECT_EQ(DateTimeToISO(v), "2007-01-08T11:00:00.000");
+    EXPECT_EQ(StrToDateTime("2007-01-08T11:00:00.250"), EncodeDateTime(2007, 1, 8, 11, 0, 0, 250));
+    for (const char* bad : {"2007-02-30", "2007-01-08 25:00", "2007-1-8", "2007-01-08x", "", "2007-01-08 11:00:"}) {
+        EXPECT_THROW(StrToDateTime(bad), EConvertError) << bad;
+    }
+}
+
+namespace {
+struct Watcher : TComponent {
+    using TComponent::TComponent;
+    TComponent* Link = nullptr;
+    void SetLink(TComponent* c) {
+        Link = c;
+        if (c)
+            c->FreeNotification(this);
+    }
+    void Notification(TComponent* c, TOperation op) override {
+        TComponent::Notification(c, op);
+        if (op == opRemove && c == Link)
+            Link = nullptr;
+    }
+    int LoadedCount = 0;
+    void Loaded() override { ++LoadedCount; }
+};
+struct Plain : TPersistent {
+    int X = 0;
+    void AssignTo(TPersistent* d) override {
+        if (auto* p = dynamic_cast<Plain*>(d)) {
+            p->X = X;
+            return;
+        }
+        TPersistent::AssignTo(d);
+    }
+};
+struct Other : TPersistent {};
+} // namespace
+
+TEST(Classes, OwnerFreesChildrenAndLinksAreCleared) {
+    auto owner = std::make_unique<Watcher>();
+    auto* a = new Watcher(owner.get());
+    auto* b = new Watcher(owner.get());
+    Watcher outside;
+    outside.SetLink(a);
+    b->SetLink(a);
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    delete a;
+    EXPECT_EQ(outside.Link, nullptr);
+    EXPECT_EQ(b->Link, nullptr);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    outside.SetLink(b);
+    owner.reset();
+    EXPECT_EQ(outside.Link, nullptr);
+}
+
+TEST(Classes, LoadedRunsOncePerComponent) {
+    Watcher form;
+    auto* child = new Watcher(&form);
+    form.BeginLoad();
+    EXPECT_TRUE(child->IsLoading());
+    form.EndLoad();
+    EXPECT_EQ(child->LoadedCount, 1);
+    EXPECT_EQ(form.LoadedCount, 1);
+}
+
+TEST(Classes, AssignCopiesOrFailsWithTheAssignError) {
+    Plain a, b;
+    a.X = 5;
+    b.Assign(&a);
+    EXPECT_EQ(b.X, 5);
+    Other o;
+    EXPECT_THROW(o.Assign(&a), EAssignError);
+    EXPECT_THROW(a.Assign(nullptr), EAssignError);
+}
+
+TEST(Delegate, EqualityComparesObjectAndMethod) {
+    struct L {
+        int n = 0;
+        void On(TObject*) { ++n; }
+        void Other(TObject*) {}
+    } x, y;
+    auto d1 = TNotifyEvent::Bind<&L::On>(&x);
+    EXPECT_TRUE(d1 == TNotifyEvent::Bind<&L::On>(&x));
+    EXPECT_FALSE(d1 == TNotifyEvent::Bind<&L::On>(&y));
+    EXPECT_FALSE(d1 == TNotifyEvent::Bind<&L::Other>(&x));
+    d1(nullptr);
+    EXPECT_EQ(x.n, 1);
+    TNotifyEvent empty;
+    EXPECT_FALSE(empty);
+}
