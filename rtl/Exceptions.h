@@ -27,3 +27,9 @@ KWG_DECLARE_EXCEPTION(EDivByZero, Exception);
 KWG_DECLARE_EXCEPTION(EListError, Exception);
 KWG_DECLARE_EXCEPTION(ERangeError, Exception);
 KWG_DECLARE_EXCEPTION(EInOutError, Exception);
+// File and stream failures: "Cannot open file ...", "Cannot create file ...".
+KWG_DECLARE_EXCEPTION(EStreamError, Exception);
+KWG_DECLARE_EXCEPTION(EFOpenError, EStreamError);
+KWG_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+KWG_DECLARE_EXCEPTION(EReadError, EStreamError);
+KWG_DECLARE_EXCEPTION(EWriteError, EStreamError);
