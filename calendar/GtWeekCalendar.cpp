@@ -1,0 +1,291 @@
+#include "calendar/GtWeekCalendar.h"
+
+#include <cmath>
+
+namespace {
+
+// The time of day of a moment: the magnitude of its fraction, unrounded.
+double TimeOfDay(TDateTime Moment) { return std::fabs(Moment - std::trunc(Moment)); }
+
+// Two times of day closer than a millisecond count as equal.
+bool Earlier(double A, double B) { return B - A >= kwg::OneMillisecond; }
+
+} // namespace
+
+// ---- TGtWorkTime ----
+
+TGtWorkTime::TGtWorkTime()
+    : TGtNotifierImpl(this), FFrom1(kwg::EncodeTime(8, 0, 0, 0)), FFrom2(kwg::EncodeTime(13, 0, 0, 0)), FFrom3(0),
+      FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {}
+
+void TGtWorkTime::SetFrom(int Index, TTime Value) {
+    if (Index == 1)
+        FFrom1 = Value;
+    else if (Index == 2)
+        FFrom2 = Value;
+    else
+        FFrom3 = Value;
+    Changed();
+}
+
+void TGtWorkTime::SetTo(int Index, TTime Value) {
+    if (Index == 1)
+        FTo1 = Value;
+    else if (Index == 2)
+        FTo2 = Value;
+    else
+        FTo3 = Value;
+    Changed();
+}
+
+void TGtWorkTime::Changed() { Notify(); }
+
+bool TGtWorkTime::IsSectionValid(int Section) const {
+    switch (Section) {
+    case 1:
+        return FFrom1 != FTo1 && FTo1 > 0;
+    case 2:
+        return FFrom2 != FTo2 && FTo2 > 0;
+    case 3:
+        return FFrom3 != FTo3 && FTo3 > 0;
+    default:
+        return false;
+    }
+}
+
+double TGtWorkTime::SectionMinutes(int Section) const {
+    switch (Section) {
+    case 1:
+        return std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay;
+    case 2:
+        return std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay;
+    case 3:
+        return std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay;
+    default:
+        throw Exception("Error Time Section order value!");
+    }
+}
+
+int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
+    double sum = 0;
+    for (int i = 0; i < 8; ++i)
+        if (Sections.Contains(i))
+            sum += SectionMinutes(i);
+    return static_cast<int>(kwg::Round(sum));
+}
+
+int TGtWorkTime::WorkMinutesPerDay() const { return GetSectionMinutes({1, 2, 3}); }
+
+int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {
+    // Every valid section that ended at or before t counts whole, the one that holds t counts
+    // its elapsed part; each part is rounded on its own. Sections are taken one by one rather
+    // than relative to each other, so a day whose later sections are empty or out of order
+    // still gets a finite count.
+    const double t = TimeOfDay(Moment);
+    const TTime from[3] = {FFrom1, FFrom2, FFrom3};
+    const TTime to[3] = {FTo1, FTo2, FTo3};
+    std::int64_t c = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!IsSectionValid(i + 1))
+            continue;
+        if (to[i] <= t)
+            c += kwg::Round(std::fabs(to[i] - from[i]) * kwg::MinsPerDay);
+        else if (from[i] <= t)
+            c += kwg::Round(std::fabs(t - from[i]) * kwg::MinsPerDay);
+    }
+    return static_cast<int>(c);
+}
+
+int TGtWorkTime::WorkMinutesAfter(TDateTime Moment) const { return WorkMinutesPerDay() - WorkMinutesBefore(Moment); }
+
+bool TGtWorkTime::IsWorkTime(TDateTime Moment) const {
+    const double t = TimeOfDay(Moment);
+    const TTime from[3] = {FFrom1, FFrom2, FFrom3};
+    const TTime to[3] = {FTo1, FTo2, FTo3};
+    for (int i = 0; i < 3; ++i)
+        if (!Earlier(t, from[i]) && !Earlier(to[i], t) && IsSectionValid(i + 1))
+            return true;
+    return false;
+}
+
+void TGtWorkTime::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TGtWorkTime*>(Dest)) {
+        d->FFrom1 = FFrom1;
+        d->FFrom2 = FFrom2;
+        d->FFrom3 = FFrom3;
+        d->FTo1 = FTo1;
+        d->FTo2 = FTo2;
+        d->FTo3 = FTo3;
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+// ---- TGtDefaultWorkTime ----
+
+TGtDefaultWorkTime::TGtDefaultWorkTime() = default;
+
+void TGtDefaultWorkTime::SetWorktimePer(int Index, int Value) {
+    switch (Index) {
+    case 0:
+        FWorktimePerDay = Value;
+        break;
+    case 1:
+        FWorktimePerWeek = Value;
+        break;
+    case 2:
+        FWorktimePerMonth = Value;
+        break;
+    case 3:
+        FWorktimePerYear = Value;
+        break;
+    default:
+        break;
+    }
+    Changed();
+}
+
+void TGtDefaultWorkTime::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TGtDefaultWorkTime*>(Dest)) {
+        d->FWorktimePerDay = FWorktimePerDay;
+        d->FWorktimePerWeek = FWorktimePerWeek;
+        d->FWorktimePerMonth = FWorktimePerMonth;
+        d->FWorktimePerYear = FWorktimePerYear;
+    }
+    TGtWorkTime::AssignTo(Dest);
+}
+
+// ---- TGtWeekCalendarDay ----
+
+TGtWeekCalendarDay::TGtWeekCalendarDay() : TGtNotifierImpl(this), FWorkTime(std::make_unique<TGtWorkTime>()) {
+    FWorkTime->AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendarDay::WorkTimeChanged>(this));
+}
+
+TGtWeekCalendarDay::~TGtWeekCalendarDay() = default;
+
+void TGtWeekCalendarDay::WorkTimeChanged(TObject*) { Notify(); }
+
+void TGtWeekCalendarDay::SetDayKind(TGtDayKind Value) {
+    if (Value == FDayKind)
+        return;
+    FDayKind = Value;
+    Notify();
+}
+
+void TGtWeekCalendarDay::SetWeekDay(TGtWeekDay Value) {
+    if (Value == FWeekDay)
+        return;
+    FWeekDay = Value;
+    Notify();
+}
+
+void TGtWeekCalendarDay::SetWorkTime(TGtWorkTime* Value) {
+    if (Value != nullptr && Value != FWorkTime.get())
+        FWorkTime->Assign(Value);
+}
+
+void TGtWeekCalendarDay::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TGtWeekCalendarDay*>(Dest)) {
+        d->FDayKind = FDayKind;
+        d->FWeekDay = FWeekDay;
+        d->FWorkTime->Assign(FWorkTime.get());
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+// ---- TGtWeekCalendar ----
+
+TGtWeekCalendar::TGtWeekCalendar() : TGtNotifierImpl(this) { CreateDays(); }
+
+TGtWeekCalendar::~TGtWeekCalendar() { FreeDays(); }
+
+void TGtWeekCalendar::CreateDays() {
+    if (FUpdating)
+        return;
+    FUpdating = true;
+    struct Finally {
+        TGtWeekCalendar* Self;
+        ~Finally() {
+            Self->FRestDayCount = 2;
+            Self->FWorkDayCount = 5;
+            Self->FHolidayCount = 0;
+            Self->FUpdating = false;
+        }
+    } finally{this};
+    for (int i = 0; i < 7; ++i) {
+        auto day = std::make_unique<TGtWeekCalendarDay>();
+        day->SetWeekDay(static_cast<TGtWeekDay>(i));
+        day->AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendar::DayChanged>(this));
+        FDays[static_cast<size_t>(i)] = std::move(day);
+    }
+    FDays[wdSaturday]->SetDayKind(dkRestDay);
+    FDays[wdSunday]->SetDayKind(dkRestDay);
+}
+
+void TGtWeekCalendar::FreeDays() {
+    for (auto& day : FDays)
+        day.reset();
+}
+
+void TGtWeekCalendar::DayChanged(TObject*) { RecountDays(); }
+
+void TGtWeekCalendar::RecountDays() {
+    if (FUpdating)
+        return;
+    FUpdating = true;
+    struct Finally {
+        bool& Flag;
+        ~Finally() { Flag = false; }
+    } finally{FUpdating};
+    FWorkDayCount = 0;
+    FRestDayCount = 0;
+    FHolidayCount = 0;
+    for (int i = 0; i < 7; ++i) {
+        TGtWeekCalendarDay* day = FDays[static_cast<size_t>(i)].get();
+        if (day->WeekDay() != i)
+            day->SetWeekDay(static_cast<TGtWeekDay>(i));
+        switch (day->DayKind()) {
+        case dkWorkDay:
+            ++FWorkDayCount;
+            break;
+        case dkRestDay:
+            ++FRestDayCount;
+            break;
+        case dkHoliday:
+            ++FHolidayCount;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TGtWeekCalendar::IsRestDay(TDateTime Moment) const {
+    const TGtDayKind kind = DayOf(Moment)->DayKind();
+    return kind == dkRestDay || kind == dkHoliday;
+}
+
+bool TGtWeekCalendar::IsRestTime(TDateTime Moment) const {
+    return IsRestDay(Moment) || !DayOf(Moment)->WorkTime()->IsWorkTime(Moment);
+}
+
+int TGtWeekCalendar::WeekWorkMinutes() const {
+    int sum = 0;
+    for (const auto& day : FDays)
+        if (day->DayKind() == dkWorkDay)
+            sum += day->WorkTime()->WorkMinutesPerDay();
+    return sum;
+}
+
+void TGtWeekCalendar::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TGtWeekCalendar*>(Dest)) {
+        for (size_t i = 0; i < FDays.size(); ++i)
+            d->FDays[i]->Assign(FDays[i].get());
+        d->FWorkDayCount = FWorkDayCount;
+        d->FRestDayCount = FRestDayCount;
+        d->FHolidayCount = FHolidayCount;
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
