@@ -1,0 +1,286 @@
+// kwgantt calc: answers working-time queries read from stdin against one week calendar.
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/GtTimeIterate.h"
+#include "calendar/GtWeekCalendar.h"
+#include "cli/Commands.h"
+#include "rtl/SysUtils.h"
+
+namespace kwg::cli {
+
+namespace {
+
+const char* const kUsage = "usage: kwgantt calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,HH:MM-HH:MM[,HH:MM-HH:MM]]]\n"
+                           "queries on stdin, one a line:\n"
+                           "  add H T | sub H T | between T1 T2 | towork T | unit Z T | units Z T1 T2\n"
+                           "  moments as YYYY-MM-DDTHH:MM[:SS[.mmm]], Z a time unit name (vzDayHour .. vzYear)\n";
+
+class EUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TSection {
+    int From = 0; // minutes after midnight
+    int To = 0;
+};
+
+std::vector<std::string_view> Split(std::string_view Text, char Sep) {
+    std::vector<std::string_view> parts;
+    size_t b = 0;
+    for (;;) {
+        const size_t e = Text.find(Sep, b);
+        parts.push_back(Text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+        if (e == std::string_view::npos)
+            return parts;
+        b = e + 1;
+    }
+}
+
+TGtWeekDays ParseWorkDays(std::string_view Value) {
+    static const char* const names[7] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    TGtWeekDays days;
+    if (Value.empty())
+        return days;
+    for (std::string_view token : Split(Value, ',')) {
+        int found = -1;
+        for (int i = 0; i < 7; ++i)
+            if (SameText(std::string(token), names[i]))
+                found = i;
+        if (found < 0)
+            throw EUsage("--workdays: unknown day '" + std::string(token) + "' (use mon tue wed thu fri sat sun)");
+        days.Include(static_cast<TGtWeekDay>(found));
+    }
+    return days;
+}
+
+bool ParseNumber(std::string_view Digits, int& Value) {
+    if (Digits.empty())
+        return false;
+    Value = 0;
+    for (char c : Digits) {
+        if (c < '0' || c > '9')
+            return false;
+        Value = Value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// "HH:MM" (or "H:MM") with an hour 0..23 and minutes 0..59.
+bool ParseClock(std::string_view Text, int& Minutes) {
+    const size_t colon = Text.find(':');
+    int h = 0, m = 0;
+    if (colon == std::string_view::npos || colon > 2 || Text.size() != colon + 3 ||
+        !ParseNumber(Text.substr(0, colon), h) || !ParseNumber(Text.substr(colon + 1), m) || h > 23 || m > 59)
+        return false;
+    Minutes = h * 60 + m;
+    return true;
+}
+
+std::array<TSection, 3> ParseSections(std::string_view Value) {
+    const std::vector<std::string_view> parts = Split(Value, ',');
+    if (parts.size() > 3)
+        throw EUsage("--sections: at most three sections");
+    std::array<TSection, 3> sections{};
+    int lastEnd = -1;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string text(parts[i]);
+        const size_t dash = parts[i].find('-');
+        TSection s;
+        if (dash == std::string_view::npos || !ParseClock(parts[i].substr(0, dash), s.From) ||
+            !ParseClock(parts[i].substr(dash + 1), s.To))
+            throw EUsage("--sections: '" + text + "' is not HH:MM-HH:MM");
+        if (s.From > s.To)
+            throw EUsage("--sections: '" + text + "' ends before it starts");
+        if (s.From < s.To) {
+            // The arithmetic assumes ordered sections that do not overlap.
+            if (s.From < lastEnd)
+                throw EUsage("--sections: '" + text + "' overlaps or precedes the section before it");
+            lastEnd = s.To;
+        }
+        sections[i] = s;
+    }
+    return sections;
+}
+
+// The value of --name or --name=value at argv[i]; advances i over a separate value.
+bool OptionValue(int argc, char** argv, int& i, std::string_view Name, std::string& Value) {
+    const std::string_view arg = argv[i];
+    if (arg == Name) {
+        if (i + 1 >= argc)
+            throw EUsage(std::string(Name) + " needs a value");
+        Value = argv[++i];
+        return true;
+    }
+    if (arg.size() > Name.size() && arg.substr(0, Name.size()) == Name && arg[Name.size()] == '=') {
+        Value = std::string(arg.substr(Name.size() + 1));
+        return true;
+    }
+    return false;
+}
+
+TDateTime ParseMoment(std::string_view Token) {
+    // The date alone is not a moment here: the time is required after a 'T'.
+    const std::string text(Token);
+    if (text.size() < 16 || text[10] != 'T')
+        throw EConvertError("'" + text + "' is not a valid date and time");
+    return StrToDateTime(text);
+}
+
+int ParseHours(std::string_view Token) { return StrToInt(std::string(Token)); }
+
+class TCalcSession {
+public:
+    TCalcSession(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) {
+        for (int d = 0; d < 7; ++d) {
+            TGtWeekCalendarDay* day = FCalendar.Days(static_cast<TGtWeekDay>(d));
+            day->SetDayKind(WorkDays.Contains(static_cast<TGtWeekDay>(d)) ? dkWorkDay : dkRestDay);
+            for (int i = 0; i < 3; ++i) {
+                day->WorkTime()->SetFrom(i + 1, Sections[static_cast<size_t>(i)].From / MinsPerDay);
+                day->WorkTime()->SetTo(i + 1, Sections[static_cast<size_t>(i)].To / MinsPerDay);
+            }
+        }
+    }
+
+    // Appends the answer line of one query; a failing query answers with its error.
+    void Answer(const std::vector<std::string_view>& Words, std::string& Out) {
+        try {
+            Evaluate(Words, Out);
+        } catch (const std::exception& e) {
+            Out += "error: ";
+            Out += e.what();
+        }
+        Out += '\n';
+    }
+
+private:
+    static void Need(const std::vector<std::string_view>& Words, size_t Count, const char* Form) {
+        if (Words.size() != Count + 1)
+            throw EConvertError(std::string("expected: ") + Form);
+    }
+
+    void Evaluate(const std::vector<std::string_view>& Words, std::string& Out) {
+        const std::string_view q = Words[0];
+        if (q == "add") {
+            Need(Words, 2, "add H T");
+            Out += DateTimeToISO(FCalendar.AddWorkHours(ParseHours(Words[1]), ParseMoment(Words[2])));
+        } else if (q == "sub") {
+            Need(Words, 2, "sub H T");
+            Out += DateTimeToISO(FCalendar.SubtractWorkHours(ParseHours(Words[1]), ParseMoment(Words[2])));
+        } else if (q == "between") {
+            Need(Words, 2, "between T1 T2");
+            Out += IntToStr(FCalendar.WorkHoursBetween(ParseMoment(Words[1]), ParseMoment(Words[2])));
+        } else if (q == "towork") {
+            Need(Words, 1, "towork T");
+            Out += DateTimeToISO(FCalendar.ToWorkTime(ParseMoment(Words[1])));
+        } else if (q == "unit") {
+            Need(Words, 2, "unit Z T");
+            const TGtTimeUnitType unit = TimeUnitFromName(std::string(Words[1]));
+            TGtTimeIterate it(unit, ParseMoment(Words[2]));
+            Out += DateTimeToISO(it.UnitStart());
+            Out += ' ';
+            Out += DateTimeToISO(it.UnitEnd());
+        } else if (q == "units") {
+            Need(Words, 3, "units Z T1 T2");
+            const TGtTimeUnitType unit = TimeUnitFromName(std::string(Words[1]));
+            TGtTimeIterate it(unit, ParseMoment(Words[2]));
+            Out += IntToStr(it.UnitsBetween(ParseMoment(Words[3])));
+        } else {
+            throw EConvertError("unknown query '" + std::string(q) + "'");
+        }
+    }
+
+    TGtWeekCalendar FCalendar;
+};
+
+std::vector<std::string_view> Words(std::string_view Line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < Line.size()) {
+        while (i < Line.size() && (Line[i] == ' ' || Line[i] == '\t' || Line[i] == '\r'))
+            ++i;
+        const size_t b = i;
+        while (i < Line.size() && Line[i] != ' ' && Line[i] != '\t' && Line[i] != '\r')
+            ++i;
+        if (i > b)
+            words.push_back(Line.substr(b, i - b));
+    }
+    return words;
+}
+
+bool WriteAll(const std::string& Text) { return std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size(); }
+
+} // namespace
+
+int RunCalc(int argc, char** argv) {
+    TGtWeekDays workDays{wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday};
+    std::array<TSection, 3> sections{TSection{7 * 60, 11 * 60}, TSection{13 * 60, 17 * 60}, TSection{}};
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string value;
+            if (std::string_view(argv[i]) == "--help") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            if (OptionValue(argc, argv, i, "--workdays", value))
+                workDays = ParseWorkDays(value);
+            else if (OptionValue(argc, argv, i, "--sections", value))
+                sections = ParseSections(value);
+            else
+                throw EUsage("unknown argument '" + std::string(argv[i]) + "'");
+        }
+    } catch (const EUsage& e) {
+        std::fprintf(stderr, "kwgantt calc: %s\n%s", e.what(), kUsage);
+        return 2;
+    }
+
+    TCalcSession session(workDays, sections);
+    std::vector<char> buffer(1 << 20);
+    std::string pending; // a line cut by the end of a read
+    std::string out;
+    out.reserve(1 << 21);
+    auto answerLine = [&](std::string_view line) {
+        const std::vector<std::string_view> words = Words(line);
+        if (!words.empty())
+            session.Answer(words, out);
+    };
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), stdin);
+        if (n == 0)
+            break;
+        std::string_view chunk(buffer.data(), n);
+        size_t b = 0;
+        for (size_t e = chunk.find('\n'); e != std::string_view::npos; e = chunk.find('\n', b)) {
+            if (pending.empty()) {
+                answerLine(chunk.substr(b, e - b));
+            } else {
+                pending.append(chunk.substr(b, e - b));
+                answerLine(pending);
+                pending.clear();
+            }
+            b = e + 1;
+        }
+        pending.append(chunk.substr(b));
+        if (out.size() >= (1 << 20)) {
+            if (!WriteAll(out))
+                return 1;
+            out.clear();
+        }
+    }
+    if (std::ferror(stdin)) {
+        std::fputs("kwgantt calc: error reading standard input\n", stderr);
+        return 1;
+    }
+    if (!pending.empty())
+        answerLine(pending);
+    if (!WriteAll(out) || std::fflush(stdout) != 0)
+        return 1;
+    return 0;
+}
+
+} // namespace kwg::cli
