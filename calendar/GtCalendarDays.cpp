@@ -1,0 +1,187 @@
+#include "calendar/GtCalendarDays.h"
+
+#include <cmath>
+#include <string>
+
+// ---- TGtCalendarDay ----------------------------------------------------------------------
+
+void TGtCalendarDay::SetDate(TDateTime Value) {
+    if (Value == FDate)
+        return;
+    const TGtWeekDay day = static_cast<TGtWeekDay>(kwg::DayOfTheWeek(Value) - 1); // EConvertError first
+    FDate = Value;
+    TGtWeekCalendarDay::SetWeekDay(day);
+}
+
+void TGtCalendarDay::SetWeekDay(TGtWeekDay) {
+    throw EGtError("In here you can not set value,you can use Date property");
+}
+
+bool TGtCalendarDay::IsOnDate(TDateTime Moment) const {
+    const double day = std::trunc(FDate);
+    return Moment >= day && Moment < day + 1.0;
+}
+
+void TGtCalendarDay::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TGtCalendarDay*>(Dest))
+        d->FDate = FDate;
+    TGtWeekCalendarDay::AssignTo(Dest);
+}
+
+// ---- TGtCalendarDays ---------------------------------------------------------------------
+
+TGtCalendarDays::TGtCalendarDays() : TGtNotifierImpl(this) {}
+
+TGtCalendarDays::~TGtCalendarDays() {
+    // The items go without notifying: the listeners may already be half destroyed.
+    FItems.clear();
+}
+
+TGtCalendarDay* TGtCalendarDays::Items(int Index) const {
+    if (Index < 0 || Index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FItems[static_cast<size_t>(Index)].get();
+}
+
+TGtCalendarDay* TGtCalendarDays::Add() {
+    FItems.push_back(std::make_unique<TGtCalendarDay>());
+    TGtCalendarDay* day = FItems.back().get();
+    day->AddNotifier(TNotifyEvent::Bind<&TGtCalendarDays::ItemChanged>(this));
+    Changed();
+    return day;
+}
+
+void TGtCalendarDays::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        return;
+    FItems.erase(FItems.begin() + Index);
+    Changed();
+}
+
+void TGtCalendarDays::Remove(TGtCalendarDay* Day) {
+    const int i = IndexOf(Day);
+    if (i >= 0)
+        Delete(i);
+}
+
+int TGtCalendarDays::IndexOf(const TGtCalendarDay* Day) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == Day)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TGtCalendarDays::Clear() {
+    while (Count() > 0)
+        Delete(0);
+}
+
+TGtCalendarDay* TGtCalendarDays::FindDay(TDateTime Moment) const {
+    for (const auto& item : FItems)
+        if (item->IsOnDate(Moment))
+            return item.get();
+    return nullptr;
+}
+
+bool TGtCalendarDays::ContainsDate(TDateTime Moment) const { return FindDay(Moment) != nullptr; }
+
+void TGtCalendarDays::Changed() { Notify(); }
+
+void TGtCalendarDays::ItemChanged(TObject*) {
+    if (OnChange)
+        OnChange(this);
+    Changed();
+}
+
+void TGtCalendarDays::AssignTo(TPersistent* Dest) {
+    auto* d = dynamic_cast<TGtCalendarDays*>(Dest);
+    if (!d || d == this)
+        return;
+    d->Clear();
+    for (const auto& item : FItems)
+        d->Add()->Assign(item.get());
+}
+
+// ---- TGtCustomCalendar -------------------------------------------------------------------
+
+TGtCustomCalendar::TGtCustomCalendar(TComponent* AOwner)
+    : TComponent(AOwner), TGtNotifierImpl(this) {
+    const TNotifyEvent listener = TNotifyEvent::Bind<&TGtCustomCalendar::CalendarPartChanged>(this);
+    FWeekCalendar = std::make_unique<TGtWeekCalendar>();
+    FWeekCalendar->AddNotifier(listener);
+    FHolidays = std::make_unique<TGtCalendarDays>();
+    FHolidays->AddNotifier(listener);
+    FSpecialDays = std::make_unique<TGtCalendarDays>();
+    FSpecialDays->AddNotifier(listener);
+    FDefaultWorkTime = std::make_unique<TGtDefaultWorkTime>();
+    FDefaultWorkTime->AddNotifier(listener);
+}
+
+TGtCustomCalendar::~TGtCustomCalendar() {
+    BeginDestroy();
+    FHolidays.reset();
+    FSpecialDays.reset();
+    FDefaultWorkTime.reset();
+    FWeekCalendar.reset();
+}
+
+void TGtCustomCalendar::SetDefaultWorkTime(TGtDefaultWorkTime* Value) {
+    if (Value != FDefaultWorkTime.get())
+        FDefaultWorkTime->Assign(Value);
+    Changed();
+}
+
+void TGtCustomCalendar::CalendarPartChanged(TObject*) { Changed(); }
+
+void TGtCustomCalendar::Changed() { Notify(); }
+
+void TGtCustomCalendar::Loaded() {
+    TComponent::Loaded();
+    ApplyDefaultWorkTime();
+}
+
+void TGtCustomCalendar::ApplyDefaultWorkTime() {
+    for (int i = wdMonday; i <= wdSunday; ++i) {
+        TGtWeekCalendarDay* day = FWeekCalendar->Days(static_cast<TGtWeekDay>(i));
+        if (day->DayKind() == dkWorkDay)
+            day->WorkTime()->Assign(FDefaultWorkTime.get());
+    }
+}
+
+void TGtCustomCalendar::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+}
+
+bool TGtCustomCalendar::IsRestDay(TDateTime Moment) const {
+    return FWeekCalendar->IsRestDay(Moment) || FHolidays->ContainsDate(Moment);
+}
+
+bool TGtCustomCalendar::IsRestTime(TDateTime Moment) const {
+    if (IsRestDay(Moment))
+        return true;
+    // A special day adds its own sections to the default ones; it cannot make a rest day work.
+    if (const TGtCalendarDay* special = FSpecialDays->FindDay(Moment))
+        if (special->WorkTime()->IsWorkTime(Moment))
+            return false;
+    return !FDefaultWorkTime->IsWorkTime(Moment);
+}
+
+bool TGtCustomCalendar::IsRestTimeUnit(const IGtTimeIterate& Iterate) const {
+    return IsRestTime((Iterate.UnitStart() + Iterate.UnitEnd()) / 2);
+}
+
+bool TGtCustomCalendar::IsRestDayUnit(const IGtTimeIterate& Iterate) const { return IsRestDay(Iterate.UnitStart()); }
+
+void TGtCustomCalendar::AssignTo(TPersistent* Dest) {
+    auto* d = dynamic_cast<TGtCustomCalendar*>(Dest);
+    if (!d) {
+        TComponent::AssignTo(Dest);
+        return;
+    }
+    if (d == this)
+        return;
+    d->FHolidays->Assign(FHolidays.get());
+    d->FSpecialDays->Assign(FSpecialDays.get());
+    d->FDefaultWorkTime->Assign(FDefaultWorkTime.get());
+    d->FWeekCalendar->Assign(FWeekCalendar.get());
+}
