@@ -83,9 +83,13 @@ TGtCalendarDay* TGtCalendarDays::FindDay(TDateTime Moment) const {
     return nullptr;
 }
 
-bool TGtCalendarDays::ContainsDate(TDateTime Moment) const { return FindDay(Moment) != nullptr; }
+bool TGtCalendarDays::ContainsDate(TDateTime Moment) const {
+    return FindDay(Moment) != nullptr;
+}
 
-void TGtCalendarDays::Changed() { Notify(); }
+void TGtCalendarDays::Changed() {
+    Notify();
+}
 
 void TGtCalendarDays::ItemChanged(TObject*) {
     if (OnChange)
@@ -104,8 +108,7 @@ void TGtCalendarDays::AssignTo(TPersistent* Dest) {
 
 // ---- TGtCustomCalendar -------------------------------------------------------------------
 
-TGtCustomCalendar::TGtCustomCalendar(TComponent* AOwner)
-    : TComponent(AOwner), TGtNotifierImpl(this) {
+TGtCustomCalendar::TGtCustomCalendar(TComponent* AOwner) : TComponent(AOwner), TGtNotifierImpl(this) {
     const TNotifyEvent listener = TNotifyEvent::Bind<&TGtCustomCalendar::CalendarPartChanged>(this);
     FWeekCalendar = std::make_unique<TGtWeekCalendar>();
     FWeekCalendar->AddNotifier(listener);
@@ -131,9 +134,13 @@ void TGtCustomCalendar::SetDefaultWorkTime(TGtDefaultWorkTime* Value) {
     Changed();
 }
 
-void TGtCustomCalendar::CalendarPartChanged(TObject*) { Changed(); }
+void TGtCustomCalendar::CalendarPartChanged(TObject*) {
+    Changed();
+}
 
-void TGtCustomCalendar::Changed() { Notify(); }
+void TGtCustomCalendar::Changed() {
+    Notify();
+}
 
 void TGtCustomCalendar::Loaded() {
     TComponent::Loaded();
@@ -170,7 +177,9 @@ bool TGtCustomCalendar::IsRestTimeUnit(const IGtTimeIterate& Iterate) const {
     return IsRestTime((Iterate.UnitStart() + Iterate.UnitEnd()) / 2);
 }
 
-bool TGtCustomCalendar::IsRestDayUnit(const IGtTimeIterate& Iterate) const { return IsRestDay(Iterate.UnitStart()); }
+bool TGtCustomCalendar::IsRestDayUnit(const IGtTimeIterate& Iterate) const {
+    return IsRestDay(Iterate.UnitStart());
+}
 
 void TGtCustomCalendar::AssignTo(TPersistent* Dest) {
     auto* d = dynamic_cast<TGtCustomCalendar*>(Dest);

@@ -9,9 +9,9 @@ constexpr std::int64_t kMsPerHour = 3600000;
 constexpr std::int64_t kMsPerDay = kwg::MSecsPerDay;
 
 constexpr std::array<const char*, GtTimeUnitCount> kUnitNames = {
-    "vzDayHour",  "vzDayTwoHour", "vzDayFourHour", "vzDaySixHour", "vzWeekDay",
-    "vzMonthDay", "vzThreeDay",   "vzSevenDay",    "vzYearWeek",   "vzTenDay",
-    "vzYearMonth", "vzSeasonMonth", "vzYearSeason", "vzHalfYear",   "vzYear"};
+    "vzDayHour",   "vzDayTwoHour",  "vzDayFourHour", "vzDaySixHour", "vzWeekDay",
+    "vzMonthDay",  "vzThreeDay",    "vzSevenDay",    "vzYearWeek",   "vzTenDay",
+    "vzYearMonth", "vzSeasonMonth", "vzYearSeason",  "vzHalfYear",   "vzYear"};
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -20,11 +20,17 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) { return a - FloorDiv(a, b) * b; }
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
 
-[[noreturn]] void BadUnit() { throw ERangeError("Time unit out of range"); }
+[[noreturn]] void BadUnit() {
+    throw ERangeError("Time unit out of range");
+}
 
-[[noreturn]] void OutOfDateRange() { throw EConvertError("Invalid argument to date encode"); }
+[[noreturn]] void OutOfDateRange() {
+    throw EConvertError("Invalid argument to date encode");
+}
 
 // How a unit is shaped. Hour and day units are fixed lengths on a linear millisecond scale
 // (day blocks aligned to serial days with remainder 1, weeks to Mondays); month units are
@@ -39,21 +45,34 @@ struct TUnitShape {
 
 TUnitShape ShapeOf(TGtTimeUnitType Unit) {
     switch (Unit) {
-    case vzDayHour: return {TUnitKind::ukHours, 1, 0};
-    case vzDayTwoHour: return {TUnitKind::ukHours, 2, 0};
-    case vzDayFourHour: return {TUnitKind::ukHours, 4, 0};
-    case vzDaySixHour: return {TUnitKind::ukHours, 6, 0};
+    case vzDayHour:
+        return {TUnitKind::ukHours, 1, 0};
+    case vzDayTwoHour:
+        return {TUnitKind::ukHours, 2, 0};
+    case vzDayFourHour:
+        return {TUnitKind::ukHours, 4, 0};
+    case vzDaySixHour:
+        return {TUnitKind::ukHours, 6, 0};
     case vzWeekDay:
-    case vzMonthDay: return {TUnitKind::ukDays, 1, 0};
-    case vzThreeDay: return {TUnitKind::ukDays, 3, 1};
-    case vzSevenDay: return {TUnitKind::ukDays, 7, 1};
-    case vzYearWeek: return {TUnitKind::ukDays, 7, 2}; // serial day 2 was a Monday
-    case vzTenDay: return {TUnitKind::ukDays, 10, 1};
+    case vzMonthDay:
+        return {TUnitKind::ukDays, 1, 0};
+    case vzThreeDay:
+        return {TUnitKind::ukDays, 3, 1};
+    case vzSevenDay:
+        return {TUnitKind::ukDays, 7, 1};
+    case vzYearWeek:
+        return {TUnitKind::ukDays, 7, 2}; // serial day 2 was a Monday
+    case vzTenDay:
+        return {TUnitKind::ukDays, 10, 1};
     case vzYearMonth:
-    case vzSeasonMonth: return {TUnitKind::ukMonths, 1, 0};
-    case vzYearSeason: return {TUnitKind::ukMonths, 3, 0};
-    case vzHalfYear: return {TUnitKind::ukMonths, 6, 0};
-    case vzYear: return {TUnitKind::ukMonths, 12, 0};
+    case vzSeasonMonth:
+        return {TUnitKind::ukMonths, 1, 0};
+    case vzYearSeason:
+        return {TUnitKind::ukMonths, 3, 0};
+    case vzHalfYear:
+        return {TUnitKind::ukMonths, 6, 0};
+    case vzYear:
+        return {TUnitKind::ukMonths, 12, 0};
     }
     BadUnit();
 }
@@ -68,9 +87,12 @@ std::int64_t MonthNumber(std::int64_t Ms) {
 // which is what lets the distance in units be computed without walking.
 std::int64_t UnitIndex(std::int64_t Ms, const TUnitShape& S) {
     switch (S.Kind) {
-    case TUnitKind::ukHours: return FloorDiv(Ms, S.Length * kMsPerHour);
-    case TUnitKind::ukDays: return FloorDiv(FloorDiv(Ms, kMsPerDay) - S.DayAlign, S.Length);
-    case TUnitKind::ukMonths: return FloorDiv(MonthNumber(Ms), S.Length);
+    case TUnitKind::ukHours:
+        return FloorDiv(Ms, S.Length * kMsPerHour);
+    case TUnitKind::ukDays:
+        return FloorDiv(FloorDiv(Ms, kMsPerDay) - S.DayAlign, S.Length);
+    case TUnitKind::ukMonths:
+        return FloorDiv(MonthNumber(Ms), S.Length);
     }
     BadUnit();
 }
@@ -78,8 +100,10 @@ std::int64_t UnitIndex(std::int64_t Ms, const TUnitShape& S) {
 // First millisecond of the unit with a given number.
 std::int64_t UnitStartMs(std::int64_t Index, const TUnitShape& S) {
     switch (S.Kind) {
-    case TUnitKind::ukHours: return Index * S.Length * kMsPerHour;
-    case TUnitKind::ukDays: return (Index * S.Length + S.DayAlign) * kMsPerDay;
+    case TUnitKind::ukHours:
+        return Index * S.Length * kMsPerHour;
+    case TUnitKind::ukDays:
+        return (Index * S.Length + S.DayAlign) * kMsPerDay;
     case TUnitKind::ukMonths: {
         const std::int64_t m = Index * S.Length;
         const std::int64_t y = m / 12;
@@ -99,7 +123,9 @@ TDateTime ReduceToHour(TDateTime Value) {
     return kwg::MSecsToDateTime(FloorDiv(ms, kMsPerHour) * kMsPerHour);
 }
 
-std::int64_t MsOfDay(TDateTime Value) { return FloorMod(kwg::DateTimeToMSecs(Value), kMsPerDay); }
+std::int64_t MsOfDay(TDateTime Value) {
+    return FloorMod(kwg::DateTimeToMSecs(Value), kMsPerDay);
+}
 
 TDateTime CheckedDateTime(TDateTime Value) {
     if (!kwg::IsValidDateTimeValue(Value))
@@ -149,11 +175,17 @@ void TGtTimeIterate::SetCurrentValue(TDateTime Value) {
     Reset();
 }
 
-TDate TGtTimeIterate::GetCurrentDate() const { return kwg::DateOf(FValue); }
+TDate TGtTimeIterate::GetCurrentDate() const {
+    return kwg::DateOf(FValue);
+}
 
-void TGtTimeIterate::SetCurrentDate(TDate Value) { SetCurrentValue(kwg::DateOf(Value)); }
+void TGtTimeIterate::SetCurrentDate(TDate Value) {
+    SetCurrentValue(kwg::DateOf(Value));
+}
 
-TTime TGtTimeIterate::GetCurrentTime() const { return kwg::TimeOf(FValue); }
+TTime TGtTimeIterate::GetCurrentTime() const {
+    return kwg::TimeOf(FValue);
+}
 
 void TGtTimeIterate::SetCurrentTime(TTime Value) {
     if (kwg::HourOf(Value) == kwg::HourOf(FValue))
@@ -162,7 +194,9 @@ void TGtTimeIterate::SetCurrentTime(TTime Value) {
     SetCurrentValue(kwg::MSecsToDateTime(day * kMsPerDay + MsOfDay(Value)));
 }
 
-TGtTimeUnitType TGtTimeIterate::GetGranularity() const { return FGranularity; }
+TGtTimeUnitType TGtTimeIterate::GetGranularity() const {
+    return FGranularity;
+}
 
 void TGtTimeIterate::SetGranularity(TGtTimeUnitType Value) {
     if (!IsValidTimeUnit(Value))
@@ -173,9 +207,13 @@ void TGtTimeIterate::SetGranularity(TGtTimeUnitType Value) {
     Reset();
 }
 
-void TGtTimeIterate::SetPosition(int Value) { FPosition = Value; }
+void TGtTimeIterate::SetPosition(int Value) {
+    FPosition = Value;
+}
 
-void TGtTimeIterate::Reset() { SetPosition(0); }
+void TGtTimeIterate::Reset() {
+    SetPosition(0);
+}
 
 void TGtTimeIterate::MoveBy(int Count) {
     if (Count == 0)
@@ -187,7 +225,8 @@ void TGtTimeIterate::MoveBy(int Count) {
     case TUnitKind::ukHours:
     case TUnitKind::ukDays: {
         const std::int64_t hours = s.Kind == TUnitKind::ukHours ? k : k * 24;
-        const TDateTime r = s.Kind == TUnitKind::ukHours ? kwg::IncHour(FValue, hours) : FValue + static_cast<double>(k);
+        const TDateTime r =
+            s.Kind == TUnitKind::ukHours ? kwg::IncHour(FValue, hours) : FValue + static_cast<double>(k);
         if (FValue >= 0 && r >= 0) {
             v = CheckedDateTime(r);
         } else {
@@ -211,16 +250,22 @@ void TGtTimeIterate::MoveBy(int Count) {
     FPosition = static_cast<int>(static_cast<std::uint32_t>(FPosition) + static_cast<std::uint32_t>(Count));
 }
 
-void TGtTimeIterate::Next() { MoveBy(1); }
+void TGtTimeIterate::Next() {
+    MoveBy(1);
+}
 
-void TGtTimeIterate::Prior() { MoveBy(-1); }
+void TGtTimeIterate::Prior() {
+    MoveBy(-1);
+}
 
 TDateTime TGtTimeIterate::UnitStartOf(TDateTime Moment, TGtTimeUnitType Unit) {
     const TUnitShape s = ShapeOf(Unit);
     return kwg::MSecsToDateTime(UnitStartMs(UnitIndex(kwg::DateTimeToMSecs(Moment), s), s));
 }
 
-TDateTime TGtTimeIterate::UnitStart() const { return UnitStartOf(FValue, GetGranularity()); }
+TDateTime TGtTimeIterate::UnitStart() const {
+    return UnitStartOf(FValue, GetGranularity());
+}
 
 TDateTime TGtTimeIterate::UnitEnd() const {
     const TUnitShape s = ShapeOf(GetGranularity());
@@ -251,18 +296,42 @@ int TGtTimeIterate::UnitsBetweenIterate(const IGtTimeIterate& Other) const {
     return UnitsBetween(Other.GetCurrentValue());
 }
 
-int TGtTimeIterate::Day() const { return kwg::DayOf(FValue); }
-int TGtTimeIterate::DayOfWeek() const { return kwg::DayOfTheWeek(FValue); }
-int TGtTimeIterate::DayOfYear() const { return kwg::DayOfTheYear(FValue); }
-int TGtTimeIterate::Hour() const { return kwg::HourOf(FValue); }
-int TGtTimeIterate::Month() const { return kwg::MonthOf(FValue); }
-int TGtTimeIterate::Year() const { return kwg::YearOf(FValue); }
-int TGtTimeIterate::Week() const { return kwg::WeekOfTheYear(FValue); }
-int TGtTimeIterate::Season() const { return SeasonOf(FValue); }
-int TGtTimeIterate::HalfYear() const { return HalfYearOf(FValue); }
-int TGtTimeIterate::DaysInMonth() const { return kwg::DaysInMonthOf(FValue); }
-int TGtTimeIterate::HalfYearOf(TDateTime Moment) const { return kwg::MonthOf(Moment) <= 6 ? 1 : 2; }
-int TGtTimeIterate::SeasonOf(TDateTime Moment) const { return (kwg::MonthOf(Moment) - 1) / 3 + 1; }
+int TGtTimeIterate::Day() const {
+    return kwg::DayOf(FValue);
+}
+int TGtTimeIterate::DayOfWeek() const {
+    return kwg::DayOfTheWeek(FValue);
+}
+int TGtTimeIterate::DayOfYear() const {
+    return kwg::DayOfTheYear(FValue);
+}
+int TGtTimeIterate::Hour() const {
+    return kwg::HourOf(FValue);
+}
+int TGtTimeIterate::Month() const {
+    return kwg::MonthOf(FValue);
+}
+int TGtTimeIterate::Year() const {
+    return kwg::YearOf(FValue);
+}
+int TGtTimeIterate::Week() const {
+    return kwg::WeekOfTheYear(FValue);
+}
+int TGtTimeIterate::Season() const {
+    return SeasonOf(FValue);
+}
+int TGtTimeIterate::HalfYear() const {
+    return HalfYearOf(FValue);
+}
+int TGtTimeIterate::DaysInMonth() const {
+    return kwg::DaysInMonthOf(FValue);
+}
+int TGtTimeIterate::HalfYearOf(TDateTime Moment) const {
+    return kwg::MonthOf(Moment) <= 6 ? 1 : 2;
+}
+int TGtTimeIterate::SeasonOf(TDateTime Moment) const {
+    return (kwg::MonthOf(Moment) - 1) / 3 + 1;
+}
 
 std::string TGtTimeIterate::WeekDayShortName(int Index) {
     static constexpr std::array<const char*, 7> names = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -302,7 +371,9 @@ TGtTimeUnitType TGtSimpleTimeIterate::GetGranularity() const {
     return v;
 }
 
-void TGtSimpleTimeIterate::SetGranularity(TGtTimeUnitType) { throw Exception("You can not set granularity value!"); }
+void TGtSimpleTimeIterate::SetGranularity(TGtTimeUnitType) {
+    throw Exception("You can not set granularity value!");
+}
 
 void TGtSimpleTimeIterate::AssignTo(TPersistent* Dest) {
     TGtTimeIterate::AssignTo(Dest);

@@ -35,8 +35,12 @@ using TGtViewZoomType = TGtTimeUnitType;
 constexpr TGtViewZoomType GtMinViewZoom = vzDayHour;
 constexpr TGtViewZoomType GtMaxViewZoom = vzHalfYear;
 
-constexpr bool IsValidTimeUnit(int Value) { return Value >= vzDayHour && Value <= vzYear; }
-constexpr bool IsValidViewZoom(int Value) { return Value >= GtMinViewZoom && Value <= GtMaxViewZoom; }
+constexpr bool IsValidTimeUnit(int Value) {
+    return Value >= vzDayHour && Value <= vzYear;
+}
+constexpr bool IsValidViewZoom(int Value) {
+    return Value >= GtMinViewZoom && Value <= GtMaxViewZoom;
+}
 // Range-checked conversions for values that come from outside (files, forms, the command
 // line); ERangeError when the value lies outside the type.
 TGtTimeUnitType ToTimeUnit(int Value);
@@ -117,7 +121,7 @@ public:
     int Hour() const;
     int Month() const;
     int Year() const override;
-    int Week() const override; // ISO 8601
+    int Week() const override;   // ISO 8601
     int Season() const override; // quarter 1..4
     int HalfYear() const;
     int DaysInMonth() const override;

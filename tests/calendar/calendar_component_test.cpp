@@ -14,7 +14,9 @@ TDateTime DT(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
     return EncodeDateTime(y, m, d, h, n, s, ms);
 }
 
-TTime T(int h, int n = 0) { return EncodeTime(h, n, 0, 0); }
+TTime T(int h, int n = 0) {
+    return EncodeTime(h, n, 0, 0);
+}
 
 // Counts the notifications of one watched object and remembers their senders.
 struct TCounter {

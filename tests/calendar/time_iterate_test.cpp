@@ -176,12 +176,9 @@ TEST(TimeIterate, StepsBeyondTheDateRangeFailAndChangeNothing) {
         TDateTime Start;
         int Count;
     } cases[] = {
-        {vzDayHour, DT(9999, 12, 31, 23), 1},
-        {vzTenDay, DT(9999, 12, 31), 1},
-        {vzYearMonth, DT(9999, 12, 1), 1},
-        {vzYear, DT(1, 1, 1), -1},
-        {vzYear, DT(2007, 1, 1), 2000000000},
-        {vzDayHour, DT(2007, 1, 1), -2000000000},
+        {vzDayHour, DT(9999, 12, 31, 23), 1},     {vzTenDay, DT(9999, 12, 31), 1},
+        {vzYearMonth, DT(9999, 12, 1), 1},        {vzYear, DT(1, 1, 1), -1},
+        {vzYear, DT(2007, 1, 1), 2000000000},     {vzDayHour, DT(2007, 1, 1), -2000000000},
         {vzMonthDay, DT(2007, 1, 1), 2000000000},
     };
     for (const auto& c : cases) {
@@ -206,9 +203,10 @@ TEST(TimeIterate, UnitsBetweenCountsWholeUnitsEitherWay) {
 }
 
 TEST(TimeIterate, UnitsBetweenMatchesTheStepByStepWalk) {
-    const TDateTime base[] = {DT(2007, 1, 31, 10), DT(2008, 2, 29, 23), DT(2000, 12, 31, 0), DT(1900, 1, 1, 5)};
-    const double offsets[] = {0.0, 0.02, 0.5, 1.0, 2.99, 3.0, 6.5, 7.0, 9.99, 10.0, 29.5, 31.0, 45.0, 61.0, 92.0,
-                              183.0, 366.0, 400.0, 800.0};
+    const TDateTime base[] = {DT(2007, 1, 31, 10), DT(2008, 2, 29, 23), DT(2000, 12, 31, 0),
+                              DT(1900, 1, 1, 5)};
+    const double offsets[] = {0.0,  0.02, 0.5,  1.0,  2.99, 3.0,   6.5,   7.0,   9.99, 10.0,
+                              29.5, 31.0, 45.0, 61.0, 92.0, 183.0, 366.0, 400.0, 800.0};
     for (int u = 0; u < GtTimeUnitCount; ++u) {
         const auto unit = static_cast<TGtTimeUnitType>(u);
         for (TDateTime b : base) {
@@ -407,4 +405,23 @@ TEST(SimpleTimeIterate, WithoutAChartKeepsItsOwnUnit) {
     it.SetCurrentValue(DT(2007, 1, 1, 10));
     EXPECT_EQ(it.GetGranularity(), vzDayHour);
     EXPECT_EQ(it.UnitStart(), DT(2007, 1, 1, 10));
+}
+
+TEST(TimeIterate, StepsAcrossThe1899EpochStayOnTheTimeline) {
+    // Before 1899-12-30 the stored time of day counts backwards from the date.
+    TGtTimeIterate day(vzMonthDay, DT(1899, 12, 29, 6));
+    EXPECT_EQ(day.CurrentValue(), -1.25);
+    day.Next();
+    EXPECT_EQ(day.CurrentValue(), DT(1899, 12, 30, 6));
+    day.Prior();
+    day.Prior();
+    EXPECT_EQ(day.CurrentValue(), DT(1899, 12, 28, 6));
+    EXPECT_EQ(day.UnitStart(), DT(1899, 12, 28));
+    EXPECT_EQ(day.UnitEnd(), DT(1899, 12, 28, 23, 59, 59, 999));
+
+    TGtTimeIterate hour(vzDaySixHour, DT(1899, 12, 30, 2));
+    hour.Prior();
+    EXPECT_EQ(hour.CurrentValue(), DT(1899, 12, 29, 20));
+    EXPECT_EQ(hour.UnitStart(), DT(1899, 12, 29, 18));
+    EXPECT_EQ(hour.UnitsBetween(DT(1899, 12, 31, 1)), 5);
 }
