@@ -85,13 +85,20 @@ QString TfmComputeTesting::FormatMoment(TDateTime Value) {
         .arg(p.Second, 2, 10, QLatin1Char('0'));
 }
 
+void TfmComputeTesting::ShowResult(QLineEdit* Field, const QString& Text) {
+    Field->setText(Text);
+    // Long dates of some locales are wider than the field: show their beginning.
+    Field->setCursorPosition(0);
+    Field->setToolTip(Text);
+}
+
 void TfmComputeTesting::btnFinishDatetimeClick() {
     const TGtWeekCalendar* week = WeekCalendar();
     if (!week)
         return;
     const TDateTime start = MomentOf(ui->edtStartDate, ui->edtHours);
     const TDateTime finish = week->AddWorkHours(ui->edtDurations->value(), start);
-    ui->edtFinishDatetime->setText(FormatMoment(finish));
+    ShowResult(ui->edtFinishDatetime, FormatMoment(finish));
 }
 
 void TfmComputeTesting::btnStartDatetimeClick() {
@@ -100,7 +107,7 @@ void TfmComputeTesting::btnStartDatetimeClick() {
         return;
     const TDateTime finish = MomentOf(ui->edtFinishDate, ui->edtHour);
     const TDateTime start = week->SubtractWorkHours(ui->cxSpinEdit2->value(), finish);
-    ui->edtStartDateTime->setText(FormatMoment(start));
+    ShowResult(ui->edtStartDateTime, FormatMoment(start));
 }
 
 void TfmComputeTesting::btnGetDurationsClick() {
@@ -110,7 +117,7 @@ void TfmComputeTesting::btnGetDurationsClick() {
     const TDateTime start = MomentOf(ui->cxDateEdit1, ui->cxSpinEdit1);
     const TDateTime finish = MomentOf(ui->cxDateEdit2, ui->cxSpinEdit3);
     const int hours = week->WorkHoursBetween(start, finish);
-    ui->cxTextEdit1->setText(QStringLiteral("%1 Hours").arg(hours));
+    ShowResult(ui->cxTextEdit1, QStringLiteral("%1 Hours").arg(hours));
 }
 
 void TfmComputeTesting::btnCloseClick() { close(); }

@@ -10,6 +10,7 @@
 #include "rtl/DateUtils.h"
 
 class QDateEdit;
+class QLineEdit;
 class QSpinBox;
 
 namespace Ui {
@@ -19,6 +20,7 @@ class TfmComputeTesting;
 class TfmComputeTesting : public QDialog {
     Q_OBJECT
 public:
+    // Give the main window as Parent: the window is then centred on it.
     explicit TfmComputeTesting(QWidget* Parent = nullptr);
     ~TfmComputeTesting() override;
 
@@ -50,6 +52,7 @@ private:
     TGtWeekCalendar* WeekCalendar() const;
     // The picker's date at the given o'clock (0 minutes, 0 seconds).
     static TDateTime MomentOf(const QDateEdit* DateField, const QSpinBox* HourField);
+    static void ShowResult(QLineEdit* Field, const QString& Text);
 
     std::unique_ptr<Ui::TfmComputeTesting> ui;
     std::unique_ptr<TCalendarLink> FLink;
