@@ -247,7 +247,7 @@ void TGtTimeIterate::MoveBy(int Count) {
     }
     FValue = v;
     // Wrap-around instead of overflow; only reachable by absurd back-and-forth stepping.
-    FPosition = static_cast<int>(static_cast<std::uint32_t>(FPosition) + static_cast<std::uint32_t>(Count));
+    SetPosition(static_cast<int>(static_cast<std::uint32_t>(FPosition) + static_cast<std::uint32_t>(Count)));
 }
 
 void TGtTimeIterate::Next() {
