@@ -1,0 +1,238 @@
+// Deletion of subtrees and the scheduling of task changes. Both walk explicit stacks so that
+// the depth of the tree or the length of a dependency chain never deepens the call stack.
+#include <exception>
+
+#include "model/GtTaskModel.h"
+
+namespace {
+// Steps of one task change, in the order a change is worked off.
+enum TSchedulePhase : std::uint8_t {
+    spBegin,
+    spApplyTo,   // dependencies ending at the task: it may be pushed itself
+    spApplyFrom, // dependencies starting at it: its successors may be pushed
+    spGrowStart, // the parent grows back to cover the task's start
+    spGrowFinish,
+    spEndPropagation,
+    spTaskChanged, // OnTaskChanged
+    spNotify,      // Changed(4)
+    spDone,
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Deletion
+
+void TGtCustomModel::PrepareDelete(TGtTask* ATask) {
+    FRelationships->RemoveTaskRelationships(ATask, true);
+    ATask->FDestroying = true;
+    DoDeleteTask(ATask);
+}
+
+void TGtCustomModel::FreeTask(TGtTask* ATask) {
+    ForgetScheduledTask(ATask);
+    // A handler may have linked the dying task again; nothing may point at it once freed.
+    FRelationships->PurgeTask(ATask);
+    Unhook(ATask);
+    ATask->FInTree = false;
+    UnindexID(ATask, ATask->FID);
+    FOwned.erase(ATask);
+}
+
+void TGtCustomModel::DeleteTask(TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    if (!ContainsTask(ATask) || ATask->FDestroying)
+        return;
+    // A handler of a deletion in progress may not pull the tree away under it: refuse to
+    // delete an ancestor of a subtree that is being deleted.
+    for (const TGtTask* root : FDeleting)
+        if (ATask->IsAncestorOf(root))
+            return;
+    // The task's own events come first; a handler that fails there stops the deletion
+    // before anything is freed.
+    FRelationships->RemoveTaskRelationships(ATask, true);
+    ATask->FDestroying = true;
+    try {
+        DoDeleteTask(ATask);
+    } catch (...) {
+        ATask->FDestroying = false;
+        throw;
+    }
+    // Depth first, first child first: each descendant raises its events before its own
+    // children, and is freed after them. Once started, the subtree goes completely; the
+    // first failure of a handler is passed on at the end.
+    std::exception_ptr failure;
+    std::vector<TGtTask*> stack{ATask};
+    FDeleting.push_back(ATask);
+    struct TPopRoot {
+        std::vector<TGtTask*>& Roots;
+        ~TPopRoot() { Roots.pop_back(); }
+    } popRoot{FDeleting};
+    while (!stack.empty()) {
+        TGtTask* top = stack.back();
+        TGtTask* child = nullptr;
+        for (TGtTask* c : top->FChildren)
+            if (!c->FDestroying) {
+                child = c;
+                break;
+            }
+        if (!child) {
+            // Children still listed here belong to no other deletion (see the ancestor test
+            // above), so this only guards against looping.
+            if (!top->FChildren.empty())
+                break;
+            stack.pop_back();
+            FreeTask(top);
+            continue;
+        }
+        try {
+            PrepareDelete(child);
+        } catch (...) {
+            child->FDestroying = true;
+            if (!failure)
+                failure = std::current_exception();
+        }
+        stack.push_back(child);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scheduling
+
+void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
+    if (!ATask || ATask->FDestroying)
+        return;
+    // A change that comes back to a task whose change is still being propagated, through
+    // other tasks, is a cycle of pushes and parent growth that would never settle: the task
+    // keeps the change and it is announced, but not propagated again.
+    const bool cycle = ATask->FActiveFrames > 0 && FStepTask != ATask;
+    const bool propagate = Kind == tcSegments && !cycle;
+    FSchedule.push_back({ATask, Kind, spBegin, propagate, 0, {}});
+    if (propagate)
+        ++ATask->FActiveFrames;
+    if (!FScheduling)
+        RunSchedule();
+}
+
+void TGtCustomModel::RunSchedule() {
+    FScheduling = true;
+    try {
+        while (!FSchedule.empty()) {
+            const size_t top = FSchedule.size() - 1;
+            if (FSchedule[top].Phase == spDone) {
+                FSchedule.pop_back();
+                continue;
+            }
+            ScheduleStep(top);
+        }
+    } catch (...) {
+        for (TScheduleFrame& f : FSchedule)
+            if (f.Task)
+                f.Task->FActiveFrames = 0;
+        FSchedule.clear();
+        FScheduling = false;
+        FStepTask = nullptr;
+        throw;
+    }
+    FScheduling = false;
+    FStepTask = nullptr;
+}
+
+void TGtCustomModel::ScheduleStep(std::size_t AFrame) {
+    // Steps that call out may push further frames, which moves the stack: nothing of the
+    // frame is touched after a call-out.
+    TScheduleFrame& f = FSchedule[AFrame];
+    TGtTask* task = f.Task;
+    FStepTask = task;
+    if (!task) {
+        f.Phase = spDone;
+        return;
+    }
+    switch (f.Phase) {
+    case spBegin:
+        if (f.Propagate) {
+            f.Rels = GetRelationshipsTo(task);
+            f.Index = 0;
+            f.Phase = spApplyTo;
+        } else {
+            f.Phase = spTaskChanged;
+        }
+        return;
+    case spApplyTo:
+    case spApplyFrom:
+        if (f.Index < f.Rels.size()) {
+            TGtRelationShip* d = f.Rels[f.Index++];
+            if (FRelationships->Contains(d))
+                ApplyRelationship(d);
+            return;
+        }
+        if (f.Phase == spApplyTo) {
+            f.Rels = GetRelationshipsFrom(task);
+            f.Index = 0;
+            f.Phase = spApplyFrom;
+        } else {
+            f.Rels = {};
+            f.Phase = spGrowStart;
+        }
+        return;
+    case spGrowStart:
+        f.Phase = spGrowFinish;
+        GrowParent(task, true);
+        return;
+    case spGrowFinish:
+        f.Phase = spEndPropagation;
+        GrowParent(task, false);
+        return;
+    case spEndPropagation:
+        EndPropagation(AFrame);
+        return;
+    case spTaskChanged:
+        f.Phase = spNotify;
+        if (OnTaskChanged)
+            OnTaskChanged(this, task);
+        return;
+    case spNotify:
+        f.Phase = spDone;
+        Changed(mcTaskChanged);
+        return;
+    default:
+        f.Phase = spDone;
+        return;
+    }
+}
+
+void TGtCustomModel::EndPropagation(std::size_t AFrame) {
+    TScheduleFrame& f = FSchedule[AFrame];
+    if (f.Propagate && f.Task && f.Task->FActiveFrames > 0)
+        --f.Task->FActiveFrames;
+    f.Phase = spTaskChanged;
+}
+
+void TGtCustomModel::GrowParent(TGtTask* ATask, bool AStart) {
+    TGtTask* parent = ATask->FParent;
+    if (!parent || !ATask->FInTree || parent->FDestroying)
+        return;
+    TGtDurations* segments = parent->Durations();
+    if (AStart) {
+        const TDateTime start = ATask->StartTime();
+        if (start < parent->StartTime()) {
+            TGtDuration* first = segments->First();
+            segments->ChangeIfMoved([&] { first->SetPeriod(start, first->FinishTime()); });
+        }
+    } else {
+        const TDateTime finish = ATask->FinishTime();
+        if (finish > parent->FinishTime()) {
+            TGtDuration* last = segments->Last();
+            segments->ChangeIfMoved([&] { last->SetPeriod(last->StartTime(), finish); });
+        }
+    }
+}
+
+void TGtCustomModel::ForgetScheduledTask(const TGtTask* ATask) {
+    for (TScheduleFrame& f : FSchedule)
+        if (f.Task == ATask)
+            f.Task = nullptr;
+    if (FStepTask == ATask)
+        FStepTask = nullptr;
+}

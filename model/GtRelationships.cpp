@@ -1,0 +1,290 @@
+#include "model/GtRelationships.h"
+
+#include <algorithm>
+
+#include "model/GtTaskModel.h"
+#include "rtl/SysUtils.h"
+
+// ---------------------------------------------------------------------------------------
+// TGtRelationShip
+
+void TGtRelationShip::SetDependType(TGtTaskDependency Value) {
+    if (Value != FDependType)
+        FDependType = Value;
+}
+
+void TGtRelationShip::SetInterval(int Value) {
+    FInterval = Value;
+    if (!FRelationships)
+        return;
+    FRelationships->Apply(this);
+    if (FRelationships->Model())
+        FRelationships->Model()->Changed(mcRelationships);
+}
+
+void TGtRelationShip::AssignTo(TPersistent* Dest) {
+    if (auto* other = dynamic_cast<TGtRelationShip*>(Dest)) {
+        other->FDependType = FDependType;
+        other->FPredecessor = FPredecessor;
+        other->FSuccessor = FSuccessor;
+        other->FInterval = FInterval;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TGtRelationships
+
+TGtRelationships::TGtRelationships(TGtCustomModel* AModel) : FModel(AModel) {}
+
+TGtRelationships::~TGtRelationships() = default;
+
+std::unique_ptr<TGtRelationships> TGtRelationships::Create(TGtCustomModel* AModel) {
+    return std::make_unique<TGtRelationships>(AModel);
+}
+
+bool TGtRelationships::Contains(const TGtRelationShip* ARelationship) const {
+    return ARelationship && FMembers.count(ARelationship) != 0;
+}
+
+TGtRelationShip* TGtRelationships::Items(int Index) const {
+    if (Index < 0 || Index >= Count())
+        throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");
+    return FItems[static_cast<size_t>(Index)].get();
+}
+
+TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    auto item = std::make_unique<TGtRelationShip>(this);
+    TGtRelationShip* d = item.get();
+    d->FDependType = AKind;
+    d->FPredecessor = APredecessor;
+    d->FSuccessor = ASuccessor;
+    d->FID = FNextID++;
+    d->FIndex = Count();
+    FItems.push_back(std::move(item));
+    FMembers.insert(d);
+    // New items go last, so appending keeps the per-task lists in set order.
+    FFrom[APredecessor].push_back(d);
+    FTo[ASuccessor].push_back(d);
+    Apply(d);
+    return d;
+}
+
+TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                                        TGtTaskDependency AKind) {
+    Joined = FModel ? FModel->CanJoin(APredecessor, ASuccessor, AKind) : true;
+    if (!Joined)
+        return nullptr;
+    Joined = false;
+    if (!ASuccessor || !APredecessor || APredecessor == ASuccessor)
+        return nullptr;
+    // A task outside the model's tree could be freed behind the set's back.
+    if (FModel && (!FModel->ContainsTask(APredecessor) || !FModel->ContainsTask(ASuccessor)))
+        return nullptr;
+    if (APredecessor->Destroying() || ASuccessor->Destroying())
+        return nullptr;
+    if (IsRelated(APredecessor, ASuccessor) || FindRelationship(APredecessor, ASuccessor, AKind))
+        return nullptr;
+    TGtRelationShip* d = Add(APredecessor, ASuccessor, AKind);
+    Joined = true;
+    return d;
+}
+
+void TGtRelationships::Unlink(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex,
+                              const TGtTask* ATask, const TGtRelationShip* ARelationship) {
+    auto it = AIndex.find(ATask);
+    if (it == AIndex.end())
+        return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), ARelationship), list.end());
+    if (list.empty())
+        AIndex.erase(it);
+}
+
+void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
+    const int index = ARelationship->FIndex;
+    Unlink(FFrom, ARelationship->FPredecessor, ARelationship);
+    Unlink(FTo, ARelationship->FSuccessor, ARelationship);
+    FMembers.erase(ARelationship);
+    std::unique_ptr<TGtRelationShip> gone = std::move(FItems[static_cast<size_t>(index)]);
+    FItems.erase(FItems.begin() + index);
+    for (size_t i = static_cast<size_t>(index); i < FItems.size(); ++i)
+        FItems[i]->FIndex = static_cast<int>(i);
+    gone->FRelationships = nullptr;
+}
+
+bool TGtRelationships::Remove(TGtRelationShip* ARelationship) {
+    if (!Contains(ARelationship))
+        return false;
+    const bool allowed =
+        FModel ? FModel->CanRemove(ARelationship->FPredecessor, ARelationship->FSuccessor, ARelationship->FDependType)
+               : true;
+    // The handler may have removed it itself.
+    if (!allowed || !Contains(ARelationship))
+        return false;
+    DeleteItem(ARelationship);
+    return true;
+}
+
+void TGtRelationships::RemoveTaskRelationships(TGtTask* ATask) { RemoveTaskRelationships(ATask, false); }
+
+void TGtRelationships::RemoveTaskRelationships(TGtTask* ATask, bool AForce) {
+    // Last to first in set order, as the collection would be walked.
+    TGtRelationshipDynArray mine = GetRelationshipsFrom(ATask);
+    const TGtRelationshipDynArray to = GetRelationshipsTo(ATask);
+    mine.insert(mine.end(), to.begin(), to.end());
+    std::sort(mine.begin(), mine.end(),
+              [](const TGtRelationShip* a, const TGtRelationShip* b) { return a->FIndex > b->FIndex; });
+    for (TGtRelationShip* d : mine) {
+        if (!Contains(d))
+            continue;
+        if (!AForce) {
+            Remove(d);
+            continue;
+        }
+        // The handler is told, but a task that goes takes its dependencies along.
+        if (FModel)
+            FModel->CanRemove(d->FPredecessor, d->FSuccessor, d->FDependType);
+        if (Contains(d))
+            DeleteItem(d);
+    }
+}
+
+void TGtRelationships::PurgeTask(const TGtTask* ATask) {
+    TGtRelationshipDynArray mine = GetRelationshipsFrom(ATask);
+    const TGtRelationshipDynArray to = GetRelationshipsTo(ATask);
+    mine.insert(mine.end(), to.begin(), to.end());
+    for (TGtRelationShip* d : mine)
+        if (Contains(d))
+            DeleteItem(d);
+}
+
+TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask) const {
+    auto it = FFrom.find(ATask);
+    return it == FFrom.end() ? TGtRelationshipDynArray{} : it->second;
+}
+
+TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const {
+    TGtRelationshipDynArray result;
+    auto it = FFrom.find(ATask);
+    if (it != FFrom.end())
+        for (TGtRelationShip* d : it->second)
+            if (d->FDependType == AKind)
+                result.push_back(d);
+    return result;
+}
+
+TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask) const {
+    auto it = FTo.find(ATask);
+    return it == FTo.end() ? TGtRelationshipDynArray{} : it->second;
+}
+
+TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const {
+    TGtRelationshipDynArray result;
+    auto it = FTo.find(ATask);
+    if (it != FTo.end())
+        for (TGtRelationShip* d : it->second)
+            if (d->FDependType == AKind)
+                result.push_back(d);
+    return result;
+}
+
+TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
+    auto it = FFrom.find(APredecessor);
+    if (it != FFrom.end())
+        for (TGtRelationShip* d : it->second)
+            if (d->FSuccessor == ASuccessor)
+                return d;
+    return nullptr;
+}
+
+TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor,
+                                                    TGtTaskDependency AKind) const {
+    auto it = FFrom.find(APredecessor);
+    if (it != FFrom.end())
+        for (TGtRelationShip* d : it->second)
+            if (d->FSuccessor == ASuccessor && d->FDependType == AKind)
+                return d;
+    return nullptr;
+}
+
+bool TGtRelationships::IsRelated(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
+    if (APredecessor->IsAncestorOf(ASuccessor) || ASuccessor->IsAncestorOf(APredecessor))
+        return true;
+    if (FindRelationship(APredecessor, ASuccessor))
+        return true;
+    return IsReachable(APredecessor, ASuccessor);
+}
+
+bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const {
+    // Each task is expanded once: diamonds of dependencies cost linear time, and the
+    // explicit stack keeps long chains off the call stack.
+    std::unordered_set<const TGtTask*> visited;
+    std::vector<const TGtTask*> pending{AFrom};
+    visited.insert(AFrom);
+    while (!pending.empty()) {
+        const TGtTask* t = pending.back();
+        pending.pop_back();
+        auto it = FFrom.find(t);
+        if (it != FFrom.end()) {
+            for (const TGtRelationShip* d : it->second) {
+                if (d->FSuccessor == ATarget)
+                    return true;
+                if (d->FSuccessor && visited.insert(d->FSuccessor).second)
+                    pending.push_back(d->FSuccessor);
+            }
+        }
+        // A child counts through its own dependencies and descendants, not as a target.
+        for (const TGtTask* c : t->Children())
+            if (visited.insert(c).second)
+                pending.push_back(c);
+    }
+    return false;
+}
+
+void TGtRelationships::Apply(TGtRelationShip* ARelationship) {
+    if (!ARelationship)
+        return;
+    TGtTask* p = ARelationship->FPredecessor;
+    TGtTask* s = ARelationship->FSuccessor;
+    TGtWeekCalendar* cal = FModel ? FModel->WeekCalendar() : nullptr;
+    // Without a calendar there is no working time to place a successor in.
+    if (!p || !s || !cal)
+        return;
+    const int lag = ARelationship->FInterval;
+    TGtDurations* segments = s->Durations();
+    switch (ARelationship->FDependType) {
+    case ndSS: {
+        TDateTime anchor = p->StartTime();
+        if (lag > 0)
+            anchor = cal->AddWorkHours(lag, anchor);
+        if (s->StartTime() < anchor) {
+            TGtDuration* first = segments->First();
+            segments->ChangeIfMoved([&] { first->SetStartAndHours(first->Hours(), anchor); });
+        }
+        break;
+    }
+    case ndSF:
+    case ndFF: {
+        TDateTime anchor = ARelationship->FDependType == ndSF ? p->StartTime() : p->FinishTime();
+        if (lag > 0)
+            anchor = cal->AddWorkHours(lag, anchor);
+        if (s->FinishTime() < anchor) {
+            TGtDuration* last = segments->Last();
+            const int h = last->Hours();
+            segments->ChangeIfMoved([&] { last->SetStartAndHours(h, cal->SubtractWorkHours(h, anchor)); });
+        }
+        break;
+    }
+    case ndFS: {
+        TDateTime anchor = p->FinishTime();
+        if (lag > 0)
+            anchor = cal->AddWorkHours(lag, anchor);
+        anchor = cal->ToWorkTime(anchor);
+        if (s->StartTime() < anchor)
+            segments->ChangeIfMoved([&] { segments->ShiftTo(anchor); });
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+// Dependencies between tasks: four kinds with a lag in working hours. A dependency is a lower
+// bound on its successor, which is pushed later and never pulled earlier.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/GtNotify.h"
+#include "rtl/Classes.h"
+#include "rtl/Delegate.h"
+
+class TGtTask;
+class TGtCustomModel;
+class TGtRelationships;
+
+enum TGtTaskDependency : std::uint8_t { ndSS = 0, ndSF = 1, ndFS = 2, ndFF = 3 };
+enum TGtRelationOperation : std::uint8_t { roJoin = 0, roRemove = 1, roReset = 2 };
+
+// Raised before a dependency is created or removed; a handler vetoes by setting Apply false.
+using TGtRelationShipEvent = TDelegate<void(TObject* Sender, TGtTask* aPredecesor, TGtTask* aSuccessor,
+                                            TGtRelationOperation Operation, TGtTaskDependency DependType,
+                                            bool& Apply)>;
+
+class TGtRelationShip : public TPersistent {
+public:
+    explicit TGtRelationShip(TGtRelationships* ARelationships = nullptr) : FRelationships(ARelationships) {}
+
+    TGtTaskDependency DependType() const { return FDependType; }
+    // Stores the kind only; it takes effect when the lag is set or a task changes.
+    void SetDependType(TGtTaskDependency Value);
+    int Interval() const { return FInterval; }
+    // Stores the lag (also an equal one), applies the dependency and reports kind 5.
+    void SetInterval(int Value);
+    TGtTask* Predecessor() const { return FPredecessor; }
+    void SetPredecessor(TGtTask* Value) { FPredecessor = Value; }
+    TGtTask* Successor() const { return FSuccessor; }
+    void SetSuccessor(TGtTask* Value) { FSuccessor = Value; }
+    TGtRelationships* Relationships() const { return FRelationships; }
+    // The running item number of the owning set and the position in it.
+    int ID() const { return FID; }
+    int Index() const { return FIndex; }
+
+protected:
+    // Copies the four values into another dependency; other destinations are ignored.
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    friend class TGtRelationships;
+    TGtTaskDependency FDependType = ndSS;
+    int FInterval = 0;
+    TGtTask* FPredecessor = nullptr;
+    TGtTask* FSuccessor = nullptr;
+    TGtRelationships* FRelationships;
+    int FID = 0;
+    int FIndex = -1;
+};
+
+using TGtRelationshipDynArray = std::vector<TGtRelationShip*>;
+class TGtRelationships;
+// The dependency-set class: builds the set for a model.
+using TGtRelationshipsClass = std::unique_ptr<TGtRelationships> (*)(TGtCustomModel* AModel);
+
+class IGtRelationships {
+public:
+    virtual ~IGtRelationships() = default;
+    virtual TGtRelationShip* Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                                  TGtTaskDependency AKind = ndFS) = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const = 0;
+    virtual bool Contains(const TGtRelationShip* ARelationship) const = 0;
+};
+
+// The model's set of dependencies, in creation order, indexed by predecessor and by successor.
+class TGtRelationships : public TPersistent, public IGtRelationships {
+public:
+    explicit TGtRelationships(TGtCustomModel* AModel);
+    ~TGtRelationships() override;
+    static std::unique_ptr<TGtRelationships> Create(TGtCustomModel* AModel);
+
+    TGtCustomModel* Model() const { return FModel; }
+    // Whether the dependency is an item of this set.
+    bool Contains(const TGtRelationShip* ARelationship) const override;
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TGtRelationShip* Items(int Index) const;
+
+    // Appends and applies at once; no checks, no report.
+    TGtRelationShip* Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
+    TGtRelationShip* Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                          TGtTaskDependency AKind = ndFS) override;
+    // Deletes the dependency when the model's CanRemove agrees; returns whether it went.
+    bool Remove(TGtRelationShip* ARelationship);
+    void RemoveTaskRelationships(TGtTask* ATask);
+
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const override;
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const override;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const override;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const override;
+    TGtRelationShip* FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor) const;
+    TGtRelationShip* FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor,
+                                      TGtTaskDependency AKind) const;
+    // Kin, already joined (any kind), or the predecessor follows from the successor.
+    bool IsRelated(const TGtTask* APredecessor, const TGtTask* ASuccessor) const;
+    // Whether ATarget follows from AFrom along dependencies, a task leading to its descendants.
+    bool IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const;
+    // Pushes the successor later when the dependency asks for it.
+    void Apply(TGtRelationShip* ARelationship);
+
+private:
+    friend class TGtCustomModel;
+    // Removes every dependency of the task; with AForce the veto is not consulted (the task
+    // is being deleted and its dependencies must not outlive it).
+    void RemoveTaskRelationships(TGtTask* ATask, bool AForce);
+    void DeleteItem(TGtRelationShip* ARelationship);
+    // Drops the task's dependencies without asking anyone.
+    void PurgeTask(const TGtTask* ATask);
+    static void Unlink(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex, const TGtTask* ATask,
+                       const TGtRelationShip* ARelationship);
+
+    TGtCustomModel* FModel;
+    std::vector<std::unique_ptr<TGtRelationShip>> FItems;
+    std::unordered_set<const TGtRelationShip*> FMembers;
+    std::unordered_map<const TGtTask*, TGtRelationshipDynArray> FFrom;
+    std::unordered_map<const TGtTask*, TGtRelationshipDynArray> FTo;
+    int FNextID = 0;
+};

@@ -1,0 +1,443 @@
+#include "model/GtTaskModel.h"
+
+#include <algorithm>
+#include <exception>
+
+TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
+
+TGtCustomModel::TGtCustomModel(TComponent* AOwner, TGtGetRelationShipsClass AOnGetRelationShipClass)
+    : TComponent(AOwner), FNotifyHelper(this) {
+    CreateRelationships(AOnGetRelationShipClass);
+}
+
+void TGtCustomModel::CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass) {
+    OnGetRelationShipClass = AOnGetRelationShipClass;
+    TGtRelationshipsClass cls = GetRelationshipsClass();
+    FRelationships = cls ? cls(this) : nullptr;
+    if (!FRelationships)
+        FRelationships = TGtRelationships::Create(this);
+}
+
+TGtCustomModel::~TGtCustomModel() {
+    BeginDestroy();
+    Clear();
+    if (FDefaultCalendar)
+        FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
+    FDefaultCalendar = nullptr;
+    FRelationships.reset();
+    FOwned.clear(); // tasks that a caller left detached from the tree
+}
+
+// ---------------------------------------------------------------------------------------
+// Virtual operations
+
+void TGtCustomModel::DoAddTask(TGtTask* ATask) {
+    if (TGtTask* parent = ATask->Parent())
+        ATask->Durations()->First()->SetStartAndHours(1, parent->StartTime());
+    Changed(mcTaskAdded);
+    if (OnAddTask)
+        OnAddTask(this, ATask);
+}
+
+void TGtCustomModel::CalendarChanged() { RecalculateAll(); }
+
+void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
+    if (!IsDestroying() && OnDeleteTask)
+        OnDeleteTask(this, ATask);
+    Changed(mcTaskDeleted);
+}
+
+void TGtCustomModel::Changed(std::uint8_t Kind) {
+    FLastChangeKind = Kind;
+    if (!IsDestroying())
+        NotifyObservers();
+}
+
+void TGtCustomModel::DoRelationshipChanging(TGtTask* APredecessor, TGtTask* ASuccessor,
+                                            TGtRelationOperation AOperation, TGtTaskDependency AKind, bool& Apply) {
+    Apply = true;
+    if (!IsDestroying() && OnRelationshipChanging)
+        OnRelationshipChanging(this, APredecessor, ASuccessor, AOperation, AKind, Apply);
+}
+
+TGtTaskClass TGtCustomModel::GetTaskClass() {
+    TGtTaskClass cls = &TGtTask::Create;
+    if (OnGetTaskClass)
+        OnGetTaskClass(this, cls);
+    return cls;
+}
+
+bool TGtCustomModel::CanJoin(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    bool apply = true;
+    DoRelationshipChanging(APredecessor, ASuccessor, roJoin, AKind, apply);
+    return apply;
+}
+
+bool TGtCustomModel::CanRemove(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    bool apply = true;
+    DoRelationshipChanging(APredecessor, ASuccessor, roRemove, AKind, apply);
+    return apply;
+}
+
+TGtTask* TGtCustomModel::AddTask() { return AddChildTask(nullptr); }
+
+TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
+    if (AParent && !ContainsTask(AParent))
+        throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
+    std::unique_ptr<TGtTask> created = CreateTask();
+    TGtTask* task = created.get();
+    FOwned.emplace(task, std::move(created));
+    task->FID = NextID();
+    IndexID(task);
+    InsertTask(AParent, task);
+    DoAddTask(task);
+    return task;
+}
+
+void TGtCustomModel::DeleteRelationship(TGtRelationShip* ARelationship) {
+    FRelationships->Remove(ARelationship);
+    Changed(mcRelationships);
+}
+
+bool TGtCustomModel::ContainsTask(const TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    return Owns(ATask) && ATask->FInTree;
+}
+
+void TGtCustomModel::MoveTask(TGtTask* ATask, TGtTask* ANewParent) { InsertTask(ANewParent, ATask); }
+
+void TGtCustomModel::RecalculateAll() {
+    // Pre-order snapshot first: recalculating schedules, and handlers may edit the tree.
+    std::vector<TGtTask*> order;
+    {
+        TGtLockGuard guard(FLock);
+        std::vector<std::pair<const std::vector<TGtTask*>*, size_t>> stack{{&FTasks, 0}};
+        while (!stack.empty()) {
+            auto& [list, pos] = stack.back();
+            if (pos >= list->size()) {
+                stack.pop_back();
+                continue;
+            }
+            TGtTask* t = (*list)[pos++];
+            order.push_back(t);
+            if (!t->FChildren.empty())
+                stack.push_back({&t->FChildren, 0});
+        }
+    }
+    for (TGtTask* t : order)
+        if (ContainsTask(t))
+            t->Durations()->Recalculate();
+}
+
+// ---------------------------------------------------------------------------------------
+// Calendar
+
+void TGtCustomModel::SetDefaultCalendar(TGtCustomCalendar* Value) {
+    if (Value == FDefaultCalendar)
+        return;
+    const TNotifyEvent listener = TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this);
+    if (FDefaultCalendar) {
+        FDefaultCalendar->RemoveNotifier(listener);
+        RemoveFreeNotification(FDefaultCalendar);
+    }
+    FDefaultCalendar = Value;
+    if (FDefaultCalendar) {
+        FDefaultCalendar->AddNotifier(listener);
+        FreeNotification(FDefaultCalendar);
+    }
+}
+
+void TGtCustomModel::CalendarNotify(TObject*) { CalendarChanged(); }
+
+TGtWeekCalendar* TGtCustomModel::WeekCalendar() const {
+    return FDefaultCalendar ? FDefaultCalendar->WeekCalendar() : nullptr;
+}
+
+void TGtCustomModel::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent != nullptr && AComponent == FDefaultCalendar)
+        FDefaultCalendar = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Other operations
+
+TGtRelationshipsClass TGtCustomModel::GetRelationshipsClass() {
+    TGtRelationshipsClass cls = &TGtRelationships::Create;
+    if (OnGetRelationShipClass)
+        OnGetRelationShipClass(this, cls);
+    return cls;
+}
+
+std::unique_ptr<TGtTask> TGtCustomModel::CreateTask() {
+    TGtTaskClass cls = GetTaskClass();
+    std::unique_ptr<TGtTask> task = cls ? cls(this) : nullptr;
+    if (!task)
+        throw EGtError("The task class created no task.");
+    if (task->Model() != this)
+        throw EGtError("Owner is not inherits from TkwCustomTaskPool!");
+    return task;
+}
+
+void TGtCustomModel::Clear() {
+    TGtLockGuard guard(FLock);
+    while (!FTasks.empty()) {
+        const size_t before = FTasks.size();
+        DeleteTask(FTasks.back());
+        if (FTasks.size() == before)
+            break;
+    }
+    SetNextID(1);
+}
+
+void TGtCustomModel::EndUpdate() {
+    FNotifyEnabled = true;
+    NotifyObservers();
+}
+
+void TGtCustomModel::NotifyObservers() {
+    TGtLockGuard guard(FLock);
+    if (FNotifyEnabled)
+        FNotifyHelper.Notify();
+}
+
+int TGtCustomModel::Notify() {
+    NotifyObservers();
+    return 0;
+}
+
+int TGtCustomModel::IndexOfNotifier(const TNotifyEvent& Listener) { return FNotifyHelper.IndexOfNotifier(Listener); }
+
+int TGtCustomModel::AddNotifier(const TNotifyEvent& Listener) { return FNotifyHelper.AddNotifier(Listener); }
+
+void TGtCustomModel::RemoveNotifier(const TNotifyEvent& Listener) { FNotifyHelper.RemoveNotifier(Listener); }
+
+// ---------------------------------------------------------------------------------------
+// The tree
+
+int TGtCustomModel::Count() {
+    TGtLockGuard guard(FLock);
+    return static_cast<int>(FTasks.size());
+}
+
+TGtTask* TGtCustomModel::Tasks(int Index) {
+    TGtLockGuard guard(FLock);
+    if (Index < 0 || Index >= static_cast<int>(FTasks.size()))
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FTasks[static_cast<size_t>(Index)];
+}
+
+TGtTask* TGtCustomModel::First() {
+    TGtLockGuard guard(FLock);
+    return FTasks.empty() ? nullptr : FTasks.front();
+}
+
+TGtTask* TGtCustomModel::Last() {
+    TGtLockGuard guard(FLock);
+    return FTasks.empty() ? nullptr : FTasks.back();
+}
+
+namespace {
+// The neighbour of a task in a list through its remembered position.
+TGtTask* Neighbour(const std::vector<TGtTask*>& AList, int AIndex, const TGtTask* ATask, int AStep) {
+    if (AIndex < 0 || static_cast<size_t>(AIndex) >= AList.size() || AList[static_cast<size_t>(AIndex)] != ATask)
+        return nullptr;
+    const int other = AIndex + AStep;
+    if (other < 0 || static_cast<size_t>(other) >= AList.size())
+        return nullptr;
+    return AList[static_cast<size_t>(other)];
+}
+} // namespace
+
+TGtTask* TGtCustomModel::Next(const TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    if (!ContainsTask(ATask))
+        return nullptr;
+    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, ATask->FListIndex, ATask, 1);
+}
+
+TGtTask* TGtCustomModel::Prior(const TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    if (!ContainsTask(ATask))
+        return nullptr;
+    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, ATask->FListIndex, ATask, -1);
+}
+
+TGtTask* TGtCustomModel::FirstChild(const TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    return ATask && !ATask->FChildren.empty() ? ATask->FChildren.front() : nullptr;
+}
+
+TGtTask* TGtCustomModel::LastChild(const TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    return ATask && !ATask->FChildren.empty() ? ATask->FChildren.back() : nullptr;
+}
+
+TGtTask* TGtCustomModel::NextChild(const TGtTask* AParent, const TGtTask* AChild) {
+    TGtLockGuard guard(FLock);
+    if (!AParent || !Owns(AChild) || AChild->FParent != AParent)
+        return nullptr;
+    return Neighbour(AParent->FChildren, AChild->FListIndex, AChild, 1);
+}
+
+TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChild) {
+    TGtLockGuard guard(FLock);
+    if (!AParent || !Owns(AChild) || AChild->FParent != AParent)
+        return nullptr;
+    return Neighbour(AParent->FChildren, AChild->FListIndex, AChild, -1);
+}
+
+void TGtCustomModel::IndexID(TGtTask* ATask) { FByID.emplace(ATask->FID, ATask); }
+
+void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {
+    auto [from, to] = FByID.equal_range(AID);
+    for (auto it = from; it != to; ++it)
+        if (it->second == ATask) {
+            FByID.erase(it);
+            return;
+        }
+}
+
+void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
+    if (!Owns(ATask))
+        return;
+    UnindexID(ATask, AOldID);
+    IndexID(ATask);
+}
+
+bool TGtCustomModel::PreOrderBefore(const TGtTask* A, const TGtTask* B) const {
+    // Compare the paths from the roots: the first differing level decides by list position;
+    // an ancestor comes before its descendants.
+    std::vector<const TGtTask*> pa, pb;
+    for (const TGtTask* t = A; t; t = t->FParent)
+        pa.push_back(t);
+    for (const TGtTask* t = B; t; t = t->FParent)
+        pb.push_back(t);
+    std::reverse(pa.begin(), pa.end());
+    std::reverse(pb.begin(), pb.end());
+    const size_t n = std::min(pa.size(), pb.size());
+    for (size_t i = 0; i < n; ++i)
+        if (pa[i] != pb[i])
+            return pa[i]->FListIndex < pb[i]->FListIndex;
+    return pa.size() < pb.size();
+}
+
+TGtTask* TGtCustomModel::FindTaskByID(int AID) {
+    if (AID < 0)
+        return nullptr;
+    TGtLockGuard guard(FLock);
+    TGtTask* best = nullptr;
+    auto [from, to] = FByID.equal_range(AID);
+    for (auto it = from; it != to; ++it) {
+        TGtTask* t = it->second;
+        if (t->FInTree && (!best || PreOrderBefore(t, best)))
+            best = t;
+    }
+    return best;
+}
+
+void TGtCustomModel::SetSubtreeInTree(TGtTask* ATask, bool Value) {
+    std::vector<TGtTask*> pending{ATask};
+    while (!pending.empty()) {
+        TGtTask* t = pending.back();
+        pending.pop_back();
+        t->FInTree = Value;
+        pending.insert(pending.end(), t->FChildren.begin(), t->FChildren.end());
+    }
+}
+
+void TGtCustomModel::Unhook(TGtTask* ATask) {
+    std::vector<TGtTask*>& list = ListOf(ATask->FParent);
+    const size_t index = static_cast<size_t>(ATask->FListIndex);
+    if (index < list.size() && list[index] == ATask) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        for (size_t i = index; i < list.size(); ++i)
+            list[i]->FListIndex = static_cast<int>(i);
+    }
+    ATask->FListIndex = -1;
+}
+
+bool TGtCustomModel::DetachTask(TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    if (!ContainsTask(ATask))
+        return false;
+    Unhook(ATask);
+    SetSubtreeInTree(ATask, false);
+    return true;
+}
+
+void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
+    TGtLockGuard guard(FLock);
+    if (!Owns(ATask))
+        return;
+    if (AParent && !ContainsTask(AParent))
+        return;
+    // A task cannot hang under itself or its own subtree: the subtree would leave the tree.
+    if (AParent && (AParent == ATask || ATask->IsAncestorOf(AParent)))
+        return;
+    const bool wasInTree = ATask->FInTree;
+    if (wasInTree)
+        Unhook(ATask);
+    ATask->FParent = AParent;
+    std::vector<TGtTask*>& list = ListOf(AParent);
+    ATask->FListIndex = static_cast<int>(list.size());
+    list.push_back(ATask);
+    if (!wasInTree)
+        SetSubtreeInTree(ATask, true);
+}
+
+void TGtCustomModel::SplitDuration(TGtDuration* ASegment, TDateTime AMoment) {
+    if (!ASegment || !ASegment->Durations())
+        return;
+    TGtDurations* segments = ASegment->Durations();
+    TGtTask* task = segments->Task();
+    if (!task || task->Model() != this || task->HasChildren())
+        return;
+    const TDateTime finish = ASegment->FinishTime();
+    ASegment->SetPeriod(ASegment->StartTime(), AMoment);
+    // The first part's change was scheduled and observed; the task may be gone by now.
+    if (!ContainsTask(task))
+        return;
+    segments->Add()->SetPeriod(AMoment, finish);
+}
+
+void TGtCustomModel::SplitTask(TGtTask* ATask, TDateTime AMoment) {
+    if (ATask && ATask->Model() == this)
+        SplitDuration(ATask->Durations()->First(), AMoment);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dependencies
+
+TGtRelationShip* TGtCustomModel::JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                                                  TGtTaskDependency AKind) {
+    TGtRelationShip* d = FRelationships->Join(APredecessor, ASuccessor, Joined, AKind);
+    if (Joined)
+        Changed(mcRelationships);
+    return d;
+}
+
+TGtRelationShip* TGtCustomModel::JoinRelationshipByID(int APredecessorID, int ASuccessorID, bool& Joined,
+                                                      TGtTaskDependency AKind) {
+    return JoinRelationship(FindTaskByID(APredecessorID), FindTaskByID(ASuccessorID), Joined, AKind);
+}
+
+void TGtCustomModel::ApplyRelationship(TGtRelationShip* ARelationship) { FRelationships->Apply(ARelationship); }
+
+void TGtCustomModel::DeleteTaskRelationships(TGtTask* ATask) { FRelationships->RemoveTaskRelationships(ATask); }
+
+TGtRelationshipDynArray TGtCustomModel::GetRelationshipsFrom(const TGtTask* ATask) const {
+    return FRelationships->GetRelationshipsFrom(ATask);
+}
+
+TGtRelationshipDynArray TGtCustomModel::GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const {
+    return FRelationships->GetRelationshipsFrom(ATask, AKind);
+}
+
+TGtRelationshipDynArray TGtCustomModel::GetRelationshipsTo(const TGtTask* ATask) const {
+    return FRelationships->GetRelationshipsTo(ATask);
+}
+
+TGtRelationshipDynArray TGtCustomModel::GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const {
+    return FRelationships->GetRelationshipsTo(ATask, AKind);
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The task model: owns the task tree and the dependency set, hands out identifiers, links
+// the tasks to a calendar, schedules dependencies and tells its observers about every change.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "calendar/GtCalendar.h"
+#include "model/GtNotify.h"
+#include "model/GtRelationships.h"
+#include "model/GtTask.h"
+#include "rtl/Classes.h"
+
+using TGtTaskNotify = TDelegate<void(TObject* Sender, TGtTask* aTask)>;
+using TOnGetTaskClass = TDelegate<void(TObject* Sender, TGtTaskClass& aTaskClass)>;
+using TGtGetRelationShipsClass = TDelegate<void(TObject* Sender, TGtRelationshipsClass& Value)>;
+
+// Model change kinds (argument of Changed, kept in LastChangeKind).
+enum : std::uint8_t {
+    mcTaskAdded = 1,
+    mcTaskDeleted = 2,
+    mcTaskChanged = 4,
+    mcRelationships = 5,
+};
+
+class TGtCustomModel : public TComponent, public IGtNotifier {
+public:
+    explicit TGtCustomModel(TComponent* AOwner = nullptr);
+    // The set class event is consulted in the constructor, so it is given here.
+    TGtCustomModel(TComponent* AOwner, TGtGetRelationShipsClass AOnGetRelationShipClass);
+    ~TGtCustomModel() override;
+
+    // --- virtual operations ---
+    virtual void DoAddTask(TGtTask* ATask);
+    virtual void CalendarChanged();
+    virtual void DoDeleteTask(TGtTask* ATask);
+    virtual void Changed(std::uint8_t Kind);
+    virtual void DoRelationshipChanging(TGtTask* APredecessor, TGtTask* ASuccessor, TGtRelationOperation AOperation,
+                                        TGtTaskDependency AKind, bool& Apply);
+    virtual void DoTaskChanged(TGtTask* ATask, std::uint8_t Kind);
+    virtual TGtTaskClass GetTaskClass();
+    virtual bool CanJoin(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
+    virtual bool CanRemove(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
+    virtual TGtTask* AddTask();
+    // Raises EGtError when AParent is given but is no task of this model.
+    virtual TGtTask* AddChildTask(TGtTask* AParent);
+    virtual void DeleteRelationship(TGtRelationShip* ARelationship);
+    virtual void DeleteTask(TGtTask* ATask);
+    virtual bool ContainsTask(const TGtTask* ATask);
+    // Makes ATask the last child of ANewParent (none: the last top-level task). Refused when
+    // ANewParent is the task itself or one of its descendants.
+    virtual void MoveTask(TGtTask* ATask, TGtTask* ANewParent);
+    virtual void RecalculateAll();
+
+    // --- calendar ---
+    TGtCustomCalendar* DefaultCalendar() const { return FDefaultCalendar; }
+    void SetDefaultCalendar(TGtCustomCalendar* Value);
+    void CalendarNotify(TObject* Sender);
+    // The week calendar of DefaultCalendar, or none.
+    TGtWeekCalendar* WeekCalendar() const;
+
+    TGtRelationshipsClass GetRelationshipsClass();
+    std::unique_ptr<TGtTask> CreateTask();
+    int NextID() { return FNextID++; }
+    void SetNextID(int Value) { FNextID = Value; }
+    void Clear();
+    void BeginUpdate() { FNotifyEnabled = false; }
+    void EndUpdate();
+    void NotifyObservers();
+    bool IsDestroying() const { return Destroying(); }
+    std::uint8_t LastChangeKind() const { return FLastChangeKind; }
+    TGtRelationships* Relationships() const { return FRelationships.get(); }
+
+    // --- IGtNotifier ---
+    int Notify() override;
+    int IndexOfNotifier(const TNotifyEvent& Listener) override;
+    int AddNotifier(const TNotifyEvent& Listener) override;
+    void RemoveNotifier(const TNotifyEvent& Listener) override;
+
+    // --- the tree ---
+    int Count();
+    TGtTask* Tasks(int Index);
+    TGtTask* First();
+    TGtTask* Last();
+    TGtTask* Next(const TGtTask* ATask);
+    TGtTask* Prior(const TGtTask* ATask);
+    TGtTask* FirstChild(const TGtTask* ATask);
+    TGtTask* LastChild(const TGtTask* ATask);
+    TGtTask* NextChild(const TGtTask* AParent, const TGtTask* AChild);
+    TGtTask* PriorChild(const TGtTask* AParent, const TGtTask* AChild);
+    // The first task in pre-order with that identifier; none for a negative one.
+    TGtTask* FindTaskByID(int AID);
+    void InsertTask(TGtTask* AParent, TGtTask* ATask);
+    // Unhooks the task (with its subtree) from its list; it keeps its Parent field.
+    bool DetachTask(TGtTask* ATask);
+    void SplitDuration(TGtDuration* ASegment, TDateTime AMoment);
+    void SplitTask(TGtTask* ATask, TDateTime AMoment);
+
+    // --- dependencies ---
+    TGtRelationShip* JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                                      TGtTaskDependency AKind = ndFS);
+    TGtRelationShip* JoinRelationshipByID(int APredecessorID, int ASuccessorID, bool& Joined,
+                                          TGtTaskDependency AKind = ndFS);
+    void ApplyRelationship(TGtRelationShip* ARelationship);
+    void DeleteTaskRelationships(TGtTask* ATask);
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const;
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const;
+
+    // --- events ---
+    TGtTaskNotify OnAddTask;
+    TGtTaskNotify OnDeleteTask;
+    TOnGetTaskClass OnGetTaskClass;
+    TGtGetRelationShipsClass OnGetRelationShipClass;
+    TGtRelationShipEvent OnRelationshipChanging;
+    TGtTaskNotify OnTaskChanged;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TGtTask;
+    friend class TGtRelationships;
+
+    // One pending change of a task, worked off step by step: the dependency pushes and the
+    // parent growth of a change run from an explicit stack, so that chains of any length
+    // do not deepen the call stack.
+    struct TScheduleFrame {
+        TGtTask* Task;
+        std::uint8_t Kind;
+        std::uint8_t Phase;
+        bool Propagate;
+        std::size_t Index;
+        TGtRelationshipDynArray Rels;
+    };
+    void RunSchedule();
+    void ScheduleStep(std::size_t AFrame);
+    void EndPropagation(std::size_t AFrame);
+    void GrowParent(TGtTask* ATask, bool AStart);
+    void ForgetScheduledTask(const TGtTask* ATask);
+
+    std::vector<TGtTask*>& ListOf(TGtTask* AParent) { return AParent ? AParent->FChildren : FTasks; }
+    bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
+    void Unhook(TGtTask* ATask);
+    static void SetSubtreeInTree(TGtTask* ATask, bool Value);
+    void TaskIDChanged(TGtTask* ATask, int AOldID);
+    void IndexID(TGtTask* ATask);
+    void UnindexID(TGtTask* ATask, int AID);
+    bool PreOrderBefore(const TGtTask* A, const TGtTask* B) const;
+    // Raises the deletion events of one task of a subtree being deleted.
+    void PrepareDelete(TGtTask* ATask);
+    void FreeTask(TGtTask* ATask);
+    void CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass);
+
+    bool FNotifyEnabled = true;
+    TGtCustomCalendar* FDefaultCalendar = nullptr;
+    std::vector<TGtTask*> FTasks;
+    TGtLock FLock;
+    int FNextID = 1;
+    TGtNotifyHelper FNotifyHelper;
+    std::unique_ptr<TGtRelationships> FRelationships;
+    std::uint8_t FLastChangeKind = 0;
+    // Every task this model created, owned here until DeleteTask frees it.
+    std::unordered_map<TGtTask*, std::unique_ptr<TGtTask>> FOwned;
+    std::unordered_multimap<int, TGtTask*> FByID;
+    std::vector<TGtTask*> FDeleting; // roots of the deletions under way
+    std::vector<TScheduleFrame> FSchedule;
+    bool FScheduling = false;
+    const TGtTask* FStepTask = nullptr;
+};
+
+// The model as the form designer sees it; no behaviour of its own.
+class TGtSimpleModel : public TGtCustomModel {
+public:
+    using TGtCustomModel::TGtCustomModel;
+};
