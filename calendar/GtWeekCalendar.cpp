@@ -7,6 +7,9 @@ namespace {
 // The time of day of a moment: the magnitude of its fraction, unrounded.
 double TimeOfDay(TDateTime Moment) { return std::fabs(Moment - std::trunc(Moment)); }
 
+// Halves to the even neighbour, as kwg::Round, inlined for the arithmetic's inner loops.
+double RoundHalfEven(double Value) { return std::nearbyint(Value); }
+
 // Two times of day closer than a millisecond count as equal.
 bool Earlier(double A, double B) { return B - A >= kwg::OneMillisecond; }
 
@@ -67,11 +70,21 @@ double TGtWorkTime::SectionMinutes(int Section) const {
 }
 
 int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
+    // The hot path of the arithmetic: members 1..3 are summed directly, in ascending order.
+    const unsigned bits = Sections.ToBits();
+    if (bits & 0x01u)
+        SectionMinutes(0); // raises
     double sum = 0;
-    for (int i = 0; i < 8; ++i)
-        if (Sections.Contains(i))
-            sum += SectionMinutes(i);
-    return static_cast<int>(kwg::Round(sum));
+    if (bits & 0x02u)
+        sum += std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay;
+    if (bits & 0x04u)
+        sum += std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay;
+    if (bits & 0x08u)
+        sum += std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay;
+    for (int i = 4; i < 8; ++i)
+        if (bits & (1u << i))
+            SectionMinutes(i); // raises
+    return static_cast<int>(RoundHalfEven(sum));
 }
 
 int TGtWorkTime::WorkMinutesPerDay() const { return GetSectionMinutes({1, 2, 3}); }
@@ -89,9 +102,9 @@ int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {
         if (!IsSectionValid(i + 1))
             continue;
         if (to[i] <= t)
-            c += kwg::Round(std::fabs(to[i] - from[i]) * kwg::MinsPerDay);
+            c += static_cast<std::int64_t>(RoundHalfEven(std::fabs(to[i] - from[i]) * kwg::MinsPerDay));
         else if (from[i] <= t)
-            c += kwg::Round(std::fabs(t - from[i]) * kwg::MinsPerDay);
+            c += static_cast<std::int64_t>(RoundHalfEven(std::fabs(t - from[i]) * kwg::MinsPerDay));
     }
     return static_cast<int>(c);
 }
