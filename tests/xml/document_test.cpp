@@ -1,0 +1,361 @@
+// Document component: defaults, the exact file layout, load/analyse/save round trips, events,
+// file errors and safe saving.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "xml/kwXMLDoc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Spaces(int N) { return std::string(static_cast<std::size_t>(N), ' '); }
+
+std::string ReadBytes(const fs::path& P) {
+    std::ifstream in(P, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& P, const std::string& S) {
+    std::ofstream out(P, std::ios::binary);
+    out << S;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() /
+              ("kwg_xml_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(Dir, ec);
+    }
+    std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
+
+    // The example project of the file layout: Name "R&D" and one task with ID 1.
+    void BuildExample(TkwXMLDocument& D) {
+        D.Clear();
+        D.FindNode("Project\\Name", true)->SetValue("R&D");
+        TkwxmlNode* task = D.FindNode("Project\\Tasks", true)->AddChild();
+        task->SetName("Task");
+        TkwxmlNode* id = task->AddChild();
+        id->SetName("ID");
+        id->SetAsInteger(1);
+    }
+
+    fs::path Dir;
+    TkwXMLDocument Doc;
+};
+
+const std::string kExampleFile = "<?xml  version='1.0' ?>\r\n"
+                                 "<Project>\r\n" +
+                                 Spaces(8) + "<Name>R&amp;D</Name>\r\n" + Spaces(8) + "<Tasks>\r\n" + Spaces(16) +
+                                 "<Task>\r\n" + Spaces(24) + "<ID>1</ID>\r\n" + Spaces(16) + "</Task>\r\n" +
+                                 Spaces(8) + "</Tasks>\r\n"
+                                 "</Project>\r\n";
+
+TEST_F(DocumentTest, NewDocumentDefaults) {
+    EXPECT_EQ(Doc.XMLVersion(), "1.0");
+    EXPECT_EQ(Doc.Indent(), 8);
+    ASSERT_EQ(Doc.Entitys()->Count(), 5);
+    const char* names[] = {"&lt;", "&gt;", "&quot;", "&apos;", "&amp;"};
+    const char* values[] = {"<", ">", "\"", "'", "&"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Doc.Entitys()->Items(i)->Name(), names[i]);
+        EXPECT_EQ(Doc.Entitys()->Items(i)->Value(), values[i]);
+    }
+    EXPECT_EQ(Doc.Entitys()->Owner(), &Doc);
+    EXPECT_FALSE(Doc.RootNode()->HasChildren());
+    EXPECT_EQ(Doc.RootNode()->Name(), "RootNode");
+    EXPECT_EQ(Doc.XMLText()->Count(), 0);
+
+    Doc.SaveToFile(PathOf("new.xml"));
+    EXPECT_EQ(ReadBytes(Dir / "new.xml"), "<?xml  version='1.0' ?>\r\n");
+    TkwXMLDocument other;
+    other.LoadFromFile(PathOf("new.xml"), true);
+    EXPECT_FALSE(other.RootNode()->HasChildren());
+    EXPECT_EQ(other.XMLVersion(), "1.0");
+}
+
+TEST_F(DocumentTest, SavesTheExactLayout) {
+    BuildExample(Doc);
+    Doc.SaveToFile(PathOf("p.xmlprj"));
+    EXPECT_EQ(ReadBytes(Dir / "p.xmlprj"), kExampleFile);
+    ASSERT_EQ(Doc.XMLText()->Count(), 9);
+    EXPECT_EQ(Doc.XMLText()->Strings(2), Spaces(8) + "<Name>R&amp;D</Name>");
+
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), kExampleFile);
+}
+
+TEST_F(DocumentTest, LoadAnalyseSaveIsStable) {
+    WriteBytes(Dir / "in.xml", kExampleFile);
+    Doc.LoadFromFile(PathOf("in.xml"), true);
+    EXPECT_EQ(Doc.FindNode("Project\\Name", false)->Value(), "R&D");
+    EXPECT_EQ(Doc.FindNode("Project\\Tasks\\Task\\ID", false)->AsInteger(), 1);
+    Doc.SaveToFile(PathOf("out.xml"));
+    EXPECT_EQ(ReadBytes(Dir / "out.xml"), kExampleFile);
+}
+
+TEST_F(DocumentTest, ForeignLineEndsAndLayoutAreAccepted) {
+    std::istringstream in("<?xml version=\"1.0\"?>\n<Project>\n  <Name>R&amp;D</Name>\n  <Tasks><Task>"
+                          "<ID>1</ID></Task></Tasks></Project>");
+    Doc.LoadFromStream(in, true);
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), kExampleFile);
+}
+
+TEST_F(DocumentTest, ValueLineBreaksComeBackAsCRLF) {
+    Doc.FindNode("P\\Note", true)->SetValue("one\ntwo\rthree\r\nfour");
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), "<?xml  version='1.0' ?>\r\n<P>\r\n" + Spaces(8) +
+                             "<Note>one\r\ntwo\r\nthree\r\nfour</Note>\r\n</P>\r\n");
+    std::istringstream in(out.str());
+    TkwXMLDocument other;
+    other.LoadFromStream(in, true);
+    EXPECT_EQ(other.FindNode("P\\Note", false)->Value(), "one\r\ntwo\r\nthree\r\nfour");
+}
+
+TEST_F(DocumentTest, FindNodeCreatesOnlyWhenAsked) {
+    EXPECT_EQ(Doc.FindNode("Project\\View", false), nullptr);
+    EXPECT_FALSE(Doc.RootNode()->HasChildren());
+    TkwxmlNode* view = Doc.FindNode("Project\\View", true);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Doc.FindNode("Project\\View", false), view);
+    EXPECT_EQ(Doc.RootNode()->FirstChild()->Name(), "Project");
+}
+
+TEST_F(DocumentTest, FileWithoutDeclarationDropsIt) {
+    std::istringstream in("<a/>");
+    Doc.LoadFromStream(in, true);
+    EXPECT_EQ(Doc.XMLVersion(), "1.0");
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), "<a/>\r\n");
+}
+
+TEST_F(DocumentTest, OnlyTheFirstTopElementIsSaved) {
+    std::istringstream in("<a/>\r\n<b/>\r\n");
+    Doc.LoadFromStream(in, true);
+    EXPECT_EQ(Doc.RootNode()->ChildCount(), 2);
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), "<a/>\r\n");
+}
+
+TEST_F(DocumentTest, AnalyseEvents) {
+    int before = 0, after = 0;
+    Doc.SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Doc);
+        ++before;
+    }));
+    Doc.SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { ++after; }));
+    std::istringstream bad("<a></b>");
+    EXPECT_THROW(Doc.LoadFromStream(bad, true), Exception);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 0);
+    std::istringstream good("<a/>");
+    Doc.LoadFromStream(good, false);
+    EXPECT_EQ(before, 1);
+    Doc.Analyse();
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(DocumentTest, IndentApplies) {
+    Doc.SetIndent(4);
+    Doc.FindNode("a\\b\\c", true);
+    std::ostringstream out;
+    Doc.SaveToStream(out);
+    EXPECT_EQ(out.str(), "<?xml  version='1.0' ?>\r\n<a>\r\n    <b>\r\n        <c/>\r\n    </b>\r\n</a>\r\n");
+    Doc.SetIndent(0);
+    std::ostringstream flat;
+    Doc.SaveToStream(flat);
+    EXPECT_EQ(flat.str(), "<?xml  version='1.0' ?>\r\n<a>\r\n<b>\r\n<c/>\r\n</b>\r\n</a>\r\n");
+}
+
+TEST_F(DocumentTest, ClearKeepsDeclarationAndEntities) {
+    BuildExample(Doc);
+    Doc.UpdateXMLText();
+    Doc.SetXMLVersion("1.1");
+    Doc.Clear();
+    EXPECT_FALSE(Doc.RootNode()->HasChildren());
+    EXPECT_EQ(Doc.XMLText()->Count(), 0);
+    EXPECT_EQ(Doc.XMLVersion(), "1.1");
+    EXPECT_EQ(Doc.Entitys()->Count(), 5);
+}
+
+TEST_F(DocumentTest, XMLTextIsCopiedOnAssignment) {
+    TStringList lines;
+    lines.Add("<a>");
+    lines.Add("x</a>");
+    Doc.SetXMLText(&lines);
+    lines.Clear();
+    ASSERT_EQ(Doc.XMLText()->Count(), 2);
+    Doc.Analyse();
+    EXPECT_EQ(Doc.RootNode()->FirstChild()->Value(), "x");
+}
+
+TEST_F(DocumentTest, StringListSplitsLikeATextFile) {
+    struct Case {
+        std::string Text;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\rb\r\n\r\n", {"a", "", "b", ""}},
+        {"\r", {""}},
+    };
+    for (const Case& c : cases) {
+        TStringList l;
+        l.SetText(c.Text);
+        ASSERT_EQ(l.Count(), static_cast<int>(c.Lines.size())) << c.Text;
+        for (int i = 0; i < l.Count(); ++i)
+            EXPECT_EQ(l.Strings(i), c.Lines[static_cast<std::size_t>(i)]);
+    }
+    TStringList l;
+    l.Add("a\r\nb"); // one entry holding a line break stays one entry
+    l.Add("c");
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Strings(0), "a\r\nb");
+    EXPECT_THROW(l.Strings(2), EListError);
+}
+
+TEST_F(DocumentTest, MissingOrUnreadableFilesRaiseAndKeepTheText) {
+    BuildExample(Doc);
+    Doc.UpdateXMLText();
+    const std::string before = Doc.XMLText()->Text();
+    try {
+        Doc.LoadFromFile(PathOf("missing.xml"), true);
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + PathOf("missing.xml") + "\". No such file or directory");
+    }
+    EXPECT_THROW(Doc.LoadFromFile(Dir.string(), true), EFOpenError);
+    EXPECT_EQ(Doc.XMLText()->Text(), before);
+    EXPECT_NE(Doc.FindNode("Project\\Tasks", false), nullptr);
+    EXPECT_THROW(Doc.SaveToFile(PathOf("no_dir/x.xml")), EFCreateError);
+    EXPECT_THROW(Doc.SaveToFile(Dir.string()), EFCreateError);
+}
+
+TEST_F(DocumentTest, FailedSaveLeavesThePreviousFile) {
+    WriteBytes(Dir / "keep.xml", "previous");
+    // A file size limit makes the write itself fail, even for a privileged user.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    TkwxmlNode* big = Doc.FindNode("big", true);
+    big->SetValue(std::string(100000, 'x'));
+    EXPECT_THROW(Doc.SaveToFile(PathOf("keep.xml")), EStreamError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadBytes(Dir / "keep.xml"), "previous");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(Dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "the temporary file was left behind";
+
+    if (::geteuid() != 0) {
+        fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(Doc.SaveToFile(PathOf("keep.xml")), EFCreateError);
+        fs::permissions(Dir, fs::perms::owner_all);
+        EXPECT_EQ(ReadBytes(Dir / "keep.xml"), "previous");
+    }
+}
+
+TEST_F(DocumentTest, SaveKeepsPermissionsAndFollowsLinks) {
+    WriteBytes(Dir / "real.xml", "old");
+    fs::permissions(Dir / "real.xml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(Dir / "real.xml", Dir / "link.xml");
+    BuildExample(Doc);
+    Doc.SaveToFile(PathOf("link.xml"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.xml"));
+    EXPECT_EQ(ReadBytes(Dir / "real.xml"), kExampleFile);
+    EXPECT_EQ(fs::status(Dir / "real.xml").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(DocumentTest, WrittenFilesAreWellFormedForXmllint) {
+    if (std::system("xmllint --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    Doc.Clear();
+    TkwxmlNode* p = Doc.FindNode("Project", true);
+    p->Attributes()->SetAttrValue("version", "1.0");
+    p->Attributes()->SetAttrValue("tricky", "a'b\"c<d>e&f");
+    Doc.FindNode("Project\\Name", true)->SetValue("R&D <\"quoted\"> 'single' Ünïcödé");
+    Doc.FindNode("Project\\Note", true)->SetValue("line one\r\nline two\nthree");
+    TkwxmlNode* tasks = Doc.FindNode("Project\\Tasks", true);
+    for (int i = 0; i < 50; ++i) {
+        TkwxmlNode* t = tasks->AddChild();
+        t->SetName("Task");
+        t->Attributes()->SetAttrValue("id", std::to_string(i));
+        TkwxmlNode* n = t->AddChild();
+        n->SetName("Name");
+        n->SetValue("Task " + std::to_string(i) + " & <sub>");
+        TkwxmlNode* d = t->AddChild();
+        d->SetName("Start");
+        d->SetAsDateTime(kwg::EncodeDateTime(2026, 1, 1 + i % 28, 8, 0, 0, 0));
+        t->AddChild()->SetName("Segments");
+    }
+    Doc.FindNode("Project\\View\\Options", true)->SetAsBoolean(true);
+    for (int indent : {8, 0, 3}) {
+        Doc.SetIndent(indent);
+        const std::string file = PathOf("lint" + std::to_string(indent) + ".xml");
+        Doc.SaveToFile(file);
+        EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << ReadBytes(file);
+    }
+    Doc.SetXMLVersion("1.0");
+    TkwXMLDocument empty;
+    empty.SaveToFile(PathOf("empty_decl.xml"));
+    // A declaration alone is not a document for xmllint; the engine writes it that way on purpose.
+    EXPECT_NE(std::system(("xmllint --noout '" + PathOf("empty_decl.xml") + "' 2>/dev/null").c_str()), 0);
+}
+
+TEST_F(DocumentTest, CorpusFilesLoadOrFailCleanly) {
+    const fs::path corpus = KWG_XML_CORPUS;
+    ASSERT_TRUE(fs::is_directory(corpus));
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(corpus)) {
+        ++count;
+        TkwXMLDocument d;
+        try {
+            d.LoadFromFile(e.path().string(), true);
+        } catch (const Exception&) {
+            continue;
+        }
+        std::ostringstream first;
+        d.SaveToStream(first);
+        std::istringstream in(first.str());
+        TkwXMLDocument again;
+        again.LoadFromStream(in, true);
+        std::ostringstream second;
+        again.SaveToStream(second);
+        EXPECT_EQ(second.str(), first.str()) << e.path();
+    }
+    EXPECT_GT(count, 0);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The XML document component: owns the entity table, one parser with its tree, and the
+// document text; loads, analyses (text to tree), updates (tree to text) and saves.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "rtl/Classes.h"
+#include "rtl/Delegate.h"
+#include "xml/kwStrings.h"
+#include "xml/kwXMLParse.h"
+#include "xml/kwXMLTree.h"
+
+using TkwXMLEvent = TNotifyEvent;
+
+class TkwXMLDocument : public TComponent {
+public:
+    explicit TkwXMLDocument(TComponent* AOwner = nullptr);
+    ~TkwXMLDocument() override;
+
+    const TkwXMLEvent& AfterAnalyse() const { return FAfterAnalyse; }
+    void SetAfterAnalyse(const TkwXMLEvent& Value) { FAfterAnalyse = Value; }
+    const TkwXMLEvent& BeforeAnalyse() const { return FBeforeAnalyse; }
+    void SetBeforeAnalyse(const TkwXMLEvent& Value) { FBeforeAnalyse = Value; }
+    TkwxmlEntitys* Entitys() { return GetEntitys(); }
+    // Copies the given collection's items.
+    void SetEntitys(TkwxmlEntitys* Value);
+    int Indent() const { return FParser->Indent(); }
+    void SetIndent(int Value) { FParser->SetIndent(Value); }
+    TStringList* XMLText() const { return FXMLText.get(); }
+    // Copies the given list's lines.
+    void SetXMLText(TStringList* Value);
+    std::string XMLVersion() const { return FParser->Declare()->GetVersion(); }
+    void SetXMLVersion(const std::string& Value) { FParser->Declare()->SetVersion(Value); }
+
+    TkwxmlNode* RootNode() const { return FParser->RootNode(); }
+    TkwxmlDeclare* Declare() const { return FParser->Declare(); }
+    TkwXMLParse* Parser() const { return FParser.get(); }
+    TkwxmlNode* FindNode(const std::string& APath, bool ACreate) { return RootNode()->FindPath(APath, ACreate); }
+
+    virtual void DoAfterAnalyse();
+    virtual void DoBeforeAnalyse();
+    virtual TkwxmlEntitys* GetEntitys();
+    virtual void AddDefaultEntitys();
+    virtual void Analyse();
+    virtual void UpdateXMLText();
+    virtual void Clear();
+    virtual void LoadFromFile(const std::string& FileName, bool DoAnalyse);
+    virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
+    virtual void SaveToFile(const std::string& FileName);
+    virtual void SaveToStream(std::ostream& Stream);
+
+private:
+    TkwXMLEvent FAfterAnalyse;
+    TkwXMLEvent FBeforeAnalyse;
+    std::unique_ptr<TkwxmlEntitys> FEntitys;
+    std::unique_ptr<TkwXMLParse> FParser;
+    std::unique_ptr<TStringList> FXMLText;
+};

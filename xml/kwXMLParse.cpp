@@ -1,0 +1,308 @@
+#include "xml/kwXMLParse.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimBlanks(std::string_view S) {
+    std::size_t b = 0, e = S.size();
+    while (b < e && IsBlankOrControl(S[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(S[e - 1]))
+        --e;
+    return S.substr(b, e - b);
+}
+
+[[noreturn]] void ValidityError() { throw Exception("Validity is error!"); }
+
+// Start tags with this many attributes check duplicates through a hash set.
+constexpr int kLinearAttrLimit = 16;
+
+} // namespace
+
+TkwXMLParse::TkwXMLParse(TkwxmlEntitys* AEntitys)
+    : FEntitys(AEntitys), FRootNode(std::make_unique<TkwxmlNode>(this, "RootNode")),
+      FDeclare(std::make_unique<TkwxmlDeclare>(this)) {
+    FRootNode->FIndex = TkwxmlNode::kRootIndex;
+}
+
+TkwXMLParse::~TkwXMLParse() {
+    FDeclare.reset();
+    FRootNode.reset();
+}
+
+void TkwXMLParse::RequireClosing(const char* From, std::string_view Closing, TClosingMemo* Memo) {
+    // The first occurrence after any point between an earlier search start and its hit is
+    // that same hit: remembering it keeps repeated tests linear.
+    if (Memo && Memo->Found && From >= Memo->From && From <= Memo->Found)
+        return;
+    const std::string_view rest(From, static_cast<std::size_t>(FEnd - From));
+    const std::size_t hit = rest.find(Closing);
+    if (hit == std::string_view::npos)
+        ValidityError();
+    if (Memo) {
+        Memo->From = From;
+        Memo->Found = From + hit;
+    }
+}
+
+bool TkwXMLParse::AtCommentStart() {
+    if (FEnd - FCur < 4 || std::memcmp(FCur, "<!--", 4) != 0)
+        return false;
+    RequireClosing(FCur, "-->", &FCommentMemo);
+    return true;
+}
+
+bool TkwXMLParse::AtTagStart() {
+    if (!At('<') || At2('<', '/'))
+        return false;
+    return !AtCommentStart();
+}
+
+bool TkwXMLParse::AtDeclareStart() {
+    if (!At2('<', '?'))
+        return false;
+    RequireClosing(FCur, "?>", &FDeclareMemo);
+    return true;
+}
+
+void TkwXMLParse::SkipSpaces() {
+    while (FCur < FEnd && IsWhite(*FCur))
+        ++FCur;
+}
+
+std::string_view TkwXMLParse::ReadName() {
+    SkipSpaces();
+    const char* start = FCur;
+    while (FCur < FEnd) {
+        const char c = *FCur;
+        if (IsWhite(c) || c == '=' || c == '>')
+            break;
+        if (FEnd - FCur >= 2 && FCur[1] == '>' && (c == '/' || c == '?'))
+            break;
+        if (c == '<' && FEnd - FCur >= 2 && FCur[1] == '/')
+            break;
+        ++FCur;
+    }
+    return std::string_view(start, static_cast<std::size_t>(FCur - start));
+}
+
+std::string_view TkwXMLParse::ReadQuoted() {
+    const char q = *FCur;
+    const char* start = FCur + 1;
+    const char* stop = static_cast<const char*>(std::memchr(start, q, static_cast<std::size_t>(FEnd - start)));
+    if (!stop) {
+        FCur = FEnd;
+        return std::string_view(start, static_cast<std::size_t>(FEnd - start));
+    }
+    FCur = stop + 1;
+    return std::string_view(start, static_cast<std::size_t>(stop - start));
+}
+
+std::string_view TkwXMLParse::ReadText() {
+    const char* start = FCur;
+    const char* p = FCur;
+    while (p < FEnd) {
+        const char c = *p;
+        if (c == '<' || (c == '/' && p + 1 < FEnd && p[1] == '>'))
+            break;
+        ++p;
+    }
+    FCur = p;
+    while (p > start && IsWhite(p[-1]))
+        --p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
+void TkwXMLParse::SkipComment(const char*& P) {
+    if (!FEnd || P >= FEnd) // only meaningful inside the text of a running Parse
+        return;
+    const char* p = P + std::min<std::ptrdiff_t>(4, FEnd - P);
+    const std::string_view rest(p, static_cast<std::size_t>(FEnd - p));
+    const std::size_t hit = rest.find("-->");
+    P = hit == std::string_view::npos ? FEnd : p + hit + 3;
+}
+
+void TkwXMLParse::ReadAttributes(TkwxmlAttrSet* A) {
+    std::unordered_set<std::string> names; // filled once the set grows past the linear limit
+    bool hashed = false;
+    for (;;) {
+        if (At('>') || AtCloseMarker() || At2('?', '>'))
+            return;
+        const std::string_view nameView = ReadName();
+        std::string name(nameView);
+        bool duplicate;
+        if (!hashed && A->Count() >= kLinearAttrLimit) {
+            for (int i = 0; i < A->Count(); ++i)
+                names.insert(A->Items(i)->Name());
+            hashed = true;
+        }
+        duplicate = hashed ? names.count(name) != 0 : A->Find(name) != nullptr;
+        if (duplicate)
+            throw Exception("The attribute " + name + " is Duplicated!");
+        SkipSpaces();
+        if (!At('='))
+            throw Exception("Can't find attribute " + name + "'s value!");
+        ++FCur;
+        SkipSpaces();
+        std::string_view value;
+        if (At('"') || At('\'')) {
+            RequireClosing(FCur + 1, std::string_view(FCur, 1), nullptr);
+            value = ReadQuoted();
+        }
+        if (hashed)
+            names.insert(name);
+        auto attr = std::make_unique<TkwxmlAttr>(name);
+        TkwxmlAttr* a = attr.get();
+        A->Add(std::move(attr));
+        if (!value.empty())
+            static_cast<TkwxmlPersistent*>(a)->AssignXMLValue(value);
+        SkipSpaces();
+    }
+}
+
+void TkwXMLParse::ParseDeclare() {
+    FCur += std::min<std::ptrdiff_t>(5, FEnd - FCur);
+    if (FCur < FEnd && IsWhite(*FCur)) {
+        SkipSpaces();
+        ReadAttributes(FDeclare->Attributes());
+    }
+    SkipSpaces();
+    FCur += std::min<std::ptrdiff_t>(2, FEnd - FCur);
+}
+
+void TkwXMLParse::OpenElement(TkwxmlNode* Parent) {
+    ++FCur; // the '<'
+    const std::string_view name = ReadName();
+    auto node = std::make_unique<TkwxmlNode>(this, std::string());
+    TkwxmlNode* n = node.get();
+    n->FName.assign(name);
+    Parent->Attach(std::move(node));
+    if (FCur < FEnd && IsWhite(*FCur)) {
+        SkipSpaces();
+        if (!At('>') && !AtCloseMarker())
+            ReadAttributes(n->Attributes());
+    }
+    SkipSpaces();
+    if (At('>')) {
+        ++FCur;
+        SkipSpaces();
+        if (!AtCommentStart()) {
+            const std::string_view text = ReadText();
+            if (!text.empty())
+                n->AssignXMLValue(text);
+        }
+        FStack.push_back({n, std::string(), true});
+    } else {
+        FStack.push_back({n, std::string(), false});
+    }
+}
+
+void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
+    // Text found after a child joins its parent's value; it is gathered per open element and
+    // decoded once when the element ends, which gives the same value as decoding after every
+    // piece without the quadratic cost.
+    auto flush = [](TFrame& f) {
+        if (!f.Tail.empty()) {
+            f.Node->AssignXMLValue(f.Node->XMLValue() + f.Tail);
+            f.Tail.clear();
+        }
+    };
+    FStack.clear();
+    try {
+        OpenElement(Parent);
+        while (!FStack.empty()) {
+            TFrame& f = FStack.back();
+            if (f.InContent) {
+                if (AtCommentStart()) {
+                    SkipComment(FCur);
+                    SkipSpaces();
+                    continue;
+                }
+                if (AtTagStart()) {
+                    OpenElement(f.Node);
+                    continue;
+                }
+                f.InContent = false;
+            }
+            if (AtCloseMarker()) {
+                const bool endTag = FCur[0] == '<';
+                FCur += 2;
+                if (endTag) {
+                    const std::string_view closeName = ReadName();
+                    if (closeName != f.Node->Name())
+                        throw Exception("Error XML struct! Can't find Node " + f.Node->Name() + "!");
+                    SkipSpaces();
+                    if (FCur < FEnd)
+                        ++FCur;
+                }
+                if (!AtCommentStart()) {
+                    const std::string_view t = TrimBlanks(ReadText());
+                    if (!t.empty()) {
+                        std::string& tail = FStack.size() >= 2 ? FStack[FStack.size() - 2].Tail : ParentTail;
+                        tail.append(t);
+                    }
+                }
+            }
+            SkipSpaces();
+            flush(FStack.back());
+            FStack.pop_back();
+        }
+    } catch (...) {
+        for (TFrame& f : FStack)
+            flush(f);
+        FStack.clear();
+        throw;
+    }
+}
+
+void TkwXMLParse::Parse(std::string_view AText) {
+    FRootNode->ClearChildren();
+    FDeclare->ClearAttributes();
+    const char* begin = AText.data();
+    const void* nul = AText.empty() ? nullptr : std::memchr(begin, 0, AText.size());
+    FCur = begin;
+    FEnd = nul ? static_cast<const char*>(nul) : begin + AText.size();
+    FCommentMemo = TClosingMemo();
+    FDeclareMemo = TClosingMemo();
+    std::string rootTail;
+    auto finish = [&] {
+        if (!rootTail.empty())
+            FRootNode->AssignXMLValue(FRootNode->XMLValue() + rootTail);
+        FCur = FEnd = nullptr;
+    };
+    try {
+        SkipSpaces();
+        while (FCur < FEnd) {
+            SkipSpaces();
+            if (FCur >= FEnd)
+                break;
+            if (AtTagStart()) {
+                if (AtDeclareStart())
+                    ParseDeclare();
+                else
+                    ParseElement(FRootNode.get(), rootTail);
+            } else if (AtCommentStart()) {
+                SkipComment(FCur);
+            } else {
+                throw ExmlStruct("Error xml document struct!");
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TkwXMLParse::WriteDocument(std::string& S) {
+    FDeclare->WriteXML(S);
+    if (const TkwxmlNode* top = FRootNode->FirstChild())
+        top->AppendXML(S);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The parser: owns one document tree (a nameless container and the declaration), reads the
+// XML subset the engine writes into it and writes it back. A single forward pass over the
+// text with an explicit stack of open elements, so nesting depth costs heap, not stack.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/kwXMLTree.h"
+
+class TkwXMLParse : public TPersistent {
+public:
+    explicit TkwXMLParse(TkwxmlEntitys* AEntitys);
+    ~TkwXMLParse() override;
+
+    TkwxmlEntitys* Entitys() const { return FEntitys; }
+    void SetEntitys(TkwxmlEntitys* AEntitys) { FEntitys = AEntitys; }
+    int Indent() const { return FIndent; }
+    void SetIndent(int AIndent) { FIndent = AIndent; }
+    TkwxmlNode* RootNode() const { return FRootNode.get(); }
+    TkwxmlDeclare* Declare() const { return FDeclare.get(); }
+
+    // Moves P (inside the text being parsed) past "<!--", the next "-->" and that marker.
+    virtual void SkipComment(const char*& P);
+    // Replaces the tree by the content of AText; on an error the tree keeps what was read.
+    virtual void Parse(std::string_view AText);
+    // S becomes the declaration's text followed by the first top-level element's text.
+    virtual void WriteDocument(std::string& S);
+
+private:
+    struct TClosingMemo {
+        const char* From = nullptr;
+        const char* Found = nullptr;
+    };
+    struct TFrame {
+        TkwxmlNode* Node;
+        std::string Tail; // text after child elements, joined to this node's value at its end
+        bool InContent;
+    };
+
+    bool AtEnd() const { return FCur >= FEnd; }
+    bool At(char C) const { return FCur < FEnd && *FCur == C; }
+    bool At2(char C1, char C2) const { return FEnd - FCur >= 2 && FCur[0] == C1 && FCur[1] == C2; }
+    bool AtCloseMarker() const { return At2('/', '>') || At2('<', '/'); }
+    bool AtCommentStart();
+    bool AtTagStart();
+    bool AtDeclareStart();
+    void RequireClosing(const char* From, std::string_view Closing, TClosingMemo* Memo);
+    void SkipSpaces();
+    std::string_view ReadName();
+    std::string_view ReadQuoted();
+    std::string_view ReadText();
+    void ReadAttributes(TkwxmlAttrSet* A);
+    void ParseDeclare();
+    void ParseElement(TkwxmlNode* Parent, std::string& ParentTail);
+    void OpenElement(TkwxmlNode* Parent);
+
+    TkwxmlEntitys* FEntitys; // not owned
+    int FIndent = 8;
+    std::unique_ptr<TkwxmlNode> FRootNode;
+    std::unique_ptr<TkwxmlDeclare> FDeclare;
+
+    // Scanner state of the running Parse.
+    const char* FCur = nullptr;
+    const char* FEnd = nullptr;
+    TClosingMemo FCommentMemo;
+    TClosingMemo FDeclareMemo;
+    std::vector<TFrame> FStack;
+};

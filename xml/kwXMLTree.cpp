@@ -1,0 +1,715 @@
+#include "xml/kwXMLTree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rtl/SysUtils.h"
+#include "xml/kwXMLParse.h"
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string TrimBlanks(std::string_view S) {
+    std::size_t b = 0, e = S.size();
+    while (b < e && IsBlankOrControl(S[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(S[e - 1]))
+        --e;
+    return std::string(S.substr(b, e - b));
+}
+
+[[noreturn]] void IndexError(int Index) {
+    throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");
+}
+
+} // namespace
+
+std::string VarToStr(const TkwVariant& V) {
+    struct TVisit {
+        std::string operator()(std::monostate) const { return std::string(); }
+        std::string operator()(bool B) const { return kwg::BoolToStr(B, true); }
+        std::string operator()(std::int64_t I) const { return kwg::IntToStr(I); }
+        std::string operator()(double D) const { return kwg::FloatToStr(D); }
+        std::string operator()(const std::string& S) const { return S; }
+    };
+    return std::visit(TVisit{}, V);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entities
+
+TkwxmlEntity::~TkwxmlEntity() = default;
+
+void TkwxmlEntity::SetName(const std::string& AName) {
+    FName = AName;
+    if (FCollection)
+        FCollection->Changed();
+}
+
+void TkwxmlEntity::SetValue(const std::string& AValue) {
+    FValue = AValue;
+    if (FCollection)
+        FCollection->Changed();
+}
+
+std::string TkwxmlEntity::DisplayName() const { return FName.empty() ? ClassName() : FName; }
+
+int TkwxmlEntity::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
+
+void TkwxmlEntity::AssignTo(TPersistent* Dest) {
+    if (auto* d = dynamic_cast<TkwxmlEntity*>(Dest)) {
+        d->FName = FName;
+        d->FValue = FValue;
+        if (d->FCollection)
+            d->FCollection->Changed();
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+TkwxmlEntitys::~TkwxmlEntitys() = default;
+
+TkwxmlEntity* TkwxmlEntitys::Add() {
+    FItems.push_back(std::unique_ptr<TkwxmlEntity>(new TkwxmlEntity(this)));
+    Changed();
+    return FItems.back().get();
+}
+
+TkwxmlEntity* TkwxmlEntitys::Add(const std::string& AName, const std::string& AValue) {
+    TkwxmlEntity* e = Add();
+    e->FName = AName;
+    e->FValue = AValue;
+    return e;
+}
+
+void TkwxmlEntitys::Clear() {
+    FItems.clear();
+    Changed();
+}
+
+void TkwxmlEntitys::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        IndexError(Index);
+    FItems.erase(FItems.begin() + Index);
+    Changed();
+}
+
+TkwxmlEntity* TkwxmlEntitys::Items(int Index) const {
+    if (Index < 0 || Index >= Count())
+        IndexError(Index);
+    return FItems[static_cast<std::size_t>(Index)].get();
+}
+
+int TkwxmlEntitys::IndexOf(const TkwxmlEntity* AItem) const {
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == AItem)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TkwxmlEntitys::Assign(TPersistent* Source) {
+    if (auto* src = dynamic_cast<TkwxmlEntitys*>(Source)) {
+        if (src == this)
+            return;
+        std::vector<std::unique_ptr<TkwxmlEntity>> items;
+        items.reserve(src->FItems.size());
+        for (const auto& e : src->FItems) {
+            items.push_back(std::unique_ptr<TkwxmlEntity>(new TkwxmlEntity(this)));
+            items.back()->FName = e->FName;
+            items.back()->FValue = e->FValue;
+        }
+        FItems = std::move(items);
+        Changed();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TkwxmlEntitys::Rebuild() const {
+    FEncode = TTable();
+    FDecode = TTable();
+    for (const auto& e : FItems) {
+        if (!e->FValue.empty()) {
+            FEncode.Rules.push_back({e->FValue, e->FName});
+            FEncode.First[static_cast<unsigned char>(e->FValue[0])] = true;
+        }
+        if (!e->FName.empty()) {
+            FDecode.Rules.push_back({e->FName, e->FValue});
+            FDecode.First[static_cast<unsigned char>(e->FName[0])] = true;
+        }
+    }
+    FDirty = false;
+}
+
+bool TkwxmlEntitys::Translate(std::string_view Source, std::string& Out, bool AEncode) const {
+    if (FDirty)
+        Rebuild();
+    const TTable& t = AEncode ? FEncode : FDecode;
+    const std::size_t n = Source.size();
+    const char* s = Source.data();
+    std::size_t i = 0, copied = 0;
+    bool any = false;
+    while (i < n) {
+        if (!t.First[static_cast<unsigned char>(s[i])]) {
+            ++i;
+            continue;
+        }
+        const TRule* hit = nullptr;
+        for (const TRule& r : t.Rules) {
+            if (r.Search.size() <= n - i && std::memcmp(s + i, r.Search.data(), r.Search.size()) == 0) {
+                hit = &r;
+                break;
+            }
+        }
+        if (!hit) {
+            ++i;
+            continue;
+        }
+        if (!any) {
+            Out.clear();
+            Out.reserve(n + n / 4);
+            any = true;
+        }
+        Out.append(s + copied, i - copied);
+        Out.append(hit->Replace);
+        i += hit->Search.size();
+        copied = i;
+    }
+    if (!any)
+        return false;
+    Out.append(s + copied, n - copied);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Named items and values
+
+void TkwxmlObject::SetName(const std::string& AName) { FName = AName; }
+
+bool TkwxmlPersistent::AsBoolean() const { return kwg::StrToBool(FValue); }
+TDateTime TkwxmlPersistent::AsDateTime() const { return kwg::StrToDateTime(FValue); }
+double TkwxmlPersistent::AsFloat() const { return kwg::StrToFloat(FValue); }
+int TkwxmlPersistent::AsInteger() const { return FValue.empty() ? 0 : kwg::StrToInt(FValue); }
+TkwVariant TkwxmlPersistent::AsVariant() const { return TkwVariant(FValue); }
+
+void TkwxmlPersistent::SetAsBoolean(bool B) { SetValue(kwg::BoolToStr(B, true)); }
+void TkwxmlPersistent::SetAsDateTime(TDateTime D) { SetValue(kwg::DateTimeToStr(D)); }
+void TkwxmlPersistent::SetAsFloat(double X) { SetValue(kwg::FloatToStr(X)); }
+void TkwxmlPersistent::SetAsInteger(int I) { SetValue(kwg::IntToStr(I)); }
+void TkwxmlPersistent::SetAsVariant(const TkwVariant& V) { SetValue(VarToStr(V)); }
+
+void TkwxmlPersistent::SetValue(const std::string& S) {
+    if (S == FValue)
+        return;
+    // Keep the old XML text alive while encoding when it is stored in FValue.
+    if (!FXMLValue)
+        FXMLValue = std::make_unique<std::string>(std::move(FValue));
+    FValue = S;
+    EncodeValue();
+}
+
+void TkwxmlPersistent::SetXMLValue(const std::string& S) {
+    if (S == XMLValue())
+        return;
+    AssignXMLValue(S);
+}
+
+void TkwxmlPersistent::AssignXMLValue(std::string_view S) {
+    const TkwxmlEntitys* t = GetEntitys();
+    std::string decoded;
+    if (t && t->Decode(S, decoded) && decoded != S) {
+        FValue = std::move(decoded);
+        if (FXMLValue)
+            FXMLValue->assign(S);
+        else
+            FXMLValue = std::make_unique<std::string>(S);
+    } else {
+        FValue.assign(S);
+        FXMLValue.reset();
+    }
+}
+
+void TkwxmlPersistent::DecodeValue() {
+    const TkwxmlEntitys* t = GetEntitys();
+    std::string decoded;
+    if (t && t->Decode(XMLValue(), decoded)) {
+        FValue = std::move(decoded);
+        if (FXMLValue && *FXMLValue == FValue)
+            FXMLValue.reset();
+    } else if (FXMLValue) {
+        FValue = std::move(*FXMLValue);
+        FXMLValue.reset();
+    }
+}
+
+void TkwxmlPersistent::EncodeValue() {
+    const TkwxmlEntitys* t = GetEntitys();
+    std::string encoded;
+    if (t && t->Encode(FValue, encoded) && encoded != FValue) {
+        if (FXMLValue)
+            *FXMLValue = std::move(encoded);
+        else
+            FXMLValue = std::make_unique<std::string>(std::move(encoded));
+    } else {
+        FXMLValue.reset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+TkwxmlAttr::TkwxmlAttr(const std::string& AName) { FName = AName; }
+
+TkwxmlAttr::~TkwxmlAttr() {
+    if (FOwner) {
+        // Deleted directly while in a set: the set must forget it without freeing it again.
+        const int i = FOwner->IndexOf(this);
+        if (i >= 0) {
+            auto& items = FOwner->FItems;
+            (void)items[static_cast<std::size_t>(i)].release();
+            items.erase(items.begin() + i);
+        }
+    }
+}
+
+TkwxmlEntitys* TkwxmlAttr::GetEntitys() const {
+    return FOwner && FOwner->Parser() ? FOwner->Parser()->Entitys() : nullptr;
+}
+
+void TkwxmlAttr::AppendXML(std::string& S) const {
+    S += ' ';
+    S += FName;
+    S += "='";
+    S += XMLValue();
+    S += "' ";
+}
+
+void TkwxmlAttr::WriteXML(std::string& S) const {
+    S.clear();
+    AppendXML(S);
+}
+
+TkwxmlAttrSet::~TkwxmlAttrSet() { Clear(); }
+
+void TkwxmlAttrSet::AppendXML(std::string& S) const {
+    for (const auto& a : FItems)
+        a->AppendXML(S);
+}
+
+std::size_t TkwxmlAttrSet::XMLLength() const {
+    std::size_t n = 0;
+    for (const auto& a : FItems)
+        n += a->Name().size() + a->XMLValue().size() + 5;
+    return n;
+}
+
+void TkwxmlAttrSet::WriteXML(std::string& S) const {
+    S.clear();
+    AppendXML(S);
+}
+
+TkwxmlAttr* TkwxmlAttrSet::AddNew() {
+    auto a = std::make_unique<TkwxmlAttr>();
+    TkwxmlAttr* p = a.get();
+    Add(std::move(a));
+    return p;
+}
+
+int TkwxmlAttrSet::Add(TkwxmlAttr* aAttr) {
+    if (!aAttr)
+        return -1;
+    if (aAttr->FOwner == this)
+        return IndexOf(aAttr);
+    std::unique_ptr<TkwxmlAttr> owned = aAttr->FOwner ? aAttr->FOwner->Remove(aAttr) : std::unique_ptr<TkwxmlAttr>(aAttr);
+    return Add(std::move(owned));
+}
+
+int TkwxmlAttrSet::Add(std::unique_ptr<TkwxmlAttr> aAttr) {
+    if (!aAttr)
+        return -1;
+    if (aAttr->FOwner) {
+        // Still listed in a set (possibly this one): move it through the pointer form.
+        return Add(aAttr.release());
+    }
+    aAttr->FOwner = this;
+    FItems.push_back(std::move(aAttr));
+    return static_cast<int>(FItems.size()) - 1;
+}
+
+void TkwxmlAttrSet::Clear() {
+    std::vector<std::unique_ptr<TkwxmlAttr>> items = std::move(FItems);
+    FItems.clear();
+    for (auto& a : items)
+        a->FOwner = nullptr;
+}
+
+void TkwxmlAttrSet::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        IndexError(Index);
+    std::unique_ptr<TkwxmlAttr> a = std::move(FItems[static_cast<std::size_t>(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    a->FOwner = nullptr;
+}
+
+std::unique_ptr<TkwxmlAttr> TkwxmlAttrSet::Remove(TkwxmlAttr* aAttr) {
+    const int i = IndexOf(aAttr);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<TkwxmlAttr> a = std::move(FItems[static_cast<std::size_t>(i)]);
+    FItems.erase(FItems.begin() + i);
+    a->FOwner = nullptr;
+    return a;
+}
+
+TkwxmlAttr* TkwxmlAttrSet::Items(int Index) const {
+    if (Index < 0 || Index >= Count())
+        IndexError(Index);
+    return FItems[static_cast<std::size_t>(Index)].get();
+}
+
+int TkwxmlAttrSet::IndexOf(const TkwxmlAttr* aAttr) const {
+    if (!aAttr)
+        return -1;
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == aAttr)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TkwxmlAttr* TkwxmlAttrSet::Find(const std::string& AName) const {
+    for (const auto& a : FItems)
+        if (a->Name() == AName)
+            return a.get();
+    return nullptr;
+}
+
+void TkwxmlAttrSet::GetAttrValue(const std::string& AName, std::string& AValue) const {
+    if (const TkwxmlAttr* a = Find(AName))
+        AValue = a->Value();
+}
+
+void TkwxmlAttrSet::SetAttrValue(const std::string& AName, const std::string& AValue) {
+    TkwxmlAttr* a = Find(AName);
+    if (!a)
+        a = AddNew();
+    a->SetName(AName);
+    a->SetValue(AValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declaration
+
+TkwxmlDeclare::TkwxmlDeclare(TkwXMLParse* AParser)
+    : FAttributes(std::make_unique<TkwxmlAttrSet>(AParser)), FParser(AParser) {}
+
+TkwxmlDeclare::~TkwxmlDeclare() = default;
+
+void TkwxmlDeclare::WriteXML(std::string& S) const {
+    S.clear();
+    if (!FAttributes->HasAttributes())
+        return;
+    S = "<?xml ";
+    FAttributes->AppendXML(S);
+    S += "?>\r";
+}
+
+void TkwxmlDeclare::ClearAttributes() { FAttributes->Clear(); }
+
+std::string TkwxmlDeclare::GetVersion() const {
+    if (const TkwxmlAttr* a = FAttributes->Find("version"))
+        return a->Value();
+    return "1.0";
+}
+
+void TkwxmlDeclare::SetVersion(const std::string& V) { FAttributes->SetAttrValue("version", V); }
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+TkwxmlNode::TkwxmlNode(TkwXMLParse* AParser, const std::string& AName) : FParser(AParser) { FName = AName; }
+
+TkwxmlNode::~TkwxmlNode() {
+    ClearChildren();
+    FAttributes.reset();
+    if (FParent)
+        FParent->Detach(static_cast<std::size_t>(FIndex));
+}
+
+TkwxmlEntitys* TkwxmlNode::GetEntitys() const { return FParser ? FParser->Entitys() : nullptr; }
+
+TkwxmlAttrSet* TkwxmlNode::Attributes() const {
+    if (!FAttributes)
+        FAttributes = std::make_unique<TkwxmlAttrSet>(FParser);
+    return FAttributes.get();
+}
+
+int TkwxmlNode::IndentWidth() const { return FParser ? FParser->Indent() : 8; }
+
+TkwxmlNode* TkwxmlNode::FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+
+TkwxmlNode* TkwxmlNode::LastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+
+TkwxmlNode* TkwxmlNode::NextChild(const TkwxmlNode* aNode) const {
+    if (!aNode || aNode->FParent != this)
+        return nullptr;
+    const std::size_t i = static_cast<std::size_t>(aNode->FIndex) + 1;
+    return i < FChildren.size() ? FChildren[i].get() : nullptr;
+}
+
+TkwxmlNode* TkwxmlNode::PriorChild(const TkwxmlNode* aNode) const {
+    if (!aNode || aNode->FParent != this || aNode->FIndex == 0)
+        return nullptr;
+    return FChildren[static_cast<std::size_t>(aNode->FIndex) - 1].get();
+}
+
+int TkwxmlNode::IndexOfChild(const TkwxmlNode* aNode) const {
+    return aNode && aNode->FParent == this ? aNode->FIndex : -1;
+}
+
+TkwxmlNode* TkwxmlNode::FindPath(const std::string& APath, bool ACreate) {
+    TkwxmlNode* node = this;
+    std::string S = APath;
+    for (;;) {
+        if (S.empty() || S.back() != '\\')
+            S += '\\';
+        const std::size_t p = S.find('\\');
+        const std::string head = TrimBlanks(std::string_view(S).substr(0, p));
+        if (head.empty())
+            return nullptr;
+        TkwxmlNode* n = node->FindChild(head);
+        if (!n) {
+            if (!ACreate)
+                return nullptr;
+            n = node->AddChild();
+            n->SetName(head);
+        }
+        std::string rest = TrimBlanks(std::string_view(S).substr(p + 1));
+        if (rest.empty())
+            return n;
+        node = n;
+        S = std::move(rest);
+    }
+}
+
+TkwxmlNode* TkwxmlNode::AddChild() {
+    auto n = std::make_unique<TkwxmlNode>(FParser, std::string());
+    TkwxmlNode* p = n.get();
+    Attach(std::move(n));
+    return p;
+}
+
+int TkwxmlNode::AppendNode(TkwxmlNode* aNode) {
+    if (!aNode)
+        return -1;
+    if (aNode->FParent == this)
+        return aNode->FIndex;
+    if (aNode->FIndex == kRootIndex)
+        throw EInvalidOperation("A document's root node cannot be appended to another node.");
+    // A childless node can only be an ancestor of this node by being this node.
+    if (aNode == this)
+        throw EInvalidOperation("A node cannot be appended to itself or to one of its descendants.");
+    if (aNode->HasChildren())
+        for (const TkwxmlNode* p = FParent; p; p = p->FParent)
+            if (p == aNode)
+                throw EInvalidOperation("A node cannot be appended to itself or to one of its descendants.");
+    std::unique_ptr<TkwxmlNode> owned =
+        aNode->FParent ? aNode->FParent->RemoveChild(aNode) : std::unique_ptr<TkwxmlNode>(aNode);
+    Attach(std::move(owned));
+    return aNode->FIndex;
+}
+
+int TkwxmlNode::AppendNode(std::unique_ptr<TkwxmlNode> aNode) {
+    // On a refusal the unique_ptr still owns the free node and frees it.
+    const int r = AppendNode(aNode.get());
+    (void)aNode.release();
+    return r;
+}
+
+void TkwxmlNode::Attach(std::unique_ptr<TkwxmlNode> aNode) {
+    aNode->FParent = this;
+    aNode->FLevel = FLevel + 1;
+    aNode->FIndex = static_cast<int>(FChildren.size());
+    FChildren.push_back(std::move(aNode));
+}
+
+void TkwxmlNode::Detach(std::size_t Index) {
+    TkwxmlNode* n = FChildren[Index].release();
+    FChildren.erase(FChildren.begin() + static_cast<std::ptrdiff_t>(Index));
+    for (std::size_t i = Index; i < FChildren.size(); ++i)
+        FChildren[i]->FIndex = static_cast<int>(i);
+    n->FParent = nullptr;
+    n->FIndex = -1;
+}
+
+void TkwxmlNode::ClearChildren() {
+    // Frees the subtree with an explicit work list: a deep document must not exhaust the stack.
+    std::vector<std::unique_ptr<TkwxmlNode>> pending = std::move(FChildren);
+    FChildren.clear();
+    for (auto& c : pending) {
+        c->FParent = nullptr;
+        c->FIndex = -1;
+    }
+    while (!pending.empty()) {
+        std::unique_ptr<TkwxmlNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->FChildren) {
+            c->FParent = nullptr;
+            c->FIndex = -1;
+            pending.push_back(std::move(c));
+        }
+        n->FChildren.clear();
+    }
+}
+
+void TkwxmlNode::DeleteChild(int Index) {
+    if (Index < 0 || Index >= ChildCount())
+        IndexError(Index);
+    std::unique_ptr<TkwxmlNode> n(FChildren[static_cast<std::size_t>(Index)].get());
+    Detach(static_cast<std::size_t>(Index));
+}
+
+std::unique_ptr<TkwxmlNode> TkwxmlNode::RemoveChild(TkwxmlNode* aNode) {
+    if (!aNode || aNode->FParent != this)
+        return nullptr;
+    std::unique_ptr<TkwxmlNode> n(aNode);
+    Detach(static_cast<std::size_t>(aNode->FIndex));
+    return n;
+}
+
+TkwxmlNode* TkwxmlNode::FindChild(const std::string& AName) const {
+    for (const auto& c : FChildren)
+        if (c->Name() == AName)
+            return c.get();
+    return nullptr;
+}
+
+TkwxmlNode* TkwxmlNode::Child(int Index) const {
+    if (Index < 0 || Index >= ChildCount())
+        IndexError(Index);
+    return FChildren[static_cast<std::size_t>(Index)].get();
+}
+
+std::unique_ptr<TkwxmlNode> TkwxmlNode::Clone() const {
+    auto copyOne = [](const TkwxmlNode* src) {
+        auto n = std::make_unique<TkwxmlNode>(src->FParser, src->FName);
+        n->FValue = src->FValue;
+        if (src->FXMLValue)
+            n->FXMLValue = std::make_unique<std::string>(*src->FXMLValue);
+        if (src->HasAttributes()) {
+            TkwxmlAttrSet* set = n->Attributes();
+            for (int i = 0; i < src->FAttributes->Count(); ++i) {
+                const TkwxmlAttr* a = src->FAttributes->Items(i);
+                auto c = std::make_unique<TkwxmlAttr>(a->Name());
+                c->FValue = a->FValue;
+                if (a->FXMLValue)
+                    c->FXMLValue = std::make_unique<std::string>(*a->FXMLValue);
+                set->Add(std::move(c));
+            }
+        }
+        return n;
+    };
+    std::unique_ptr<TkwxmlNode> root = copyOne(this);
+    struct TFrame {
+        const TkwxmlNode* Src;
+        TkwxmlNode* Dst;
+        std::size_t Next;
+    };
+    std::vector<TFrame> stack{{this, root.get(), 0}};
+    while (!stack.empty()) {
+        TFrame& f = stack.back();
+        if (f.Next == f.Src->FChildren.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TkwxmlNode* src = f.Src->FChildren[f.Next++].get();
+        TkwxmlNode* dst = f.Dst;
+        dst->Attach(copyOne(src));
+        dst->FChildren.back()->FLevel = src->FLevel;
+        stack.push_back({src, dst->FChildren.back().get(), 0});
+    }
+    root->FLevel = 0;
+    return root;
+}
+
+namespace {
+
+// Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
+// same walk first measures the text and then writes it, so the output is allocated once.
+template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
+    struct TFrame {
+        const TkwxmlNode* Node;
+        int Next;
+        long long Indent;
+    };
+    std::vector<TFrame> stack;
+    auto start = [&](const TkwxmlNode* n) {
+        const long long indent = static_cast<long long>(n->IndentWidth()) * (n->Level() - 1);
+        const long long spaces = indent > 0 ? indent : 0;
+        Out.Spaces(spaces);
+        Out.Put("<");
+        Out.Put(n->Name());
+        if (n->HasAttributes())
+            Out.Attrs(n->Attributes());
+        const bool value = n->HasValue();
+        if (n->HasChildren() || value) {
+            Out.Put(">");
+            if (value)
+                Out.Put(n->XMLValue());
+            if (n->HasChildren()) {
+                stack.push_back({n, 0, spaces});
+            } else {
+                Out.Put("</");
+                Out.Put(n->Name());
+                Out.Put(">");
+            }
+        } else {
+            Out.Put("/>");
+        }
+    };
+    start(Root);
+    while (!stack.empty()) {
+        TFrame& f = stack.back();
+        if (f.Next < f.Node->ChildCount()) {
+            const TkwxmlNode* c = f.Node->Child(f.Next++);
+            Out.Put("\r");
+            start(c);
+            continue;
+        }
+        Out.Put("\r");
+        Out.Spaces(f.Indent);
+        Out.Put("</");
+        Out.Put(f.Node->Name());
+        Out.Put(">");
+        stack.pop_back();
+    }
+}
+
+struct TMeasure {
+    std::size_t Size = 0;
+    void Spaces(long long N) { Size += static_cast<std::size_t>(N); }
+    void Put(std::string_view S) { Size += S.size(); }
+    void Attrs(const TkwxmlAttrSet* A) { Size += A->XMLLength(); }
+};
+
+struct TAppend {
+    std::string& S;
+    void Spaces(long long N) { S.append(static_cast<std::size_t>(N), ' '); }
+    void Put(std::string_view V) { S.append(V); }
+    void Attrs(const TkwxmlAttrSet* A) { A->AppendXML(S); }
+};
+
+} // namespace
+
+void TkwxmlNode::AppendXML(std::string& S) const {
+    TMeasure m;
+    WalkXML(this, m);
+    S.reserve(S.size() + m.Size);
+    TAppend a{S};
+    WalkXML(this, a);
+}
+
+void TkwxmlNode::WriteXML(std::string& S) const {
+    S.clear();
+    AppendXML(S);
+}

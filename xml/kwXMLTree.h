@@ -1,0 +1,268 @@
+#pragma once
+// The XML object tree: escape table, elements, attributes and the declaration. Every value is
+// kept as plain text and as escaped XML text; the two are stored once while they are equal.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "rtl/Classes.h"
+#include "rtl/DateUtils.h"
+
+class TkwXMLParse;
+class TkwxmlEntitys;
+
+// A document whose top level is malformed.
+KWG_DECLARE_EXCEPTION(ExmlStruct, Exception);
+
+// What the typed variant accessors exchange; the tree itself stores text only.
+using TkwVariant = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+std::string VarToStr(const TkwVariant& V);
+
+// One escape rule: Name is the entity text ("&lt;"), Value the character it stands for ("<").
+class TkwxmlEntity : public TPersistent {
+public:
+    ~TkwxmlEntity() override;
+
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& AName);
+    const std::string& Value() const { return FValue; }
+    void SetValue(const std::string& AValue);
+    // Name when set, else the class name (the collection item's default).
+    virtual std::string DisplayName() const;
+
+    TkwxmlEntitys* Collection() const { return FCollection; }
+    int Index() const;
+
+protected:
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    friend class TkwxmlEntitys;
+    explicit TkwxmlEntity(TkwxmlEntitys* ACollection) : FCollection(ACollection) {}
+
+    TkwxmlEntitys* FCollection; // not owned; the collection owns the item
+    std::string FName;
+    std::string FValue;
+};
+
+// Ordered, owned collection of escape rules; rules earlier in the collection win.
+class TkwxmlEntitys : public TPersistent {
+public:
+    explicit TkwxmlEntitys(TPersistent* AOwner = nullptr) : FOwner(AOwner) {}
+    ~TkwxmlEntitys() override;
+
+    TPersistent* Owner() const { return FOwner; }
+    TkwxmlEntity* Add();
+    TkwxmlEntity* Add(const std::string& AName, const std::string& AValue);
+    void Clear();
+    void Delete(int Index);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TkwxmlEntity* Items(int Index) const;
+    int IndexOf(const TkwxmlEntity* AItem) const;
+    // Copies the items of another entity collection; anything else is an assignment error.
+    void Assign(TPersistent* Source) override;
+
+    // Left-to-right replacement of entity values by names (Encode) or names by values
+    // (Decode). Returns false and leaves Out alone when nothing was replaced.
+    bool Encode(std::string_view Source, std::string& Out) const { return Translate(Source, Out, true); }
+    bool Decode(std::string_view Source, std::string& Out) const { return Translate(Source, Out, false); }
+
+private:
+    friend class TkwxmlEntity;
+    struct TRule {
+        std::string Search;
+        std::string Replace;
+    };
+    struct TTable {
+        std::vector<TRule> Rules;
+        bool First[256] = {};
+    };
+    void Changed() { FDirty = true; }
+    void Rebuild() const;
+    bool Translate(std::string_view Source, std::string& Out, bool AEncode) const;
+
+    TPersistent* FOwner; // not owned
+    std::vector<std::unique_ptr<TkwxmlEntity>> FItems;
+    // Scan tables derived from the items, rebuilt after any change to them.
+    mutable TTable FEncode;
+    mutable TTable FDecode;
+    mutable bool FDirty = true;
+};
+
+// Named XML item.
+class TkwxmlObject : public TPersistent {
+public:
+    const std::string& Name() const { return FName; }
+    // Replaces S by the item's XML text.
+    virtual void WriteXML(std::string& S) const = 0;
+    virtual void SetName(const std::string& AName);
+
+protected:
+    std::string FName;
+};
+
+// Named item with a value.
+class TkwxmlPersistent : public TkwxmlObject {
+public:
+    const std::string& Value() const { return FValue; }
+    const std::string& XMLValue() const { return FXMLValue ? *FXMLValue : FValue; }
+
+    virtual bool AsBoolean() const;
+    virtual TDateTime AsDateTime() const;
+    virtual double AsFloat() const;
+    virtual int AsInteger() const;
+    virtual TkwVariant AsVariant() const;
+    // The escape table; nullptr means values are stored unescaped.
+    virtual TkwxmlEntitys* GetEntitys() const = 0;
+    virtual void SetAsBoolean(bool B);
+    virtual void SetAsDateTime(TDateTime D);
+    virtual void SetAsFloat(double X);
+    virtual void SetAsInteger(int I);
+    virtual void SetAsVariant(const TkwVariant& V);
+    virtual void SetValue(const std::string& S);
+    virtual void SetXMLValue(const std::string& S);
+    virtual void DecodeValue();
+    virtual void EncodeValue();
+    virtual bool HasValue() const { return !FValue.empty(); }
+
+protected:
+    // XMLValue := S, then the plain value decoded from it (no comparison first).
+    void AssignXMLValue(std::string_view S);
+
+private:
+    friend class TkwXMLParse;
+    friend class TkwxmlNode; // copies values when cloning
+    std::string FValue;
+    std::unique_ptr<std::string> FXMLValue; // nullptr while the XML text equals FValue
+};
+
+class TkwxmlAttrSet;
+
+// Attribute of an element or of the declaration.
+class TkwxmlAttr : public TkwxmlPersistent {
+public:
+    explicit TkwxmlAttr(const std::string& AName = std::string());
+    ~TkwxmlAttr() override; // leaves its set; a set frees its own attributes
+
+    void WriteXML(std::string& S) const override;
+    TkwxmlEntitys* GetEntitys() const override;
+    TkwxmlAttrSet* Owner() const { return FOwner; }
+    void AppendXML(std::string& S) const;
+
+private:
+    friend class TkwxmlAttrSet;
+    TkwxmlAttrSet* FOwner = nullptr;
+};
+
+// Ordered attribute list; owns its attributes.
+class TkwxmlAttrSet : public TPersistent {
+public:
+    explicit TkwxmlAttrSet(TkwXMLParse* AParser) : FParser(AParser) {}
+    ~TkwxmlAttrSet() override;
+
+    virtual void WriteXML(std::string& S) const;
+    void AppendXML(std::string& S) const;
+    std::size_t XMLLength() const;
+
+    TkwxmlAttr* AddNew();
+    // Takes ownership of a free attribute, or moves one from another set.
+    int Add(TkwxmlAttr* aAttr);
+    int Add(std::unique_ptr<TkwxmlAttr> aAttr);
+    void Clear();
+    void Delete(int Index);
+    // Takes the attribute out of the set without freeing it; the caller owns it then.
+    [[nodiscard]] std::unique_ptr<TkwxmlAttr> Remove(TkwxmlAttr* aAttr);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TkwxmlAttr* Items(int Index) const;
+    int IndexOf(const TkwxmlAttr* aAttr) const;
+    bool HasAttributes() const { return !FItems.empty(); }
+    TkwxmlAttr* Find(const std::string& AName) const;
+    void GetAttrValue(const std::string& AName, std::string& AValue) const;
+    void SetAttrValue(const std::string& AName, const std::string& AValue);
+    TkwXMLParse* Parser() const { return FParser; }
+
+private:
+    friend class TkwxmlAttr;
+    TkwXMLParse* FParser; // not owned
+    std::vector<std::unique_ptr<TkwxmlAttr>> FItems;
+};
+
+// Element. Owns its attributes and children; freeing a node frees its subtree (without
+// recursion, so depth is unbounded) and detaches it from its parent.
+class TkwxmlNode : public TkwxmlPersistent {
+public:
+    TkwxmlNode(TkwXMLParse* AParser, const std::string& AName);
+    ~TkwxmlNode() override;
+
+    void WriteXML(std::string& S) const override;
+    TkwxmlEntitys* GetEntitys() const override;
+    virtual TkwxmlNode* FirstChild() const;
+    virtual TkwxmlNode* LastChild() const;
+    virtual TkwxmlNode* NextChild(const TkwxmlNode* aNode) const;
+    virtual TkwxmlNode* PriorChild(const TkwxmlNode* aNode) const;
+    virtual int IndexOfChild(const TkwxmlNode* aNode) const;
+    virtual TkwxmlNode* FindPath(const std::string& APath, bool ACreate);
+
+    TkwxmlNode* AddChild();
+    // Takes ownership of a free node or moves a node from its parent; returns its index.
+    // A node cannot become a child of itself or of one of its descendants.
+    int AppendNode(TkwxmlNode* aNode);
+    int AppendNode(std::unique_ptr<TkwxmlNode> aNode);
+    void ClearChildren();
+    void DeleteChild(int Index);
+    // Takes the child out without freeing it; the caller owns it then.
+    [[nodiscard]] std::unique_ptr<TkwxmlNode> RemoveChild(TkwxmlNode* aNode);
+    TkwxmlNode* FindChild(const std::string& AName) const;
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    TkwxmlNode* Child(int Index) const;
+    bool HasChildren() const { return !FChildren.empty(); }
+    int IndentWidth() const;
+
+    // Created on first use: most elements have none, and the tree stays smaller.
+    TkwxmlAttrSet* Attributes() const;
+    bool HasAttributes() const { return FAttributes && FAttributes->HasAttributes(); }
+    int Level() const { return FLevel; }
+    TkwxmlNode* Parent() const { return FParent; }
+    TkwXMLParse* Parser() const { return FParser; }
+
+    // Deep copy of this subtree (names, values, attributes; levels as in the source), whose
+    // root is free (level 0) and owned by the caller.
+    std::unique_ptr<TkwxmlNode> Clone() const;
+    // Appends this subtree's XML text to S, as WriteXML produces it.
+    void AppendXML(std::string& S) const;
+
+private:
+    friend class TkwXMLParse;
+    // FIndex of a parser's container node, which its parser owns and which is never attached.
+    static constexpr int kRootIndex = -2;
+    void Attach(std::unique_ptr<TkwxmlNode> aNode);
+    void Detach(std::size_t Index);
+
+    mutable std::unique_ptr<TkwxmlAttrSet> FAttributes;
+    std::vector<std::unique_ptr<TkwxmlNode>> FChildren;
+    int FLevel = 0;
+    int FIndex = -1; // position in the parent's children, kept exact
+    TkwxmlNode* FParent = nullptr; // not owned
+    TkwXMLParse* FParser;          // not owned
+};
+
+// The XML declaration.
+class TkwxmlDeclare : public TkwxmlObject {
+public:
+    explicit TkwxmlDeclare(TkwXMLParse* AParser);
+    ~TkwxmlDeclare() override;
+
+    void WriteXML(std::string& S) const override;
+    virtual void ClearAttributes();
+    TkwxmlAttrSet* Attributes() const { return FAttributes.get(); }
+    TkwXMLParse* Parser() const { return FParser; }
+    std::string GetVersion() const;
+    void SetVersion(const std::string& V);
+
+private:
+    std::unique_ptr<TkwxmlAttrSet> FAttributes;
+    TkwXMLParse* FParser; // not owned
+};
