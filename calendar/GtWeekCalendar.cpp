@@ -274,6 +274,12 @@ void TGtWeekCalendar::RecountDays() {
     }
 }
 
+TGtWeekCalendarDay* TGtWeekCalendar::Days(TGtWeekDay Index) const {
+    if (static_cast<unsigned>(Index) >= FDays.size())
+        throw ERangeError("Week day index out of range");
+    return FDays[Index].get();
+}
+
 bool TGtWeekCalendar::IsRestDay(TDateTime Moment) const {
     const TGtDayKind kind = DayOf(Moment)->DayKind();
     return kind == dkRestDay || kind == dkHoliday;

@@ -166,7 +166,8 @@ public:
     TGtWeekCalendar();
     ~TGtWeekCalendar() override;
 
-    TGtWeekCalendarDay* Days(TGtWeekDay Index) const { return FDays[Index].get(); }
+    // ERangeError for an index outside Monday .. Sunday (a value read from outside).
+    TGtWeekCalendarDay* Days(TGtWeekDay Index) const;
     // The weekday record of a moment's date (its integer part).
     TGtWeekCalendarDay* DayOf(TDateTime Moment) const;
     int WorkDayCount() const { return FWorkDayCount; }

@@ -318,6 +318,7 @@ TEST(WeekCalendar, InvalidMomentsAreErrors) {
     TGtWeekCalendar cal;
     EXPECT_THROW(cal.DayOf(1e300), EConvertError);
     EXPECT_THROW(cal.IsRestTime(-1e9), EConvertError);
+    EXPECT_THROW(cal.Days(static_cast<TGtWeekDay>(7)), ERangeError);
 }
 
 TEST(GtSet, MembersAndBits) {
