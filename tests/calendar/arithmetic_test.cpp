@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "calendar/GtTimeIterate.h"
 #include "calendar/GtWeekCalendar.h"
 #include "rtl/SysUtils.h"
 
@@ -198,4 +201,156 @@ TEST(WorkArithmetic, OneSectionDays) {
     EXPECT_EQ(Iso(cal.SubtractWorkHours(3, At("2007-01-02 10:00"))), Iso(At("2007-01-01 15:00")));
     EXPECT_EQ(cal.WorkHoursBetween(At("2007-01-01 15:00"), At("2007-01-02 10:00")), 3);
     EXPECT_EQ(Iso(cal.ToWorkTime(At("2007-01-01 18:00"))), Iso(At("2007-01-02 09:00")));
+}
+
+namespace {
+
+// The procedures again, step by step, with a time iterator as the cursor: the arithmetic's
+// own integer cursor must move exactly like it.
+struct Reference {
+    const TGtWeekCalendar& Cal;
+
+    const TGtWeekCalendarDay* Rec(TDateTime D) const { return Cal.DayOf(D); }
+    static bool Working(const TGtWeekCalendarDay* D) { return D->DayKind() == dkWorkDay; }
+
+    static TDateTime AtOffset(TDateTime Date, const TGtWorkTime& Wt, int S) {
+        const int p1 = Wt.GetSectionMinutes({1}), p12 = Wt.GetSectionMinutes({1, 2});
+        const double T = S <= p1    ? (Wt.From1() * 1440 + S) / 1440
+                         : S <= p12 ? (Wt.From2() * 1440 + (S - p1)) / 1440
+                                    : (Wt.From3() * 1440 + (S - p12)) / 1440;
+        return Date + kwg::EncodeTime(static_cast<int>(kwg::Round(T * 1440 / 60)), 0, 0, 0);
+    }
+
+    TDateTime Add(int Hours, TDateTime Start) const {
+        const int M = Hours * 60, W = Cal.WeekWorkMinutes();
+        TGtTimeIterate it(vzYearWeek, Start);
+        it.MoveBy(M / W);
+        it.SetGranularity(vzMonthDay);
+        int s = 0;
+        if (M % W > 0) {
+            const TGtWeekCalendarDay* d = nullptr;
+            do {
+                it.Next();
+                d = Rec(it.CurrentDate());
+                if (Working(d))
+                    s += d->WorkTime()->WorkMinutesPerDay();
+            } while (s < M % W);
+            s = d->WorkTime()->WorkMinutesPerDay() - (s - M % W);
+            if (Working(Rec(Start)))
+                s -= Rec(Start)->WorkTime()->WorkMinutesAfter(Start);
+        }
+        while (s <= 0 && it.CurrentDate() > kwg::DateOf(Start)) {
+            it.Prior();
+            if (Working(Rec(it.CurrentDate())))
+                s += Rec(it.CurrentDate())->WorkTime()->WorkMinutesPerDay();
+        }
+        return AtOffset(it.CurrentDate(), *Rec(it.CurrentDate())->WorkTime(), s);
+    }
+
+    TDateTime Sub(int Hours, TDateTime Finish) const {
+        const int M = Hours * 60, W = Cal.WeekWorkMinutes();
+        TGtTimeIterate it(vzYearWeek, Finish);
+        it.MoveBy(-(M / W));
+        it.SetGranularity(vzMonthDay);
+        int s = 0;
+        if (M % W > 0) {
+            do {
+                it.Prior();
+                if (Working(Rec(it.CurrentDate())))
+                    s += Rec(it.CurrentDate())->WorkTime()->WorkMinutesPerDay();
+            } while (s < M % W);
+            s -= M % W;
+        }
+        const TGtWeekCalendarDay* d = Rec(Finish);
+        if (Working(d))
+            s += d->WorkTime()->WorkMinutesBefore(Finish);
+        while (s >= d->WorkTime()->WorkMinutesPerDay() && it.CurrentDate() < kwg::DateOf(Finish)) {
+            it.Next();
+            d = Rec(it.CurrentDate());
+            if (Working(d))
+                s -= d->WorkTime()->WorkMinutesPerDay();
+        }
+        return AtOffset(it.CurrentDate(), *Rec(it.CurrentDate())->WorkTime(), s);
+    }
+
+    int Between(TDateTime A, TDateTime B) const {
+        A = TGtTimeIterate(vzDayHour, A).CurrentValue();
+        B = TGtTimeIterate(vzDayHour, B).CurrentValue();
+        if (A > B)
+            std::swap(A, B);
+        const std::int64_t M = kwg::Trunc((B - A) * 1440);
+        TGtTimeIterate it(vzYearWeek, A);
+        std::int64_t total = 0;
+        if (kwg::SameDate(A, B)) {
+            if (Working(Rec(A)))
+                total = Rec(A)->WorkTime()->WorkMinutesAfter(A) - Rec(A)->WorkTime()->WorkMinutesAfter(B);
+        } else {
+            it.MoveBy(static_cast<int>(M / 10080));
+            const std::int64_t R = M % 10080 - kwg::Round((kwg::EndOfTheDay(A) - A) * 1440) -
+                                   kwg::Round((B - kwg::StartOfTheDay(B)) * 1440);
+            if (Working(Rec(A)))
+                total += Rec(A)->WorkTime()->WorkMinutesAfter(A);
+            if (Working(Rec(B)))
+                total += Rec(B)->WorkTime()->WorkMinutesBefore(B);
+            if (R > 0) {
+                it.SetGranularity(vzMonthDay);
+                std::int64_t c = 0;
+                do {
+                    c += 1440;
+                    it.Next();
+                    if (Working(Rec(it.CurrentDate())))
+                        total += Rec(it.CurrentDate())->WorkTime()->WorkMinutesPerDay();
+                } while (c < R);
+            }
+            total += M / 10080 * Cal.WeekWorkMinutes();
+        }
+        return static_cast<int>(kwg::Round(static_cast<double>(total) / 60));
+    }
+};
+
+} // namespace
+
+TEST(WorkArithmetic, AgreesWithTheStepwiseProceduresOnRandomWeeks) {
+    std::uint32_t x = 7;
+    auto next = [&x](std::uint32_t N) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % N;
+    };
+    const TDateTime first = kwg::EncodeDate(2006, 12, 1);
+    for (int week = 0; week < 40; ++week) {
+        TGtWeekCalendar cal;
+        // Ordered sections on whole and half hours, one to three of them, some days resting.
+        for (int d = 0; d < 7; ++d) {
+            TGtWeekCalendarDay* day = cal.Days(static_cast<TGtWeekDay>(d));
+            day->SetDayKind(next(4) == 0 ? dkRestDay : dkWorkDay);
+            int t = 12 + static_cast<int>(next(6)); // half hours since midnight
+            for (int i = 1; i <= 3; ++i) {
+                const bool used = i == 1 || next(3) != 0;
+                const int from = t, to = used ? t + 2 + static_cast<int>(next(6)) : t;
+                day->WorkTime()->SetFrom(i, used ? from / 48.0 : 0);
+                day->WorkTime()->SetTo(i, used ? to / 48.0 : 0);
+                t = to + 1 + static_cast<int>(next(3));
+            }
+        }
+        if (cal.WeekWorkMinutes() == 0)
+            continue;
+        const Reference ref{cal};
+        for (int k = 0; k < 200; ++k) {
+            const TDateTime a = first + next(400) + next(96) / 96.0;
+            const TDateTime b = first + next(400) + next(96) / 96.0;
+            const int hours = static_cast<int>(next(k % 2 ? 30 : 3000)) + 1;
+            SCOPED_TRACE(Iso(a) + " " + Iso(b) + " " + std::to_string(hours));
+            // Late sections may end the day at hour 24: both sides must fail alike then.
+            auto text = [](auto F) {
+                try {
+                    return Iso(F());
+                } catch (const Exception& e) {
+                    return std::string("error: ") + e.what();
+                }
+            };
+            EXPECT_EQ(text([&] { return cal.AddWorkHours(hours, a); }), text([&] { return ref.Add(hours, a); }));
+            EXPECT_EQ(text([&] { return cal.SubtractWorkHours(hours, a); }), text([&] { return ref.Sub(hours, a); }));
+            EXPECT_EQ(cal.WorkHoursBetween(a, b), ref.Between(a, b));
+        }
+    }
 }
