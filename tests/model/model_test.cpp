@@ -1,0 +1,286 @@
+#include "ModelFixture.h"
+
+namespace {
+
+class TreeTest : public ModelTest {
+protected:
+    // Pre-order through the model's own navigation.
+    std::vector<TGtTask*> PreOrder() {
+        std::vector<TGtTask*> out;
+        std::vector<TGtTask*> stack;
+        TGtTask* t = Model.First();
+        while (t) {
+            out.push_back(t);
+            if (TGtTask* c = Model.FirstChild(t)) {
+                stack.push_back(t);
+                t = c;
+                continue;
+            }
+            TGtTask* next = t->Parent() ? Model.NextChild(t->Parent(), t) : Model.Next(t);
+            while (!next && !stack.empty()) {
+                TGtTask* up = stack.back();
+                stack.pop_back();
+                next = up->Parent() ? Model.NextChild(up->Parent(), up) : Model.Next(up);
+            }
+            t = next;
+        }
+        return out;
+    }
+};
+
+TEST_F(TreeTest, IdentifiersCountFromOneAndRestartAfterClear) {
+    EXPECT_EQ(Model.AddTask()->ID(), 1);
+    EXPECT_EQ(Model.AddTask()->ID(), 2);
+    Model.Clear();
+    EXPECT_EQ(Model.Count(), 0);
+    EXPECT_EQ(Model.AddTask()->ID(), 1);
+}
+
+TEST_F(TreeTest, ChildStartsWithOneHourAtItsParentsStart) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    TGtTask* c = Model.AddChildTask(p);
+    EXPECT_EQ(c->StartTime(), Jan(1, 8));
+    EXPECT_EQ(c->FinishTime(), Jan(1, 9));
+    EXPECT_EQ(c->TotalHours(), 1);
+    EXPECT_EQ(Log, (std::vector<std::string>{"changed:Task2", "kind4", "kind1", "added:Task2"}));
+}
+
+TEST_F(TreeTest, AddChildTaskRefusesAParentOfAnotherModel) {
+    TGtSimpleModel other;
+    TGtTask* stranger = other.AddTask();
+    EXPECT_THROW(Model.AddChildTask(stranger), EGtError);
+    EXPECT_EQ(Model.Count(), 0);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(Model.AddTask()->ID(), 1); // no identifier was used up
+}
+
+TEST_F(TreeTest, DeletingASubtreeRaisesEventsParentFirstAndDropsItsLinks) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(a);
+    TGtTask* b1 = Model.AddChildTask(b);
+    TGtTask* c = Model.AddChildTask(a);
+    TGtTask* other = Task(Jan(3, 8), 8);
+    Link(b1, other);
+    Link(other, c, ndFF);
+    ASSERT_EQ(Model.Relationships()->Count(), 2);
+    Log.clear();
+    Model.DeleteTask(a);
+    std::vector<std::string> deleted;
+    for (const auto& e : Log)
+        if (e.rfind("deleted:", 0) == 0)
+            deleted.push_back(e);
+    EXPECT_EQ(deleted, (std::vector<std::string>{"deleted:Task1", "deleted:Task2", "deleted:Task3", "deleted:Task4"}));
+    EXPECT_EQ(Model.Count(), 1);
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    EXPECT_TRUE(Model.GetRelationshipsTo(other).empty());
+    EXPECT_EQ(Model.FindTaskByID(3), nullptr);
+    EXPECT_EQ(Model.LastChangeKind(), 2);
+    (void)b;
+    (void)c;
+}
+
+TEST_F(TreeTest, DeletingAForeignOrDeletedTaskDoesNothing) {
+    TGtSimpleModel other;
+    TGtTask* stranger = other.AddTask();
+    TGtTask* t = Task(Jan(1, 8), 1);
+    Model.DeleteTask(stranger);
+    EXPECT_EQ(other.Count(), 1);
+    Model.DeleteTask(t);
+    Log.clear();
+    Model.DeleteTask(t);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(TreeTest, DeepTreeIsDeletedWithoutRecursion) {
+    TGtTask* t = Task(Jan(1, 8), 1);
+    Model.OnTaskChanged = nullptr;
+    Model.OnAddTask = nullptr;
+    Model.OnDeleteTask = nullptr;
+    Model.BeginUpdate();
+    for (int i = 0; i < 100000; ++i)
+        t = Model.AddChildTask(t);
+    EXPECT_EQ(Model.FindTaskByID(100001), t);
+    Model.DeleteTask(Model.First());
+    EXPECT_EQ(Model.Count(), 0);
+}
+
+TEST_F(TreeTest, MovingATaskKeepsItInTheTreeOnce) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtTask* c = Task(Jan(3, 8), 8);
+    Model.MoveTask(a, c);
+    EXPECT_EQ(Model.Count(), 2);
+    EXPECT_EQ(a->Parent(), c);
+    EXPECT_EQ(PreOrder(), (std::vector<TGtTask*>{b, c, a}));
+    EXPECT_EQ(Model.Next(b), c);
+    EXPECT_EQ(Model.Prior(c), b);
+    EXPECT_EQ(Model.Next(c), nullptr);
+    EXPECT_EQ(Model.NextChild(b, a), nullptr); // not b's child
+    Model.MoveTask(a, nullptr);
+    EXPECT_EQ(PreOrder(), (std::vector<TGtTask*>{b, c, a}));
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(Model.Last(), a);
+}
+
+TEST_F(TreeTest, MovingATaskUnderItselfOrItsSubtreeIsRefused) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(a);
+    TGtTask* c = Model.AddChildTask(b);
+    const std::vector<TGtTask*> before = PreOrder();
+    Model.MoveTask(a, a);
+    Model.MoveTask(a, c);
+    b->SetParentID(c->ID());
+    a->SetParent(b);
+    EXPECT_EQ(PreOrder(), before);
+    EXPECT_TRUE(Model.ContainsTask(c));
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(b->Parent(), a);
+    // A proper move through SetParentID and SetParent still works.
+    c->SetParentID(-1);
+    EXPECT_EQ(Model.Count(), 2);
+    Log.clear();
+    c->SetParent(a);
+    EXPECT_EQ(c->Parent(), a);
+    EXPECT_EQ(Count("changed:Task3"), 1);
+}
+
+TEST_F(TreeTest, FindTaskByIDSearchesCollapsedSubtreesAndPrefersPreOrder) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(a);
+    TGtTask* c = Task(Jan(2, 8), 8);
+    a->SetExpanded(false);
+    EXPECT_EQ(Model.FindTaskByID(2), b);
+    EXPECT_EQ(Model.FindTaskByID(-1), nullptr);
+    EXPECT_EQ(Model.FindTaskByID(99), nullptr);
+    // Identifiers set by a loader may repeat: the first in pre-order wins.
+    c->SetID(7);
+    b->SetID(7);
+    EXPECT_EQ(Model.FindTaskByID(7), b);
+    Model.MoveTask(b, c); // now after c in pre-order
+    EXPECT_EQ(Model.FindTaskByID(7), c);
+    EXPECT_EQ(Model.FindTaskByID(2), nullptr);
+    bool joined = true;
+    Model.JoinRelationshipByID(1, 42, joined);
+    EXPECT_FALSE(joined);
+}
+
+TEST_F(TreeTest, DetachedSubtreeIsNoLongerContained) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(a);
+    EXPECT_TRUE(Model.DetachTask(a));
+    EXPECT_FALSE(Model.ContainsTask(a));
+    EXPECT_FALSE(Model.ContainsTask(b));
+    EXPECT_EQ(Model.FindTaskByID(2), nullptr);
+    EXPECT_FALSE(Model.DetachTask(a));
+    Model.InsertTask(nullptr, a);
+    EXPECT_TRUE(Model.ContainsTask(b));
+}
+
+TEST_F(TreeTest, UpdateBracketHoldsObserversBack) {
+    Model.BeginUpdate();
+    Model.BeginUpdate();
+    Task(Jan(1, 8), 8)->SetText("x");
+    EXPECT_EQ(Count("kind4"), 0);
+    EXPECT_EQ(Count("changed:x"), 1);
+    Model.EndUpdate(); // brackets do not nest
+    EXPECT_EQ(Log, (std::vector<std::string>{"changed:x", "kind4"}));
+    Log.clear();
+    Model.EndUpdate();
+    EXPECT_EQ(Log, (std::vector<std::string>{"kind4"}));
+}
+
+TEST_F(TreeTest, ParentGrowsToCoverAMovedChildAndNeverShrinks) {
+    TGtTask* p = Task(Jan(2, 8), 16); // Tue 8:00 .. Wed 17:00
+    TGtTask* c = Model.AddChildTask(p);
+    c->Durations()->First()->SetStartAndHours(2, Jan(2, 10)); // inside
+    EXPECT_EQ(p->StartTime(), Jan(2, 8));
+    EXPECT_EQ(p->FinishTime(), Jan(3, 17));
+    c->MoveTo(Jan(1, 8)); // before the parent's start
+    EXPECT_EQ(p->StartTime(), Jan(1, 8));
+    EXPECT_EQ(p->FinishTime(), Jan(3, 17));
+    c->MoveTo(Jan(4, 16)); // past the parent's finish
+    EXPECT_EQ(p->StartTime(), Jan(1, 8));
+    EXPECT_EQ(p->FinishTime(), Jan(5, 9));
+}
+
+TEST_F(TreeTest, CalendarChangeRecalculatesAndReschedules) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 4);
+    Link(a, b);
+    // Working days end at 16:00 now; the calendar component tells its listeners through a part.
+    for (TGtWeekDay d : {wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday})
+        Calendar.WeekCalendar()->Days(d)->WorkTime()->SetTo2(16.0 / 24);
+    Calendar.DefaultWorkTime()->SetFrom1(8.0 / 24);
+    EXPECT_EQ(a->FinishTime(), Jan(2, 9));
+    EXPECT_EQ(b->StartTime(), Jan(2, 9));
+    Model.SetDefaultCalendar(nullptr);
+    Calendar.DefaultWorkTime()->SetFrom1(8.0 / 24); // no longer listened to
+}
+
+TEST_F(TreeTest, CalendarRemovalClearsTheLink) {
+    auto* cal = new TGtCalendar();
+    TGtSimpleModel m;
+    m.SetDefaultCalendar(cal);
+    delete cal;
+    EXPECT_EQ(m.DefaultCalendar(), nullptr);
+}
+
+TEST_F(TreeTest, SplittingMakesTwoSegmentsUnlessThePartsTouch) {
+    TGtTask* t = Task(Jan(1, 8), 16); // Mon 8:00 .. Tue 17:00
+    Model.SplitTask(t, Jan(2, 8));
+    ASSERT_EQ(t->Durations()->Count(), 2);
+    EXPECT_EQ(t->Durations()->Items(0)->FinishTime(), Jan(1, 17));
+    EXPECT_EQ(t->Durations()->Items(1)->StartTime(), Jan(2, 8));
+    EXPECT_EQ(t->TotalHours(), 16);
+
+    TGtTask* u = Task(Jan(8, 8), 8);
+    Model.SplitTask(u, Jan(8, 10)); // the parts touch and merge again
+    EXPECT_EQ(u->Durations()->Count(), 1);
+    EXPECT_EQ(u->TotalHours(), 8);
+
+    TGtTask* parent = Task(Jan(1, 8), 8);
+    Model.AddChildTask(parent);
+    const TDateTime finish = parent->FinishTime();
+    Model.SplitTask(parent, Jan(1, 10));
+    EXPECT_EQ(parent->Durations()->Count(), 1);
+    EXPECT_EQ(parent->FinishTime(), finish);
+}
+
+class TBigTask : public TGtTask {
+public:
+    using TGtTask::TGtTask;
+};
+
+TEST_F(TreeTest, TaskClassMayBeSubstituted) {
+    Model.OnGetTaskClass = TOnGetTaskClass::FromCallable([](TObject*, TGtTaskClass& cls) { cls = GtTaskClassOf<TBigTask>(); });
+    EXPECT_NE(dynamic_cast<TBigTask*>(Model.AddTask()), nullptr);
+}
+
+TEST_F(TreeTest, DestroyingTheModelRaisesNoEvents) {
+    std::vector<std::string> log;
+    {
+        TGtSimpleModel m;
+        m.OnDeleteTask = TGtTaskNotify::FromCallable([&](TObject*, TGtTask*) { log.push_back("deleted"); });
+        m.OnRelationshipChanging = TGtRelationShipEvent::FromCallable(
+            [&](TObject*, TGtTask*, TGtTask*, TGtRelationOperation op, TGtTaskDependency, bool&) {
+                log.push_back(op == roJoin ? "join" : "remove");
+            });
+        TGtTask* a = m.AddTask();
+        TGtTask* b = m.AddTask();
+        bool joined = false;
+        m.JoinRelationship(a, b, joined);
+        EXPECT_TRUE(joined);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"join"}));
+}
+
+TEST_F(TreeTest, ObserversMayReadTheModelWhileNotified) {
+    int seen = -1;
+    auto reader = TNotifyEvent::FromCallable([&](TObject*) { seen = Model.Count(); });
+    Model.AddNotifier(reader);
+    Model.AddTask();
+    EXPECT_EQ(seen, 1);
+    Model.RemoveNotifier(reader);
+}
+
+} // namespace
