@@ -5,21 +5,27 @@
 namespace {
 
 // The time of day of a moment: the magnitude of its fraction, unrounded.
-double TimeOfDay(TDateTime Moment) { return std::fabs(Moment - std::trunc(Moment)); }
+double TimeOfDay(TDateTime Moment) {
+    return std::fabs(Moment - std::trunc(Moment));
+}
 
 // Halves to the even neighbour, as kwg::Round, inlined for the arithmetic's inner loops.
-double RoundHalfEven(double Value) { return std::nearbyint(Value); }
+double RoundHalfEven(double Value) {
+    return std::nearbyint(Value);
+}
 
 // Two times of day closer than a millisecond count as equal.
-bool Earlier(double A, double B) { return B - A >= kwg::OneMillisecond; }
+bool Earlier(double A, double B) {
+    return B - A >= kwg::OneMillisecond;
+}
 
 } // namespace
 
 // ---- TGtWorkTime ----
 
 TGtWorkTime::TGtWorkTime()
-    : TGtNotifierImpl(this), FFrom1(kwg::EncodeTime(8, 0, 0, 0)), FFrom2(kwg::EncodeTime(13, 0, 0, 0)), FFrom3(0),
-      FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {}
+    : TGtNotifierImpl(this), FFrom1(kwg::EncodeTime(8, 0, 0, 0)), FFrom2(kwg::EncodeTime(13, 0, 0, 0)),
+      FFrom3(0), FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {}
 
 void TGtWorkTime::SetFrom(int Index, TTime Value) {
     if (Index == 1)
@@ -41,7 +47,9 @@ void TGtWorkTime::SetTo(int Index, TTime Value) {
     Changed();
 }
 
-void TGtWorkTime::Changed() { Notify(); }
+void TGtWorkTime::Changed() {
+    Notify();
+}
 
 bool TGtWorkTime::IsSectionValid(int Section) const {
     switch (Section) {
@@ -87,7 +95,9 @@ int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
     return static_cast<int>(RoundHalfEven(sum));
 }
 
-int TGtWorkTime::WorkMinutesPerDay() const { return GetSectionMinutes({1, 2, 3}); }
+int TGtWorkTime::WorkMinutesPerDay() const {
+    return GetSectionMinutes({1, 2, 3});
+}
 
 int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {
     // Every valid section that ended at or before t counts whole, the one that holds t counts
@@ -109,7 +119,9 @@ int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {
     return static_cast<int>(c);
 }
 
-int TGtWorkTime::WorkMinutesAfter(TDateTime Moment) const { return WorkMinutesPerDay() - WorkMinutesBefore(Moment); }
+int TGtWorkTime::WorkMinutesAfter(TDateTime Moment) const {
+    return WorkMinutesPerDay() - WorkMinutesBefore(Moment);
+}
 
 bool TGtWorkTime::IsWorkTime(TDateTime Moment) const {
     const double t = TimeOfDay(Moment);
@@ -176,7 +188,9 @@ TGtWeekCalendarDay::TGtWeekCalendarDay() : TGtNotifierImpl(this), FWorkTime(std:
 
 TGtWeekCalendarDay::~TGtWeekCalendarDay() = default;
 
-void TGtWeekCalendarDay::WorkTimeChanged(TObject*) { Notify(); }
+void TGtWeekCalendarDay::WorkTimeChanged(TObject*) {
+    Notify();
+}
 
 void TGtWeekCalendarDay::SetDayKind(TGtDayKind Value) {
     if (Value == FDayKind)
@@ -209,9 +223,13 @@ void TGtWeekCalendarDay::AssignTo(TPersistent* Dest) {
 
 // ---- TGtWeekCalendar ----
 
-TGtWeekCalendar::TGtWeekCalendar() : TGtNotifierImpl(this) { CreateDays(); }
+TGtWeekCalendar::TGtWeekCalendar() : TGtNotifierImpl(this) {
+    CreateDays();
+}
 
-TGtWeekCalendar::~TGtWeekCalendar() { FreeDays(); }
+TGtWeekCalendar::~TGtWeekCalendar() {
+    FreeDays();
+}
 
 void TGtWeekCalendar::CreateDays() {
     if (FUpdating)
@@ -241,7 +259,9 @@ void TGtWeekCalendar::FreeDays() {
         day.reset();
 }
 
-void TGtWeekCalendar::DayChanged(TObject*) { RecountDays(); }
+void TGtWeekCalendar::DayChanged(TObject*) {
+    RecountDays();
+}
 
 void TGtWeekCalendar::RecountDays() {
     if (FUpdating)

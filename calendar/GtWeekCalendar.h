@@ -36,9 +36,15 @@ public:
     }
     constexpr bool Empty() const { return FBits == 0; }
     friend constexpr bool operator==(TGtSet A, TGtSet B) { return A.FBits == B.FBits; }
-    friend constexpr TGtSet operator|(TGtSet A, TGtSet B) { return FromBits(static_cast<Bits>(A.FBits | B.FBits)); }
-    friend constexpr TGtSet operator&(TGtSet A, TGtSet B) { return FromBits(static_cast<Bits>(A.FBits & B.FBits)); }
-    friend constexpr TGtSet operator-(TGtSet A, TGtSet B) { return FromBits(static_cast<Bits>(A.FBits & ~B.FBits)); }
+    friend constexpr TGtSet operator|(TGtSet A, TGtSet B) {
+        return FromBits(static_cast<Bits>(A.FBits | B.FBits));
+    }
+    friend constexpr TGtSet operator&(TGtSet A, TGtSet B) {
+        return FromBits(static_cast<Bits>(A.FBits & B.FBits));
+    }
+    friend constexpr TGtSet operator-(TGtSet A, TGtSet B) {
+        return FromBits(static_cast<Bits>(A.FBits & ~B.FBits));
+    }
 
 private:
     static constexpr bool InRange(E Item) {

@@ -19,7 +19,9 @@ constexpr std::int64_t kLastDay = 2958465;  // 9999-12-31
 constexpr std::int64_t kMSecsPerHour = 3600000;
 constexpr std::int64_t kMinutesPerWeek = 10080;
 
-[[noreturn]] void OutOfRange() { throw EConvertError("Result out of the date range 0001-01-01 to 9999-12-31"); }
+[[noreturn]] void OutOfRange() {
+    throw EConvertError("Result out of the date range 0001-01-01 to 9999-12-31");
+}
 
 int WeekDayIndex(std::int64_t Day) {
     // Serial day 1 (1899-12-31) was a Sunday.

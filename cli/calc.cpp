@@ -15,10 +15,11 @@ namespace kwg::cli {
 
 namespace {
 
-const char* const kUsage = "usage: kwgantt calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,HH:MM-HH:MM[,HH:MM-HH:MM]]]\n"
-                           "queries on stdin, one a line:\n"
-                           "  add H T | sub H T | between T1 T2 | towork T | unit Z T | units Z T1 T2\n"
-                           "  moments as YYYY-MM-DDTHH:MM[:SS[.mmm]], Z a time unit name (vzDayHour .. vzYear)\n";
+const char* const kUsage =
+    "usage: kwgantt calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,HH:MM-HH:MM[,HH:MM-HH:MM]]]\n"
+    "queries on stdin, one a line:\n"
+    "  add H T | sub H T | between T1 T2 | towork T | unit Z T | units Z T1 T2\n"
+    "  moments as YYYY-MM-DDTHH:MM[:SS[.mmm]], Z a time unit name (vzDayHour .. vzYear)\n";
 
 class EUsage : public Exception {
 public:
@@ -53,7 +54,8 @@ TGtWeekDays ParseWorkDays(std::string_view Value) {
             if (SameText(std::string(token), names[i]))
                 found = i;
         if (found < 0)
-            throw EUsage("--workdays: unknown day '" + std::string(token) + "' (use mon tue wed thu fri sat sun)");
+            throw EUsage("--workdays: unknown day '" + std::string(token) +
+                         "' (use mon tue wed thu fri sat sun)");
         days.Include(static_cast<TGtWeekDay>(found));
     }
     return days;
@@ -132,7 +134,9 @@ TDateTime ParseMoment(std::string_view Token) {
     return StrToDateTime(text);
 }
 
-int ParseHours(std::string_view Token) { return StrToInt(std::string(Token)); }
+int ParseHours(std::string_view Token) {
+    return StrToInt(std::string(Token));
+}
 
 class TCalcSession {
 public:
@@ -213,7 +217,9 @@ std::vector<std::string_view> Words(std::string_view Line) {
     return words;
 }
 
-bool WriteAll(const std::string& Text) { return std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size(); }
+bool WriteAll(const std::string& Text) {
+    return std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size();
+}
 
 } // namespace
 

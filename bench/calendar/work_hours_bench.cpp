@@ -25,9 +25,12 @@ std::vector<TCase> MakeCases() {
     };
     const TDateTime first = kwg::EncodeDate(2007, 1, 1);
     for (int i = 0; i < 4096; ++i) {
-        const TDateTime start = first + static_cast<double>(next() % 730) + kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0);
+        const TDateTime start = first + static_cast<double>(next() % 730) +
+                                kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0);
         const int hours = 1 + static_cast<int>(next() % 2080);
-        cases.push_back({hours, start, start + static_cast<double>(next() % 365) + kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0)});
+        cases.push_back({hours, start,
+                         start + static_cast<double>(next() % 365) +
+                             kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0)});
     }
     return cases;
 }

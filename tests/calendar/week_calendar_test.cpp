@@ -7,8 +7,12 @@
 
 namespace {
 
-TTime Clock(int H, int M = 0, int S = 0, int Ms = 0) { return kwg::EncodeTime(H, M, S, Ms); }
-TDateTime At(const char* Text) { return kwg::StrToDateTime(Text); }
+TTime Clock(int H, int M = 0, int S = 0, int Ms = 0) {
+    return kwg::EncodeTime(H, M, S, Ms);
+}
+TDateTime At(const char* Text) {
+    return kwg::StrToDateTime(Text);
+}
 
 struct Counter {
     int Calls = 0;
@@ -91,9 +95,11 @@ TEST(WorkTime, IsWorkTimeIncludesBothBoundsWithinAMillisecond) {
         TDateTime Moment;
         bool Expected;
     } cases[] = {
-        {day + Clock(8), true},           {day + Clock(12), true},        {day + Clock(12) + halfMs, true},
-        {day + Clock(12, 0, 0, 2), false}, {day + Clock(12, 30), false}, {day + Clock(13), true},
-        {day + Clock(8) - halfMs, true},  {day + Clock(7, 59), false},    {day + Clock(17, 0, 1), false},
+        {day + Clock(8), true},           {day + Clock(12), true},
+        {day + Clock(12) + halfMs, true}, {day + Clock(12, 0, 0, 2), false},
+        {day + Clock(12, 30), false},     {day + Clock(13), true},
+        {day + Clock(8) - halfMs, true},  {day + Clock(7, 59), false},
+        {day + Clock(17, 0, 1), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wt.IsWorkTime(c.Moment), c.Expected) << kwg::DateTimeToISO(c.Moment);
@@ -105,9 +111,10 @@ TEST(WorkTime, MinutesBeforeAndAfterOnTheDefaultDay) {
     const struct {
         TTime T;
         int Before;
-    } cases[] = {{Clock(0), 0},     {Clock(7), 0},     {Clock(8), 0},     {Clock(10), 120},
-                 {Clock(12), 240},  {Clock(12, 30), 240}, {Clock(13), 240}, {Clock(14), 300},
-                 {Clock(16, 59, 31), 480}, {Clock(17), 480}, {Clock(20), 480}};
+    } cases[] = {{Clock(0), 0},    {Clock(7), 0},    {Clock(8), 0},
+                 {Clock(10), 120}, {Clock(12), 240}, {Clock(12, 30), 240},
+                 {Clock(13), 240}, {Clock(14), 300}, {Clock(16, 59, 31), 480},
+                 {Clock(17), 480}, {Clock(20), 480}};
     for (const auto& c : cases) {
         SCOPED_TRACE(kwg::TimeToStr(c.T));
         EXPECT_EQ(wt.WorkMinutesBefore(day + c.T), c.Before);

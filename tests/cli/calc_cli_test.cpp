@@ -131,13 +131,18 @@ TEST(CalcCli, TheExampleOfTheReadme) {
     EXPECT_EQ(r.Status, 0);
 }
 
-TEST(CalcCli, ArithmeticTable) { ExpectRows(kEightToFive, kArithmetic); }
+TEST(CalcCli, ArithmeticTable) {
+    ExpectRows(kEightToFive, kArithmetic);
+}
 
-TEST(CalcCli, TimeUnitTable) { ExpectRows("calc", kUnits); }
+TEST(CalcCli, TimeUnitTable) {
+    ExpectRows("calc", kUnits);
+}
 
 TEST(CalcCli, DefaultCalendarIsSevenToElevenAndOneToFive) {
-    const Result r = Kwgantt("calc", "add 2 2007-01-01T10:00\ntowork 2007-01-01T06:00\nbetween 2007-01-01T00:00 "
-                                 "2007-01-06T00:00\ntowork 2007-01-06T10:00\n");
+    const Result r =
+        Kwgantt("calc", "add 2 2007-01-01T10:00\ntowork 2007-01-01T06:00\nbetween 2007-01-01T00:00 "
+                        "2007-01-06T00:00\ntowork 2007-01-06T10:00\n");
     EXPECT_EQ(r.Out, "2007-01-01T14:00:00.000\n2007-01-01T07:00:00.000\n40\n2007-01-08T07:00:00.000\n");
 }
 
@@ -145,7 +150,7 @@ TEST(CalcCli, WorkdaysAndThreeSections) {
     // Saturday works, Monday rests; 6:00-8:00, 9:00-12:00 and 14:00-16:00 make a seven-hour day.
     const char* args = "calc --workdays=tue,wed,thu,fri,sat --sections 06:00-08:00,09:00-12:00,14:00-16:00";
     const Result r = Kwgantt(args, "add 1 2007-01-05T16:00\nadd 7 2007-01-06T06:00\nbetween 2007-01-06T00:00 "
-                               "2007-01-09T00:00\nadd 3 2007-01-02T10:00\n");
+                                   "2007-01-09T00:00\nadd 3 2007-01-02T10:00\n");
     EXPECT_EQ(r.Out, "2007-01-06T07:00:00.000\n2007-01-06T16:00:00.000\n7\n2007-01-02T15:00:00.000\n");
     EXPECT_EQ(r.Status, 0) << r.Err;
 }
@@ -178,25 +183,28 @@ TEST(CalcCli, FailingQueriesAnswerAnErrorAndTheBatchGoesOn) {
 }
 
 TEST(CalcCli, WeekWithoutWorkDivisionByZero) {
-    const Result r = Kwgantt("calc --workdays ''", "add 1 2007-01-01T10:00\nbetween 2007-01-01T10:00 2007-02-01T10:00\n"
-                                               "towork 2007-01-01T10:00\nsub 0 2007-01-01T10:00\n");
+    const Result r =
+        Kwgantt("calc --workdays ''", "add 1 2007-01-01T10:00\nbetween 2007-01-01T10:00 2007-02-01T10:00\n"
+                                      "towork 2007-01-01T10:00\nsub 0 2007-01-01T10:00\n");
     EXPECT_EQ(r.Out, "error: Division by zero\n0\nerror: Division by zero\n2007-01-01T10:00:00.000\n");
     const Result empty = Kwgantt("calc --sections 00:00-00:00", "add 1 2007-01-01T10:00\n");
     EXPECT_EQ(empty.Out, "error: Division by zero\n");
 }
 
 TEST(CalcCli, ResultAtHourTwentyFourIsAnInvalidTime) {
-    const Result r = Kwgantt("calc --sections 08:00-12:00,13:00-23:30", "add 145 2007-01-01T10:00\nadd 1 2007-01-01T10:00\n");
+    const Result r = Kwgantt("calc --sections 08:00-12:00,13:00-23:30",
+                             "add 145 2007-01-01T10:00\nadd 1 2007-01-01T10:00\n");
     EXPECT_EQ(r.Out.substr(0, 7), "error: ");
     EXPECT_EQ(r.Out.substr(r.Out.find('\n') + 1), "2007-01-01T11:00:00.000\n");
 }
 
 TEST(CalcCli, BadOptionsGiveUsageAndStatusTwo) {
     for (const char* args :
-         {"calc --workdays mon,funday", "calc --workdays mon,,tue", "calc --sections 8-12", "calc --sections 25:00-26:00",
-          "calc --sections 12:00-08:00", "calc --sections 13:00-17:00,08:00-12:00",
-          "calc --sections 08:00-12:00,11:00-13:00", "calc --sections 1:00-2:00,3:00-4:00,5:00-6:00,7:00-8:00",
-          "calc --sections", "calc --colour red", "calc extra", "", "nosuchcommand"}) {
+         {"calc --workdays mon,funday", "calc --workdays mon,,tue", "calc --sections 8-12",
+          "calc --sections 25:00-26:00", "calc --sections 12:00-08:00",
+          "calc --sections 13:00-17:00,08:00-12:00", "calc --sections 08:00-12:00,11:00-13:00",
+          "calc --sections 1:00-2:00,3:00-4:00,5:00-6:00,7:00-8:00", "calc --sections", "calc --colour red",
+          "calc extra", "", "nosuchcommand"}) {
         const Result r = Kwgantt(args, "add 1 2007-01-01T10:00\n");
         EXPECT_EQ(r.Status, 2) << args;
         EXPECT_EQ(r.Out, "") << args;
