@@ -153,9 +153,11 @@ public:
 
     // Appends the answer line of one query; a failing query answers with its error.
     void Answer(const std::vector<std::string_view>& Words, std::string& Out) {
+        const size_t mark = Out.size();
         try {
             Evaluate(Words, Out);
         } catch (const std::exception& e) {
+            Out.resize(mark); // no half answer before the error
             Out += "error: ";
             Out += e.what();
         }

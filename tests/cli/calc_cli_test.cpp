@@ -182,6 +182,14 @@ TEST(CalcCli, FailingQueriesAnswerAnErrorAndTheBatchGoesOn) {
                      "2007-01-01T11:00:00.000\n");
 }
 
+// The last year's unit end lies on the edge of the date range: whether it fails or not, the
+// answer is whole, never a start followed by an error.
+TEST(CalcCli, AFailingAnswerHasNoFirstHalf) {
+    const Result r = Kwgantt("calc", "unit vzYear 9999-06-01T00:00\n");
+    EXPECT_TRUE(r.Out == "9999-01-01T00:00:00.000 9999-12-31T23:59:59.999\n" || r.Out.rfind("error: ", 0) == 0)
+        << r.Out;
+}
+
 TEST(CalcCli, WeekWithoutWorkDivisionByZero) {
     const Result r =
         Kwgantt("calc --workdays ''", "add 1 2007-01-01T10:00\nbetween 2007-01-01T10:00 2007-02-01T10:00\n"
