@@ -1,0 +1,389 @@
+#include "adapter/GtAdapter.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const SLoadError = "Anlyse xml format error,please input vaZoruder format file.";
+
+// The child element called AName, added at the end when there is none: reading looks most
+// elements up this way, so a missing integer reads as 0 and a missing date fails.
+TkwxmlNode* FindOrAdd(TkwxmlNode* ANode, const std::string& AName) {
+    TkwxmlNode* Child = ANode->FindChild(AName);
+    if (!Child) {
+        Child = ANode->AddChild();
+        Child->SetName(AName);
+    }
+    return Child;
+}
+
+TkwxmlNode* AddNamed(TkwxmlNode* ANode, const char* AName) {
+    TkwxmlNode* Child = ANode->AddChild();
+    Child->SetName(AName);
+    return Child;
+}
+
+void AddString(TkwxmlNode* ANode, const char* AName, const std::string& AValue) {
+    AddNamed(ANode, AName)->SetValue(AValue);
+}
+
+void AddInteger(TkwxmlNode* ANode, const char* AName, int AValue) {
+    AddNamed(ANode, AName)->SetAsInteger(AValue);
+}
+
+void AddBoolean(TkwxmlNode* ANode, const char* AName, bool AValue) {
+    AddNamed(ANode, AName)->SetAsBoolean(AValue);
+}
+
+void AddDateTime(TkwxmlNode* ANode, const char* AName, TDateTime AValue) {
+    AddNamed(ANode, AName)->SetAsDateTime(AValue);
+}
+
+int ReadInteger(TkwxmlNode* ANode, const char* AName) { return FindOrAdd(ANode, AName)->AsInteger(); }
+
+// Keeps the model's update bracket balanced whatever happens inside it.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(TGtCustomModel* AModel) : FModel(AModel) { FModel->BeginUpdate(); }
+    // Runs only when a step inside the bracket failed; that failure is the one reported.
+    ~TUpdateBracket() {
+        if (!FModel)
+            return;
+        try {
+            FModel->EndUpdate();
+        } catch (...) {
+        }
+    }
+    // Ends the bracket now so that an observer's exception surfaces in the caller's block.
+    void Close() {
+        TGtCustomModel* M = std::exchange(FModel, nullptr);
+        M->EndUpdate();
+    }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    TGtCustomModel* FModel;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGtProject
+
+void TGtProject::AssignTo(TPersistent* Dest) {
+    auto* P = dynamic_cast<TGtProject*>(Dest);
+    if (!P)
+        return;
+    P->FAuthor = FAuthor;
+    P->FCompany = FCompany;
+    P->FCreationDate = FCreationDate;
+    P->FFinishDate = FFinishDate;
+    P->FLastSaved = FLastSaved;
+    P->FProjectName = FProjectName;
+    P->FStartDate = FStartDate;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGtAdapter
+
+TGtAdapter::TGtAdapter(TComponent* AOwner) : TComponent(AOwner), FProject(std::make_unique<TGtProject>()) {
+    FProject->SetCreationDate(kwg::Now());
+}
+
+TGtAdapter::~TGtAdapter() {
+    BeginDestroy();
+    SetGantt(nullptr);
+    SetModel(nullptr);
+    SetxmlDocument(nullptr);
+}
+
+template <typename T> void TGtAdapter::Relink(T*& Field, T* Value) {
+    if (Field == Value)
+        return;
+    if (Field)
+        Field->RemoveFreeNotification(this);
+    Field = Value;
+    if (Field)
+        Field->FreeNotification(this);
+}
+
+void TGtAdapter::SetGantt(TCustomGantt* Value) { Relink(FGantt, Value); }
+void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
+void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
+
+void TGtAdapter::SetProject(TGtProject* Value) {
+    if (Value && Value != FProject.get())
+        FProject->Assign(Value);
+}
+
+void TGtAdapter::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent)
+        return;
+    if (AComponent == FModel)
+        FModel = nullptr;
+    if (FGantt && AComponent == static_cast<TComponent*>(FGantt))
+        FGantt = nullptr;
+    if (AComponent == FxmlDocument)
+        FxmlDocument = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void TGtAdapter::SaveToXML() {
+    if (!HasDocument())
+        return;
+    FxmlDocument->Clear();
+    WriteProjectInfo();
+    if (HasModel()) {
+        WriteTasks(FxmlDocument->FindNode("Project\\Tasks", true));
+        WriteRelationships(FxmlDocument->FindNode("Project\\Relationships", true));
+    }
+    if (HasGantt())
+        WriteView(FxmlDocument->FindNode("Project\\View", true));
+}
+
+void TGtAdapter::WriteProjectInfo() {
+    FxmlDocument->FindNode("Project\\Name", true)->SetValue(FProject->ProjectName());
+    FxmlDocument->FindNode("Project\\Author", true)->SetValue(FProject->Author());
+    FxmlDocument->FindNode("Project\\Company", true)->SetValue(FProject->Company());
+    FxmlDocument->FindNode("Project\\CreationDate", true)->SetAsDateTime(FProject->CreationDate());
+    FxmlDocument->FindNode("Project\\LastSaved", true)->SetAsDateTime(FProject->LastSaved());
+    FxmlDocument->FindNode("Project\\StartDate", true)->SetAsDateTime(FProject->StartDate());
+    FxmlDocument->FindNode("Project\\FinishDate", true)->SetAsDateTime(FProject->FinishDate());
+}
+
+void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
+    // Pre-order with an explicit stack of (parent, next child index): the tree may be as deep
+    // as it has tasks. Children are reached by index; sibling lookups would make wide levels
+    // quadratic.
+    struct TFrame {
+        TGtTask* Parent;
+        int Next;
+    };
+    std::vector<TFrame> Stack;
+    for (int i = 0, n = FModel->Count(); i < n; ++i) {
+        TGtTask* Top = FModel->Tasks(i);
+        WriteTask(AddNamed(ANode, "Task"), Top);
+        Stack.push_back({Top, 0});
+        while (!Stack.empty()) {
+            TFrame& F = Stack.back();
+            if (F.Next >= F.Parent->ChildCount()) {
+                Stack.pop_back();
+                continue;
+            }
+            TGtTask* Child = F.Parent->Child(F.Next++);
+            WriteTask(AddNamed(ANode, "Task"), Child);
+            Stack.push_back({Child, 0});
+        }
+    }
+}
+
+void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
+    AddString(ANode, "Name", ATask->Text());
+    AddInteger(ANode, "ID", ATask->ID());
+    AddDateTime(ANode, "StartTime", ATask->StartTime());
+    AddDateTime(ANode, "FinishTime", ATask->FinishTime());
+    AddBoolean(ANode, "Expand", ATask->Expanded());
+    AddInteger(ANode, "Interval", ATask->TotalHours());
+    AddInteger(ANode, "CompleteRate", ATask->CompleteRate());
+    AddInteger(ANode, "ParentTask", ATask->ParentID());
+    WriteDurations(AddNamed(ANode, "Durations"), ATask);
+}
+
+void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+    TGtDurations* List = ATask->Durations();
+    for (int i = 0, n = List->Count(); i < n; ++i) {
+        TGtDuration* D = List->Items(i);
+        TkwxmlNode* Node = AddNamed(ANode, "Duration");
+        AddDateTime(Node, "StartTime", D->StartTime());
+        AddDateTime(Node, "FinishTime", D->FinishTime());
+        AddInteger(Node, "Interval", D->Hours());
+    }
+}
+
+void TGtAdapter::WriteRelationships(TkwxmlNode* ANode) {
+    TGtRelationships* Set = FModel->Relationships();
+    for (int i = 0, n = Set->Count(); i < n; ++i)
+        WriteRelationship(AddNamed(ANode, "Replationship"), Set->Items(i));
+}
+
+void TGtAdapter::WriteRelationship(TkwxmlNode* ANode, TGtRelationShip* ARelationship) {
+    AddInteger(ANode, "Predecessor", ARelationship->Predecessor()->ID());
+    AddInteger(ANode, "Successor", ARelationship->Successor()->ID());
+    AddInteger(ANode, "Interval", ARelationship->Interval());
+    AddInteger(ANode, "Dependency", static_cast<int>(ARelationship->DependType()));
+}
+
+void TGtAdapter::WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
+    AddInteger(ANode, "Color", AValue->Color());
+    AddBoolean(ANode, "Visiable", AValue->Visible());
+}
+
+void TGtAdapter::WriteView(TkwxmlNode* ANode) {
+    TGtOptions* Options = FGantt->Options();
+    TGtTimeline* Timeline = FGantt->Timeline();
+    TkwxmlNode* Opt = AddNamed(ANode, "Options");
+    AddInteger(Opt, "ViewType", static_cast<int>(FGantt->ViewZoom()));
+    AddInteger(Opt, "WorkAreaColor", Options->Background());
+    WriteColorVisible(AddNamed(Opt, "Timeout"), Timeline->Timeout());
+    WriteColorVisible(AddNamed(Opt, "Boundary"), Timeline->BoundaryLine());
+    WriteColorVisible(AddNamed(Opt, "Todayline"), Timeline->TodayLine());
+    WriteColorVisible(AddNamed(Opt, "ProjectLine"), Options->ProjectDateLine());
+    AddInteger(Opt, "UnitWidth", Timeline->UnitWidth());
+    TkwxmlNode* Style = AddNamed(Opt, "TaskStyle");
+    AddInteger(Style, "Style", static_cast<int>(Options->TaskPaintStyle()));
+    AddInteger(Style, "DefaultColor", Options->TaskDefaultColor());
+    AddInteger(Style, "StartColor", Options->TaskStartColor());
+    AddInteger(Style, "EndColor", Options->TaskEndColor());
+    AddInteger(Style, "TextAlign", static_cast<int>(Options->TaskTextAlign()));
+    AddInteger(Style, "TaskHeight", Options->TaskBarHeight());
+    AddDateTime(Opt, "StartDate", Timeline->StartDate());
+    TGtTask* Selected = FGantt->Selected();
+    AddInteger(ANode, "Selected", Selected ? Selected->ID() : -1);
+    AddInteger(ANode, "TaskDependency", static_cast<int>(FGantt->TaskDependency()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void TGtAdapter::LoadFromXML() {
+    if (!HasDocument())
+        return;
+    try {
+        if (HasModel()) {
+            FModel->Clear();
+            TUpdateBracket Bracket(FModel);
+            ReadProjectInfo();
+            ReadTasks(FxmlDocument->FindNode("Project\\Tasks", true));
+            ReadRelationships(FxmlDocument->FindNode("Project\\Relationships", true));
+            Bracket.Close();
+        }
+        if (HasGantt()) {
+            if (TkwxmlNode* View = FxmlDocument->FindNode("Project\\View", false))
+                ReadView(View);
+        }
+    } catch (...) {
+        // The cause is dropped on purpose: the user is told the file is not a project file.
+        throw EAdapter(SLoadError);
+    }
+}
+
+void TGtAdapter::ReadProjectInfo() {
+    TkwxmlNode* P = FxmlDocument->FindNode("Project", true);
+    FProject->SetProjectName(FindOrAdd(P, "Name")->Value());
+    FProject->SetAuthor(FindOrAdd(P, "Author")->Value());
+    FProject->SetCompany(FindOrAdd(P, "Company")->Value());
+    FProject->SetCreationDate(FindOrAdd(P, "CreationDate")->AsDateTime());
+    FProject->SetLastSaved(FindOrAdd(P, "LastSaved")->AsDateTime());
+    FProject->SetStartDate(FindOrAdd(P, "StartDate")->AsDateTime());
+    FProject->SetFinishDate(FindOrAdd(P, "FinishDate")->AsDateTime());
+}
+
+void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
+    std::vector<std::pair<int, TGtTask*>> Parents;
+    int MaxID = 0;
+    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
+        TkwxmlNode* Node = ANode->Child(i);
+        TGtTask* Task = FModel->AddTask();
+        ReadTask(Node, Task);
+        // The identifier the task ends up with counts, read or handed out, so that the next
+        // identifier never repeats one already in the model.
+        if (Task->ID() > MaxID)
+            MaxID = Task->ID();
+        if (TkwxmlNode* ParentNode = Node->FindChild("ParentTask")) {
+            int ParentID = ParentNode->AsInteger();
+            if (ParentID >= 0)
+                Parents.emplace_back(ParentID, Task);
+        }
+    }
+    // Parents are linked once every task exists, so a child may precede its parent; the model
+    // refuses a link that would make the tree cyclic.
+    for (auto& [ParentID, Task] : Parents)
+        Task->SetParentID(ParentID);
+    FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
+}
+
+void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
+    if (TkwxmlNode* N = ANode->FindChild("Name"))
+        ATask->SetText(N->Value());
+    if (TkwxmlNode* N = ANode->FindChild("ID"))
+        ATask->SetID(N->AsInteger());
+    if (TkwxmlNode* N = ANode->FindChild("Expand"))
+        ATask->SetExpanded(N->AsBoolean());
+    if (TkwxmlNode* N = ANode->FindChild("Durations"))
+        ReadDurations(N, ATask);
+    if (TkwxmlNode* N = ANode->FindChild("CompleteRate"))
+        ATask->SetCompleteRate(N->AsInteger());
+}
+
+void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+    TGtDurations* List = ATask->Durations();
+    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
+        TkwxmlNode* Node = ANode->Child(i);
+        TGtDuration* D = i == 0 ? List->First() : List->Add();
+        TDateTime Start = FindOrAdd(Node, "StartTime")->AsDateTime();
+        int Hours = ReadInteger(Node, "Interval");
+        D->SetStartAndHours(Hours, Start);
+    }
+}
+
+void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
+    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
+        TkwxmlNode* Node = ANode->Child(i);
+        int Kind = ReadInteger(Node, "Dependency");
+        int Successor = ReadInteger(Node, "Successor");
+        int Predecessor = ReadInteger(Node, "Predecessor");
+        bool Joined = false;
+        TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
+                                                          static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
+        if (R && Joined)
+            R->SetInterval(ReadInteger(Node, "Interval"));
+    }
+}
+
+void TGtAdapter::ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
+    AValue->SetColor(ReadInteger(ANode, "Color"));
+    AValue->SetVisible(FindOrAdd(ANode, "Visiable")->AsBoolean());
+}
+
+void TGtAdapter::ReadView(TkwxmlNode* ANode) {
+    // A value outside its type (as an edited or foreign file may hold) keeps the chart's
+    // current setting; the rest of the view still loads.
+    TGtOptions* Options = FGantt->Options();
+    TGtTimeline* Timeline = FGantt->Timeline();
+    TkwxmlNode* Opt = FindOrAdd(ANode, "Options");
+
+    int Zoom = ReadInteger(Opt, "ViewType");
+    if (Zoom >= static_cast<int>(vzDayHour) && Zoom <= static_cast<int>(vzHalfYear))
+        FGantt->SetViewZoom(static_cast<TGtViewZoomType>(Zoom));
+    Options->SetBackground(ReadInteger(Opt, "WorkAreaColor"));
+    ReadColorVisible(FindOrAdd(Opt, "Timeout"), Timeline->Timeout());
+    ReadColorVisible(FindOrAdd(Opt, "Boundary"), Timeline->BoundaryLine());
+    ReadColorVisible(FindOrAdd(Opt, "Todayline"), Timeline->TodayLine());
+    ReadColorVisible(FindOrAdd(Opt, "ProjectLine"), Options->ProjectDateLine());
+    FGantt->SetStartDay(FindOrAdd(Opt, "StartDate")->AsDateTime());
+    int UnitWidth = ReadInteger(Opt, "UnitWidth");
+    if (UnitWidth >= 1)
+        Timeline->SetUnitWidth(UnitWidth);
+
+    TkwxmlNode* Style = FindOrAdd(Opt, "TaskStyle");
+    int PaintStyle = ReadInteger(Style, "Style");
+    if (PaintStyle >= static_cast<int>(tsHorizontal) && PaintStyle <= static_cast<int>(tsGradient))
+        Options->SetTaskPaintStyle(static_cast<TGtTaskPaintStyle>(PaintStyle));
+    Options->SetTaskDefaultColor(ReadInteger(Style, "DefaultColor"));
+    Options->SetTaskStartColor(ReadInteger(Style, "StartColor"));
+    Options->SetTaskEndColor(ReadInteger(Style, "EndColor"));
+    int Align = ReadInteger(Style, "TextAlign");
+    if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
+        Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
+    Options->SetTaskBarHeight(ReadInteger(Style, "TaskHeight"));
+
+    FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
+    int Dependency = ReadInteger(ANode, "TaskDependency");
+    if (Dependency >= static_cast<int>(ndSS) && Dependency <= static_cast<int>(ndFF))
+        FGantt->SetTaskDependency(static_cast<TGtTaskDependency>(Dependency));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Moves a whole project (header, tasks with their segments, dependencies and the chart's view
+// settings) between the in-memory objects and an XML document. The adapter does no file
+// input or output: the caller loads the document before LoadFromXML and saves it after
+// SaveToXML.
+#include <string>
+
+#include "gantt/kwGantt.h"
+#include "model/GtModels.h"
+#include "model/GtNotify.h"
+#include "rtl/Classes.h"
+#include "rtl/DateUtils.h"
+#include "xml/kwXMLDoc.h"
+
+class EAdapter : public EGtError {
+public:
+    using EGtError::EGtError;
+};
+
+// The project header.
+class TGtProject : public TPersistent {
+public:
+    const std::string& Author() const { return FAuthor; }
+    void SetAuthor(const std::string& Value) { FAuthor = Value; }
+    const std::string& Company() const { return FCompany; }
+    void SetCompany(const std::string& Value) { FCompany = Value; }
+    TDateTime CreationDate() const { return FCreationDate; }
+    void SetCreationDate(TDateTime Value) { FCreationDate = Value; }
+    TDateTime FinishDate() const { return FFinishDate; }
+    void SetFinishDate(TDateTime Value) { FFinishDate = Value; }
+    TDateTime LastSaved() const { return FLastSaved; }
+    void SetLastSaved(TDateTime Value) { FLastSaved = Value; }
+    const std::string& ProjectName() const { return FProjectName; }
+    void SetProjectName(const std::string& Value) { FProjectName = Value; }
+    TDateTime StartDate() const { return FStartDate; }
+    void SetStartDate(TDateTime Value) { FStartDate = Value; }
+
+protected:
+    // Another header receives all seven values; any other destination is left alone.
+    void AssignTo(TPersistent* Dest) override;
+
+private:
+    std::string FAuthor;
+    std::string FCompany;
+    TDateTime FCreationDate = 0;
+    TDateTime FFinishDate = 0;
+    TDateTime FLastSaved = 0;
+    std::string FProjectName;
+    TDateTime FStartDate = 0;
+};
+
+class TGtAdapter : public TComponent {
+public:
+    explicit TGtAdapter(TComponent* AOwner = nullptr);
+    ~TGtAdapter() override;
+
+    TCustomGantt* Gantt() const { return FGantt; }
+    void SetGantt(TCustomGantt* Value);
+    TGtCustomModel* Model() const { return FModel; }
+    void SetModel(TGtCustomModel* Value);
+    TGtProject* Project() const { return FProject.get(); }
+    void SetProject(TGtProject* Value);
+    TkwXMLDocument* xmlDocument() const { return FxmlDocument; }
+    void SetxmlDocument(TkwXMLDocument* Value);
+
+    bool HasDocument() const { return FxmlDocument != nullptr; }
+    bool HasModel() const { return FModel != nullptr; }
+    bool HasGantt() const { return FGantt != nullptr; }
+
+    // Rebuilds the document's tree from the header, the model and the chart.
+    void SaveToXML();
+    // Fills the model and the chart from the document's tree; any failure raises EAdapter.
+    void LoadFromXML();
+
+    virtual void WriteProjectInfo();
+    void ReadProjectInfo();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    void WriteTasks(TkwxmlNode* ANode);
+    void WriteTask(TkwxmlNode* ANode, TGtTask* ATask);
+    void WriteDurations(TkwxmlNode* ANode, TGtTask* ATask);
+    void WriteRelationships(TkwxmlNode* ANode);
+    void WriteRelationship(TkwxmlNode* ANode, TGtRelationShip* ARelationship);
+    void WriteView(TkwxmlNode* ANode);
+    void WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);
+
+    void ReadTasks(TkwxmlNode* ANode);
+    void ReadTask(TkwxmlNode* ANode, TGtTask* ATask);
+    void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
+    void ReadRelationships(TkwxmlNode* ANode);
+    void ReadView(TkwxmlNode* ANode);
+    void ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);
+
+private:
+    template <typename T> void Relink(T*& Field, T* Value);
+
+    TCustomGantt* FGantt = nullptr;
+    TGtCustomModel* FModel = nullptr;
+    std::unique_ptr<TGtProject> FProject;
+    TkwXMLDocument* FxmlDocument = nullptr;
+};

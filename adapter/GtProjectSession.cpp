@@ -1,0 +1,95 @@
+#include "adapter/GtProjectSession.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup) {
+    TGtDefaultWorkTime* Default = Calendar->DefaultWorkTime();
+    for (int i = 1; i <= 3; ++i) {
+        bool Used = static_cast<std::size_t>(i) <= Setup.Sections.size();
+        Default->SetFrom(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].first : 0.0);
+        Default->SetTo(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].second : 0.0);
+    }
+    TGtWeekCalendar* Week = Calendar->WeekCalendar();
+    for (int d = 0; d < 7; ++d) {
+        TGtWeekCalendarDay* Day = Week->Days(static_cast<TGtWeekDay>(d));
+        Day->SetWorkTime(Default);
+        Day->SetDayKind(Setup.WorkDays[static_cast<std::size_t>(d)] ? dkWorkDay : dkRestDay);
+    }
+    Calendar->Changed();
+}
+
+void ReplaceFile(const std::string& FileName, const std::function<void(const std::string&)>& Write) {
+    std::string Dir, Base = FileName;
+    if (auto Slash = FileName.rfind('/'); Slash != std::string::npos) {
+        Dir = FileName.substr(0, Slash + 1);
+        Base = FileName.substr(Slash + 1);
+    }
+    // A hidden name in the target's own directory, so that the final rename stays on one
+    // file system and is atomic.
+    std::string Temp;
+    for (int Attempt = 0;; ++Attempt) {
+        Temp = Dir + "." + Base + "." + std::to_string(::getpid()) + "." + std::to_string(Attempt) + ".tmp";
+        int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0) {
+            ::close(Fd);
+            break;
+        }
+        if (errno != EEXIST || Attempt >= 100)
+            throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+    }
+    try {
+        Write(Temp);
+    } catch (...) {
+        ::unlink(Temp.c_str());
+        throw;
+    }
+    if (std::rename(Temp.c_str(), FileName.c_str()) != 0) {
+        int Err = errno;
+        ::unlink(Temp.c_str());
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(Err));
+    }
+}
+
+TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std::make_unique<TComponent>()) {
+    FCalendar = new TGtCalendar(FOwner.get());
+    FCalendar->SetName("GtCalendar1");
+    ApplyCalendarSetup(FCalendar, Setup);
+
+    FModel = new TGtSimpleModel(FOwner.get());
+    FModel->SetName("GtSimpleModel1");
+    FModel->SetDefaultCalendar(FCalendar);
+
+    FGantt = std::make_unique<TkwGantt>();
+    FGantt->SetDefaultCalendar(FCalendar);
+    FGantt->SetModel(FModel);
+
+    FDocument = new TkwXMLDocument(FOwner.get());
+    FDocument->SetName("kwXMLDoc");
+    FDocument->SetIndent(8);
+
+    FAdapter = new TGtAdapter(FOwner.get());
+    FAdapter->SetName("GtAdapter1");
+    FAdapter->SetGantt(FGantt.get());
+    FAdapter->SetModel(FModel);
+    FAdapter->SetxmlDocument(FDocument);
+}
+
+TGtProjectSession::~TGtProjectSession() {
+    // The chart goes first: it watches the model, which its owner frees next.
+    FAdapter->SetGantt(nullptr);
+    FGantt.reset();
+}
+
+void TGtProjectSession::Open(const std::string& FileName) {
+    FDocument->LoadFromFile(FileName, true);
+    FAdapter->LoadFromXML();
+}
+
+void TGtProjectSession::Save(const std::string& FileName) {
+    FAdapter->SaveToXML();
+    ReplaceFile(FileName, [&](const std::string& Temp) { FDocument->SaveToFile(Temp); });
+}

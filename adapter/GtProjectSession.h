@@ -1,0 +1,58 @@
+#pragma once
+// The workbench's file side without its window: one calendar, a model bound to it, a chart
+// bound to both, the XML document and the adapter, wired as the main window wires them.
+// The command line, the benchmarks and the tests open and save projects through it.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "adapter/GtAdapter.h"
+
+// The working week of a session: which weekdays work (Monday first) and the day's sections.
+struct TGtCalendarSetup {
+    std::array<bool, 7> WorkDays{true, true, true, true, true, false, false};
+    // One to three sections, times of day; the workbench's are 07:00-11:00 and 13:00-17:00.
+    std::vector<std::pair<TTime, TTime>> Sections{{7.0 / 24, 11.0 / 24}, {13.0 / 24, 17.0 / 24}};
+};
+
+// Gives the calendar the setup's default work time and week: every weekday gets the sections,
+// the weekdays not listed become rest days.
+void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup);
+
+// Writes a file through Write(temporary path) beside FileName and renames it over FileName
+// only when Write succeeded; on failure the temporary file is removed and FileName is left
+// as it was.
+void ReplaceFile(const std::string& FileName, const std::function<void(const std::string&)>& Write);
+
+class TGtProjectSession {
+public:
+    // The chart is a widget: a QApplication must exist.
+    explicit TGtProjectSession(const TGtCalendarSetup& Setup = {});
+    ~TGtProjectSession();
+    TGtProjectSession(const TGtProjectSession&) = delete;
+    TGtProjectSession& operator=(const TGtProjectSession&) = delete;
+
+    TGtCalendar* Calendar() const { return FCalendar; }
+    TGtSimpleModel* Model() const { return FModel; }
+    TkwGantt* Gantt() const { return FGantt.get(); }
+    TkwXMLDocument* Document() const { return FDocument; }
+    TGtAdapter* Adapter() const { return FAdapter; }
+
+    // The workbench's Open: the document reads and analyses the file, the adapter fills the
+    // model and the chart.
+    void Open(const std::string& FileName);
+    // Rebuilds the document from the objects and writes it; FileName is replaced only by a
+    // complete file.
+    void Save(const std::string& FileName);
+
+private:
+    std::unique_ptr<TComponent> FOwner;
+    TGtCalendar* FCalendar = nullptr;
+    TGtSimpleModel* FModel = nullptr;
+    TkwXMLDocument* FDocument = nullptr;
+    TGtAdapter* FAdapter = nullptr;
+    std::unique_ptr<TkwGantt> FGantt;
+};

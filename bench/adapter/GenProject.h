@@ -1,0 +1,25 @@
+#pragma once
+// Generated projects for benchmarks and examples, built through the real model and written
+// through the real adapter and document, so that they are genuine project files.
+#include <cstdint>
+#include <string>
+
+#include "adapter/GtProjectSession.h"
+
+struct TGenOptions {
+    int Tasks = 1000;        // tasks in all, summaries included
+    int Dependencies = 1000; // dependencies between leaf tasks, all four kinds, some with lags
+    std::uint32_t Seed = 1;
+};
+
+// Fills the session's (empty) model with a tree of summaries and leaf tasks (one to three
+// segments, some milestones, completion rates) and random dependencies, sets the header and a
+// fixed chart start. Everything follows from the seed; nothing is taken from the clock.
+void GenerateProject(TGtProjectSession& Session, const TGenOptions& Options);
+
+// The bundled example: a small project with summaries, multi-segment tasks, milestones, all
+// four dependency kinds and completion rates.
+void GenerateDemoProject(TGtProjectSession& Session);
+
+// Generates into a fresh session and saves to FileName.
+void WriteGeneratedProject(const std::string& FileName, const TGenOptions& Options);

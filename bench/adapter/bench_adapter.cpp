@@ -1,0 +1,132 @@
+// Opening and saving generated projects of N tasks with N dependencies, against pugixml's
+// parse of the same file as the reference.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <unistd.h>
+
+#include "bench/adapter/GenProject.h"
+
+namespace {
+
+std::string TempDir() {
+    const char* T = std::getenv("TMPDIR");
+    return std::string(T && *T ? T : "/tmp");
+}
+
+// One generated file per size and process.
+const std::string& ProjectFile(int N) {
+    static std::map<int, std::string> Files;
+    auto It = Files.find(N);
+    if (It != Files.end())
+        return It->second;
+    std::string Name = TempDir() + "/kwg_bench_" + std::to_string(::getpid()) + "_" + std::to_string(N) + ".xmlprj";
+    TGenOptions Options;
+    Options.Tasks = N;
+    Options.Dependencies = N;
+    Options.Seed = 7;
+    WriteGeneratedProject(Name, Options);
+    return Files.emplace(N, Name).first->second;
+}
+
+double FileMB(const std::string& Name) {
+    std::ifstream F(Name, std::ios::binary | std::ios::ate);
+    return static_cast<double>(F.tellg()) / (1024.0 * 1024.0);
+}
+
+double PugiSeconds(const std::string& Name) {
+    auto T0 = std::chrono::steady_clock::now();
+    pugi::xml_document Doc;
+    pugi::xml_parse_result R = Doc.load_file(Name.c_str());
+    auto T1 = std::chrono::steady_clock::now();
+    if (!R)
+        std::fprintf(stderr, "pugixml: %s\n", R.description());
+    return std::chrono::duration<double>(T1 - T0).count();
+}
+
+double PeakRssMB() {
+    std::ifstream F("/proc/self/status");
+    std::string Line;
+    while (std::getline(F, Line))
+        if (Line.rfind("VmHWM:", 0) == 0)
+            return std::stod(Line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void BM_PugiParse(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        pugi::xml_document Doc;
+        benchmark::DoNotOptimize(Doc.load_file(Name.c_str()));
+    }
+    State.counters["file_MB"] = FileMB(Name);
+}
+
+void BM_DocumentLoad(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    double Pugi = PugiSeconds(Name);
+    double Total = 0;
+    for (auto _ : State) {
+        TkwXMLDocument Doc;
+        auto T0 = std::chrono::steady_clock::now();
+        Doc.LoadFromFile(Name, true);
+        Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    }
+    State.counters["x_pugixml"] = Total / static_cast<double>(State.iterations()) / Pugi;
+}
+
+// The workbench's Open: document load and analysis, then the adapter filling model and chart.
+void BM_ProjectOpen(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    double Pugi = PugiSeconds(Name);
+    double Total = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Session = std::make_unique<TGtProjectSession>();
+        State.ResumeTiming();
+        auto T0 = std::chrono::steady_clock::now();
+        Session->Open(Name);
+        Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+        State.PauseTiming();
+        Session.reset();
+        State.ResumeTiming();
+    }
+    State.counters["x_pugixml"] = Total / static_cast<double>(State.iterations()) / Pugi;
+    State.counters["peak_rss_MB"] = PeakRssMB();
+}
+
+void BM_ProjectSave(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    TGtProjectSession Session;
+    Session.Open(Name);
+    std::string Out = Name + ".out";
+    for (auto _ : State)
+        Session.Save(Out);
+    std::remove(Out.c_str());
+}
+
+BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the project commands (dump, save, render) share: their argument syntax, the calendar
+// options of `calc`, the Qt application the chart needs, and the error convention (the
+// message on stderr, nothing on stdout, status 1; status 2 for bad arguments).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adapter/GtProjectSession.h"
+
+namespace kwg::cli {
+
+// Bad command-line arguments: the message and the usage text go to stderr, status 2.
+class EUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TProjectArgs {
+    TGtCalendarSetup Calendar;
+    std::vector<std::string> Files;            // positional arguments
+    std::map<std::string, std::string> Values; // "-o", "--width", ... as given
+};
+
+// Parses argv[First..] of a project command. ValueOptions are the options (besides
+// --workdays and --sections) that take a value; "--opt value" and "--opt=value" both work.
+TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions);
+
+// "mon,tue,..." (an empty text: no working day) and "HH:MM-HH:MM[,...]" (one to three
+// sections); EUsage on bad text.
+void ParseWorkDays(const std::string& Text, TGtCalendarSetup& Setup);
+void ParseSections(const std::string& Text, TGtCalendarSetup& Setup);
+
+int ParseCount(const std::string& Option, const std::string& Text, int Min, int Max);
+
+// Runs Body with a QApplication on the offscreen platform (unless one is chosen already),
+// turning exceptions into the command line's error convention.
+int RunProjectCommand(int argc, char** argv, const char* Usage, int (*Body)(int, char**));
+
+// Writes Text to stdout as one block; false when stdout fails.
+bool WriteStdout(const std::string& Text);
+
+} // namespace kwg::cli

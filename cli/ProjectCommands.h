@@ -1,0 +1,10 @@
+#pragma once
+// The project subcommands of kwgantt. Each takes the whole argv (argv[1] is the subcommand's
+// name) and returns the process's exit status.
+namespace kwg::cli {
+
+int DumpCommand(int argc, char** argv);
+int SaveCommand(int argc, char** argv);
+int RenderCommand(int argc, char** argv);
+
+} // namespace kwg::cli

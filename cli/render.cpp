@@ -1,0 +1,80 @@
+// kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]
+//                [--workdays ...] [--sections ...]
+// Opens a project as the workbench does and paints its chart with the real painter into a
+// PNG. With --frames it paints N more times into the same image and prints the median.
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "cli/ProjectCommand.h"
+#include "cli/ProjectCommands.h"
+
+namespace kwg::cli {
+
+namespace {
+
+const char* const RenderUsage =
+    "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+
+// Large enough for any screen or print page; the image alone may take 256 MB.
+constexpr int MaxSide = 8192;
+
+double PaintMs(TCustomGantt* Gantt, QImage& Image) {
+    auto T0 = std::chrono::steady_clock::now();
+    QPainter Painter(&Image);
+    PaintGantt(*Gantt, Painter);
+    Painter.end();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+}
+
+int RenderBody(int argc, char** argv) {
+    TProjectArgs Args = ParseProjectArgs(argc, argv, 1, {"-o", "--output", "--width", "--height", "--frames"});
+    if (Args.Files.size() != 1)
+        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
+    std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
+    if (Out.empty())
+        throw EUsage("missing -o OUT.png");
+    auto Get = [&](const char* Name, int Default, int Min, int Max) {
+        auto It = Args.Values.find(Name);
+        return It == Args.Values.end() ? Default : ParseCount(Name, It->second, Min, Max);
+    };
+    int Width = Get("--width", 1600, 1, MaxSide);
+    int Height = Get("--height", 1000, 1, MaxSide);
+    int Frames = Get("--frames", 0, 1, 100000);
+
+    TGtProjectSession Session(Args.Calendar);
+    Session.Open(Args.Files[0]);
+    TkwGantt* Gantt = Session.Gantt();
+    Gantt->resize(Width, Height);
+    QImage Image(Width, Height, QImage::Format_RGB32);
+    PaintMs(Gantt, Image);
+    std::vector<double> Times;
+    for (int i = 0; i < Frames; ++i)
+        Times.push_back(PaintMs(Gantt, Image));
+
+    ReplaceFile(Out, [&](const std::string& Temp) {
+        if (!Image.save(QString::fromStdString(Temp), "PNG"))
+            throw EFCreateError("Cannot write the image \"" + Out + "\".");
+    });
+    if (Frames > 0) {
+        std::sort(Times.begin(), Times.end());
+        std::size_t Mid = Times.size() / 2;
+        double Median = Times.size() % 2 ? Times[Mid] : (Times[Mid - 1] + Times[Mid]) / 2;
+        char Line[96];
+        std::snprintf(Line, sizeof Line, "paint median %.3f ms over %d frames\n", Median, Frames);
+        if (!WriteStdout(Line))
+            throw EInOutError("Cannot write the output.");
+    }
+    return 0;
+}
+
+} // namespace
+
+int RenderCommand(int argc, char** argv) { return RunProjectCommand(argc, argv, RenderUsage, RenderBody); }
+
+} // namespace kwg::cli

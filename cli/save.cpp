@@ -1,0 +1,33 @@
+// kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays ...] [--sections ...]
+// Opens a project as the workbench does and writes it back through the adapter and the
+// document. Only LastSaved is brought up to date, so saving the output again gives the same
+// bytes apart from it.
+#include "cli/ProjectCommand.h"
+#include "cli/ProjectCommands.h"
+
+namespace kwg::cli {
+
+namespace {
+
+const char* const SaveUsage =
+    "usage: kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+
+int SaveBody(int argc, char** argv) {
+    TProjectArgs Args = ParseProjectArgs(argc, argv, 1, {"-o", "--output"});
+    if (Args.Files.size() != 1)
+        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
+    std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
+    if (Out.empty())
+        throw EUsage("missing -o OUT.xmlprj");
+    TGtProjectSession Session(Args.Calendar);
+    Session.Open(Args.Files[0]);
+    Session.Adapter()->Project()->SetLastSaved(Now());
+    Session.Save(Out);
+    return 0;
+}
+
+} // namespace
+
+int SaveCommand(int argc, char** argv) { return RunProjectCommand(argc, argv, SaveUsage, SaveBody); }
+
+} // namespace kwg::cli

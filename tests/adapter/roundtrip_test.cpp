@@ -1,0 +1,244 @@
+// Writing projects and reading them back.
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "AdapterFixture.h"
+
+using namespace adaptertest;
+
+namespace {
+
+// A project with everything a file carries: nesting three deep, several segments, an
+// unnamed task, a milestone, completion, all four dependency kinds with lags, and view
+// settings away from their defaults.
+class RoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGtCustomModel* M = S.Model();
+        TGtTask* Alpha = M->AddTask();
+        Alpha->SetText("Alpha & <Omega>");
+        Alpha->Durations()->First()->SetStartAndHours(1, At(2027, 3, 1, 7));
+        TGtTask* A1 = M->AddChildTask(Alpha);
+        A1->SetText("A1");
+        A1->Durations()->First()->SetStartAndHours(6, At(2027, 3, 1, 7));
+        A1->Durations()->Add()->SetStartAndHours(3, At(2027, 3, 4, 13));
+        A1->SetCompleteRate(40);
+        TGtTask* Sub = M->AddChildTask(Alpha);
+        Sub->SetText("Sub");
+        Sub->SetExpanded(false);
+        Deep = M->AddChildTask(Sub);
+        Deep->SetText("Deep");
+        Deep->Durations()->First()->SetStartAndHours(12, At(2027, 3, 2, 8));
+        TGtTask* Beta = M->AddTask(); // unnamed: written as Task<ID>
+        Beta->Durations()->First()->SetStartAndHours(8, At(2027, 3, 8, 7));
+        TGtTask* Stone = M->AddTask();
+        Stone->SetText("Stone");
+        Stone->Durations()->First()->SetStartAndHours(1, At(2027, 3, 12, 9));
+        Stone->SetMilestone(true);
+
+        bool Joined = false;
+        M->JoinRelationship(A1, Deep, Joined, ndSS)->SetInterval(2);
+        M->JoinRelationship(Deep, Beta, Joined, ndFS)->SetInterval(4);
+        M->JoinRelationship(A1, Stone, Joined, ndSF);
+        M->JoinRelationship(Beta, Stone, Joined, ndFF)->SetInterval(1);
+
+        TkwGantt* G = S.Gantt();
+        G->SetViewZoom(vzYearWeek);
+        G->Options()->SetBackground(0x00F0F0F0);
+        G->Timeline()->Timeout()->SetVisible(false);
+        G->Timeline()->BoundaryLine()->SetColor(0x00123456);
+        G->Options()->ProjectDateLine()->SetVisible(true);
+        G->Timeline()->SetUnitWidth(33);
+        G->Options()->SetTaskPaintStyle(tsCross);
+        G->Options()->SetTaskDefaultColor(clGreen);
+        G->Options()->SetTaskStartColor(clNavy);
+        G->Options()->SetTaskEndColor(clYellow);
+        G->Options()->SetTaskTextAlign(taLeft);
+        G->Options()->SetTaskBarHeight(7);
+        G->SetStartDay(At(2027, 2, 22));
+        G->SelectTaskByID(Deep->ID());
+        G->SetTaskDependency(ndSS);
+
+        TGtProject* P = S.Adapter()->Project();
+        P->SetProjectName("Round & trip");
+        P->SetAuthor("Ann \"Q\" O'Neil");
+        P->SetCompany("R&D <lab>");
+        P->SetCreationDate(At(2027, 1, 4, 9, 30));
+        P->SetLastSaved(At(2027, 2, 26, 16, 40));
+        P->SetStartDate(At(2027, 3, 1, 7));
+        P->SetFinishDate(At(2027, 3, 12, 9));
+    }
+
+    TGtProjectSession S;
+    TGtTask* Deep = nullptr;
+};
+
+TEST_F(RoundTrip, ReadsBackTheSameProjectAndWritesTheSameBytes) {
+    std::string First = SaveText(S);
+    TGtProjectSession Copy;
+    LoadText(Copy, First);
+    EXPECT_EQ(Snapshot(Copy), Snapshot(S));
+    EXPECT_EQ(SaveText(Copy), First);
+}
+
+TEST_F(RoundTrip, SavingTwiceGivesTheSameTree) {
+    std::string First = SaveText(S);
+    EXPECT_EQ(SaveText(S), First);
+}
+
+TEST_F(RoundTrip, NextIdentifierFollowsTheGreatestRead) {
+    TGtProjectSession Copy;
+    LoadText(Copy, SaveText(S));
+    EXPECT_EQ(Copy.Model()->AddTask()->ID(), 7);
+}
+
+TEST(ProjectFile, LayoutOfASmallProject) {
+    TGtProjectSession S;
+    TGtTask* T = S.Model()->AddTask();
+    T->SetText("Write");
+    T->Durations()->First()->SetStartAndHours(4, At(2027, 3, 1, 7));
+    S.Gantt()->SetStartDay(At(2027, 2, 22, 15));
+    TGtProject* P = S.Adapter()->Project();
+    P->SetProjectName("R&D");
+    P->SetCreationDate(At(2027, 1, 4, 9, 30));
+    P->SetLastSaved(At(2027, 1, 5));
+    P->SetStartDate(At(2027, 3, 1, 7));
+    P->SetFinishDate(At(2027, 3, 1, 11));
+
+    const std::string I1(8, ' '), I2(16, ' '), I3(24, ' '), I4(32, ' '), I5(40, ' ');
+    std::string E = "<?xml  version='1.0' ?>\r\n<Project>\r\n";
+    auto L = [&](const std::string& Indent, const std::string& Line) { E += Indent + Line + "\r\n"; };
+    L(I1, "<Name>R&amp;D</Name>");
+    L(I1, "<Author/>");
+    L(I1, "<Company/>");
+    L(I1, "<CreationDate>2027-01-04 09:30:00</CreationDate>");
+    L(I1, "<LastSaved>2027-01-05</LastSaved>");
+    L(I1, "<StartDate>2027-03-01 07:00:00</StartDate>");
+    L(I1, "<FinishDate>2027-03-01 11:00:00</FinishDate>");
+    L(I1, "<Tasks>");
+    L(I2, "<Task>");
+    L(I3, "<Name>Write</Name>");
+    L(I3, "<ID>1</ID>");
+    L(I3, "<StartTime>2027-03-01 07:00:00</StartTime>");
+    L(I3, "<FinishTime>2027-03-01 11:00:00</FinishTime>");
+    L(I3, "<Expand>True</Expand>");
+    L(I3, "<Interval>4</Interval>");
+    L(I3, "<CompleteRate>0</CompleteRate>");
+    L(I3, "<ParentTask>-1</ParentTask>");
+    L(I3, "<Durations>");
+    L(I4, "<Duration>");
+    L(I5, "<StartTime>2027-03-01 07:00:00</StartTime>");
+    L(I5, "<FinishTime>2027-03-01 11:00:00</FinishTime>");
+    L(I5, "<Interval>4</Interval>");
+    L(I4, "</Duration>");
+    L(I3, "</Durations>");
+    L(I2, "</Task>");
+    L(I1, "</Tasks>");
+    L(I1, "<Relationships/>");
+    L(I1, "<View>");
+    L(I2, "<Options>");
+    L(I3, "<ViewType>5</ViewType>");
+    L(I3, "<WorkAreaColor>16777215</WorkAreaColor>");
+    L(I3, "<Timeout>");
+    L(I4, "<Color>14737632</Color>");
+    L(I4, "<Visiable>True</Visiable>");
+    L(I3, "</Timeout>");
+    L(I3, "<Boundary>");
+    L(I4, "<Color>8421504</Color>");
+    L(I4, "<Visiable>True</Visiable>");
+    L(I3, "</Boundary>");
+    L(I3, "<Todayline>");
+    L(I4, "<Color>255</Color>");
+    L(I4, "<Visiable>True</Visiable>");
+    L(I3, "</Todayline>");
+    L(I3, "<ProjectLine>");
+    L(I4, "<Color>0</Color>");
+    L(I4, "<Visiable>False</Visiable>");
+    L(I3, "</ProjectLine>");
+    L(I3, "<UnitWidth>27</UnitWidth>");
+    L(I3, "<TaskStyle>");
+    L(I4, "<Style>0</Style>");
+    L(I4, "<DefaultColor>16711680</DefaultColor>");
+    L(I4, "<StartColor>8388608</StartColor>");
+    L(I4, "<EndColor>16777215</EndColor>");
+    L(I4, "<TextAlign>2</TextAlign>");
+    L(I4, "<TaskHeight>5</TaskHeight>");
+    L(I3, "</TaskStyle>");
+    L(I3, "<StartDate>2027-02-22</StartDate>");
+    L(I2, "</Options>");
+    L(I2, "<Selected>-1</Selected>");
+    L(I2, "<TaskDependency>2</TaskDependency>");
+    L(I1, "</View>");
+    E += "</Project>\r\n";
+    EXPECT_EQ(SaveText(S), E);
+}
+
+TEST(ProjectFile, UnnamedTaskIsWrittenAsTaskAndItsId) {
+    TGtProjectSession S;
+    for (int i = 0; i < 4; ++i)
+        S.Model()->AddTask();
+    std::string Text = SaveText(S);
+    EXPECT_NE(Text.find("<Name>Task4</Name>"), std::string::npos);
+    TGtProjectSession Copy;
+    LoadText(Copy, Text);
+    EXPECT_EQ(Copy.Model()->Tasks(3)->Text(), "Task4");
+}
+
+TEST(ProjectFile, TimelineStartIsWrittenWithItsHourAndReadAtMidnight) {
+    TGtProjectSession S;
+    S.Gantt()->Timeline()->SetStartDate(At(2027, 3, 3, 3));
+    std::string Text = SaveText(S);
+    EXPECT_NE(Text.find("<StartDate>2027-03-03 03:00:00</StartDate>"), std::string::npos);
+    TGtProjectSession Copy;
+    LoadText(Copy, Text);
+    EXPECT_EQ(Copy.Gantt()->Timeline()->StartDate(), At(2027, 3, 3));
+}
+
+TEST(ProjectFile, SessionSaveReplacesTheFileWhole) {
+    std::string Name = ::testing::TempDir() + "kwg_adapter_session.xmlprj";
+    {
+        std::ofstream Old(Name, std::ios::binary);
+        Old << "old";
+    }
+    TGtProjectSession S;
+    S.Model()->AddTask()->SetText("new");
+    S.Save(Name);
+    std::ifstream In(Name, std::ios::binary);
+    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Text, SaveText(S));
+    TGtProjectSession Copy;
+    Copy.Open(Name);
+    EXPECT_EQ(Copy.Model()->Tasks(0)->Text(), "new");
+    std::remove(Name.c_str());
+}
+
+TEST(ProjectFile, BundledExampleIsARealProject) {
+    TGtProjectSession S;
+    S.Open(std::string(KWG_EXAMPLES_DIR) + "/demo.xmlprj");
+    TGtCustomModel* M = S.Model();
+    int Summaries = 0, Milestones = 0, MultiSegment = 0, Completed = 0;
+    std::vector<TGtTask*> Todo;
+    for (int i = 0; i < M->Count(); ++i)
+        Todo.push_back(M->Tasks(i));
+    while (!Todo.empty()) {
+        TGtTask* T = Todo.back();
+        Todo.pop_back();
+        Summaries += T->HasChildren();
+        Milestones += !T->HasChildren() && T->TotalHours() == 0;
+        MultiSegment += T->Durations()->Count() > 1;
+        Completed += T->CompleteRate() > 0;
+        for (int c = 0; c < T->ChildCount(); ++c)
+            Todo.push_back(T->Child(c));
+    }
+    EXPECT_GE(Summaries, 3);
+    EXPECT_GE(Milestones, 2);
+    EXPECT_GE(MultiSegment, 2);
+    EXPECT_GE(Completed, 2);
+    std::set<int> Kinds;
+    for (int i = 0; i < M->Relationships()->Count(); ++i)
+        Kinds.insert(M->Relationships()->Items(i)->DependType());
+    EXPECT_EQ(Kinds.size(), 4u);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Black-box tests of kwgantt dump, save and render on real project files.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TRun {
+    std::string Out, Err;
+    int Status = -1; // exit status; -1 when the program did not exit normally (a crash)
+};
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream F(Path, std::ios::binary);
+    std::stringstream S;
+    S << F.rdbuf();
+    return S.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+    std::ofstream F(Path, std::ios::binary);
+    F << Text;
+}
+
+// A directory of its own for each test.
+class ProjectCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = ::testing::TempDir() + "kwg_project_cli_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::system(("rm -rf '" + Dir + "' && mkdir -p '" + Dir + "'").c_str());
+        Dir += "/";
+    }
+    void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+
+    TRun Kwgantt(const std::string& Args) {
+        std::string Cmd = std::string("'") + KWGANTT_EXE + "' " + Args + " > '" + Dir + "run.out' 2> '" + Dir +
+                          "run.err' < /dev/null";
+        int Raw = std::system(Cmd.c_str());
+        TRun R;
+        R.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+        R.Out = ReadFile(Dir + "run.out");
+        R.Err = ReadFile(Dir + "run.err");
+        std::remove((Dir + "run.out").c_str());
+        std::remove((Dir + "run.err").c_str());
+        return R;
+    }
+
+    QJsonObject Dump(const std::string& File, const std::string& Options = "") {
+        TRun R = Kwgantt("dump '" + File + "' " + Options);
+        EXPECT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(R.Err, "");
+        QJsonParseError E;
+        QJsonDocument D = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out), &E);
+        EXPECT_EQ(E.error, QJsonParseError::NoError) << E.errorString().toStdString();
+        return D.object();
+    }
+
+    std::vector<std::string> Files() {
+        std::vector<std::string> Names;
+        if (DIR* D = ::opendir(Dir.c_str())) {
+            while (dirent* E = ::readdir(D))
+                if (E->d_name[0] != '.' || (std::string(E->d_name) != "." && std::string(E->d_name) != ".."))
+                    Names.push_back(E->d_name);
+            ::closedir(D);
+        }
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+
+    std::string Dir;
+};
+
+const std::string Demo = std::string(KWG_EXAMPLES_DIR) + "/demo.xmlprj";
+
+std::string Project(const std::string& Tasks, const std::string& Relationships = "") {
+    return "<?xml  version='1.0' ?>\r\n<Project><Name>p</Name><Author>a</Author><Company>c</Company>"
+           "<CreationDate>2027-01-04 09:00:00</CreationDate><LastSaved>2027-01-05</LastSaved>"
+           "<StartDate>2027-03-01</StartDate><FinishDate>2027-03-05</FinishDate><Tasks>" +
+           Tasks + "</Tasks><Relationships>" + Relationships + "</Relationships></Project>\r\n";
+}
+
+std::string Task(int ID, const std::string& Name, const std::string& Start, int Hours, int Parent = -1) {
+    return "<Task><Name>" + Name + "</Name><ID>" + std::to_string(ID) + "</ID><ParentTask>" + std::to_string(Parent) +
+           "</ParentTask><Durations><Duration><StartTime>" + Start + "</StartTime><Interval>" + std::to_string(Hours) +
+           "</Interval></Duration></Durations></Task>";
+}
+
+TEST_F(ProjectCli, DumpOfTheExample) {
+    QJsonObject J = Dump(Demo);
+    EXPECT_EQ(J["project"].toObject()["name"].toString(), QStringLiteral("demo"));
+    EXPECT_EQ(J["project"].toObject()["company"].toString(), QStringLiteral("Example Works & Co."));
+    QJsonArray Tasks = J["tasks"].toArray();
+    ASSERT_GE(Tasks.size(), 10);
+    EXPECT_EQ(Tasks[0].toObject()["parent"].toInt(), -1);
+    EXPECT_EQ(Tasks[1].toObject()["parent"].toInt(), Tasks[0].toObject()["id"].toInt());
+    int MaxID = 0;
+    for (const auto& T : Tasks)
+        MaxID = std::max(MaxID, T.toObject()["id"].toInt());
+    EXPECT_EQ(J["nextId"].toInt(), MaxID + 1);
+    QJsonObject First = Tasks[1].toObject();
+    for (const char* Key : {"id", "name", "parent", "expanded", "milestone", "completeRate", "start", "finish",
+                            "hours", "segments"})
+        EXPECT_TRUE(First.contains(QString::fromLatin1(Key))) << Key;
+    QJsonObject Seg = First["segments"].toArray()[0].toObject();
+    EXPECT_EQ(Seg["start"].toString().size(), 23); // YYYY-MM-DDTHH:MM:SS.mmm
+    QJsonArray Links = J["relationships"].toArray();
+    ASSERT_GE(Links.size(), 4);
+    QJsonObject L = Links[0].toObject();
+    for (const char* Key : {"predecessor", "successor", "kind", "interval"})
+        EXPECT_TRUE(L.contains(QString::fromLatin1(Key))) << Key;
+    QJsonObject V = J["view"].toObject();
+    EXPECT_EQ(V["unitWidth"].toInt(), 28);
+    EXPECT_EQ(V["viewType"].toInt(), 4);
+    EXPECT_TRUE(V["projectLine"].toObject()["visible"].toBool());
+    EXPECT_EQ(V["startDate"].toString(), QStringLiteral("2027-02-26T00:00:00.000"));
+    EXPECT_NE(V["selected"].toInt(), -1);
+}
+
+TEST_F(ProjectCli, DumpWritesNamesAsValidJson) {
+    const std::string Names[] = {"say &quot;hi&quot;", "back\\slash", "tab\there", "bell\x07", "bad\xff\xfe byte",
+                                 "Z\xc3\xbcrich", "cut \xe2\x82"};
+    std::string Tasks;
+    for (int i = 0; i < 7; ++i)
+        Tasks += Task(i + 1, Names[i], "2027-03-01", 1);
+    WriteFile(Dir + "names.xmlprj", Project(Tasks));
+    QJsonArray T = Dump(Dir + "names.xmlprj")["tasks"].toArray();
+    ASSERT_EQ(T.size(), 7);
+    EXPECT_EQ(T[0].toObject()["name"].toString(), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(T[1].toObject()["name"].toString(), QStringLiteral("back\\slash"));
+    EXPECT_EQ(T[2].toObject()["name"].toString(), QStringLiteral("tab\there"));
+    EXPECT_EQ(T[3].toObject()["name"].toString(), QStringLiteral("bell\a"));
+    EXPECT_EQ(T[4].toObject()["name"].toString(), QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD byte"));
+    EXPECT_EQ(T[5].toObject()["name"].toString(), QString::fromUtf8("Z\xc3\xbcrich"));
+    EXPECT_EQ(T[6].toObject()["name"].toString(), QString::fromUtf8("cut \xEF\xBF\xBD\xEF\xBF\xBD"));
+}
+
+TEST_F(ProjectCli, CalendarOptionsChangeTheSchedule) {
+    // Saturday 09:00, four hours.
+    WriteFile(Dir + "sat.xmlprj", Project(Task(1, "t", "2027-03-06 09:00:00", 4)));
+    QJsonObject Plain = Dump(Dir + "sat.xmlprj")["tasks"].toArray()[0].toObject();
+    EXPECT_EQ(Plain["start"].toString(), QStringLiteral("2027-03-08T07:00:00.000"));
+    EXPECT_EQ(Plain["finish"].toString(), QStringLiteral("2027-03-08T11:00:00.000"));
+    QJsonObject Sat = Dump(Dir + "sat.xmlprj", "--workdays mon,tue,wed,thu,fri,sat --sections=09:00-12:00,13:00-18:00")
+                          ["tasks"].toArray()[0].toObject();
+    EXPECT_EQ(Sat["start"].toString(), QStringLiteral("2027-03-06T09:00:00.000"));
+    EXPECT_EQ(Sat["finish"].toString(), QStringLiteral("2027-03-06T14:00:00.000"));
+}
+
+struct TBad {
+    const char* Name;
+    std::string Text;
+    const char* Message; // nullptr: any message
+};
+
+const TBad BadFiles[] = {
+    {"JunkBytes", std::string("\x01\x02garbage\xff", 11), "Error xml document struct!"},
+    {"Truncated", "<?xml  version='1.0' ?>\r\n<Project><Name>p</Na", nullptr},
+    {"MismatchedTag", "<Project><Name>p</Nom></Project>", "Error XML struct! Can't find Node Name!"},
+    {"BadDate", Project(Task(1, "t", "2027-13-01", 1)), "Anlyse xml format error,please input vaZoruder format file."},
+    {"MissingHeaderDate", "<Project><Tasks/></Project>", "Anlyse xml format error,please input vaZoruder format file."},
+    {"Empty", "", "Anlyse xml format error,please input vaZoruder format file."},
+};
+
+TEST_F(ProjectCli, BadFilesFailCleanlyAndWriteNothing) {
+    for (const TBad& B : BadFiles) {
+        SCOPED_TRACE(B.Name);
+        WriteFile(Dir + "bad.xmlprj", B.Text);
+        WriteFile(Dir + "out.xmlprj", "keep");
+        TRun D = Kwgantt("dump '" + Dir + "bad.xmlprj'");
+        EXPECT_EQ(D.Status, 1);
+        EXPECT_EQ(D.Out, "");
+        if (B.Message)
+            EXPECT_EQ(D.Err, std::string(B.Message) + "\n");
+        else
+            EXPECT_NE(D.Err, "");
+        TRun S = Kwgantt("save '" + Dir + "bad.xmlprj' -o '" + Dir + "out.xmlprj'");
+        EXPECT_EQ(S.Status, 1);
+        EXPECT_EQ(ReadFile(Dir + "out.xmlprj"), "keep");
+        TRun R = Kwgantt("render '" + Dir + "bad.xmlprj' -o '" + Dir + "out.png'");
+        EXPECT_EQ(R.Status, 1);
+        EXPECT_EQ((std::vector<std::string>{"bad.xmlprj", "out.xmlprj"}), Files());
+    }
+}
+
+TEST_F(ProjectCli, MissingFileAndBadArguments) {
+    TRun Missing = Kwgantt("dump '" + Dir + "none.xmlprj'");
+    EXPECT_EQ(Missing.Status, 1);
+    EXPECT_EQ(Missing.Out, "");
+    EXPECT_NE(Missing.Err.find("none.xmlprj"), std::string::npos) << Missing.Err;
+    for (const char* Args : {"dump", "dump a b", "dump x --workdays mon,xyz", "dump x --sections 09:00",
+                             "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus"}) {
+        TRun R = Kwgantt(Args);
+        EXPECT_EQ(R.Status, 2) << Args;
+        EXPECT_EQ(R.Out, "") << Args;
+        EXPECT_NE(R.Err.find("usage: kwgantt"), std::string::npos) << Args;
+    }
+}
+
+TEST_F(ProjectCli, DeepAndHostileDocumentsDoNotCrash) {
+    std::string Deep;
+    for (int i = 0; i < 200000; ++i)
+        Deep += "<Project>";
+    WriteFile(Dir + "deep.xmlprj", Deep);
+    TRun D = Kwgantt("dump '" + Dir + "deep.xmlprj'");
+    EXPECT_TRUE(D.Status == 0 || D.Status == 1) << D.Status << D.Err;
+
+    // A chain of 20,000 parents, each task the child of the one before.
+    std::string Chain;
+    for (int i = 1; i <= 20000; ++i)
+        Chain += Task(i, "c", "2027-03-01", 1, i - 1 == 0 ? -1 : i - 1);
+    WriteFile(Dir + "chain.xmlprj", Project(Chain));
+    TRun C = Kwgantt("save '" + Dir + "chain.xmlprj' -o '" + Dir + "chain2.xmlprj'");
+    EXPECT_EQ(C.Status, 0) << C.Err;
+}
+
+// Everything but the LastSaved line.
+std::string WithoutLastSaved(std::string Text) {
+    auto B = Text.find("<LastSaved>");
+    auto E = Text.find("\r\n", B);
+    return B == std::string::npos ? Text : Text.erase(B, E - B);
+}
+
+TEST_F(ProjectCli, SaveRoundTripsTheExample) {
+    TRun A = Kwgantt("save '" + Demo + "' -o '" + Dir + "a.xmlprj'");
+    ASSERT_EQ(A.Status, 0) << A.Err;
+    EXPECT_EQ(A.Out, "");
+    TRun B = Kwgantt("save '" + Dir + "a.xmlprj' --output '" + Dir + "b.xmlprj'");
+    ASSERT_EQ(B.Status, 0) << B.Err;
+    std::string First = ReadFile(Dir + "a.xmlprj"), Second = ReadFile(Dir + "b.xmlprj");
+    EXPECT_EQ(WithoutLastSaved(First), WithoutLastSaved(Second));
+    EXPECT_EQ(WithoutLastSaved(First), WithoutLastSaved(ReadFile(Demo)));
+    EXPECT_EQ((std::vector<std::string>{"a.xmlprj", "b.xmlprj"}), Files());
+}
+
+TEST_F(ProjectCli, RenderPaintsThePng) {
+    TRun R = Kwgantt("render '" + Demo + "' -o '" + Dir + "demo.png' --width 800 --height 500 --frames 3");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out.rfind("paint median ", 0), 0u) << R.Out;
+    EXPECT_NE(R.Out.find(" ms over 3 frames\n"), std::string::npos) << R.Out;
+    QImage Image(QString::fromStdString(Dir + "demo.png"));
+    ASSERT_FALSE(Image.isNull());
+    EXPECT_EQ(Image.width(), 800);
+    EXPECT_EQ(Image.height(), 500);
+    // Header, background and bars: more than a handful of colours.
+    std::set<QRgb> Colors;
+    for (int y = 0; y < Image.height(); y += 3)
+        for (int x = 0; x < Image.width(); x += 3)
+            Colors.insert(Image.pixel(x, y));
+    EXPECT_GT(Colors.size(), 4u);
+
+    TRun Quiet = Kwgantt("render '" + Demo + "' -o '" + Dir + "small.png' --width=320 --height=200");
+    ASSERT_EQ(Quiet.Status, 0) << Quiet.Err;
+    EXPECT_EQ(Quiet.Out, "");
+    EXPECT_EQ(QImage(QString::fromStdString(Dir + "small.png")).width(), 320);
+}
+
+} // namespace
