@@ -178,8 +178,8 @@ int TGtWeekCalendar::WorkHoursBetween(TDateTime A, TDateTime B) const {
         std::swap(a, b);
     const double linA = a.Linear();
     const double linB = b.Linear();
-    // Truncated in floating point, as the platform's procedure does: a span of exact weeks may
-    // come out one minute short.
+    // Truncated in floating point: a span of exact weeks may come out one minute short, as
+    // existing schedules were computed.
     const std::int64_t M = static_cast<std::int64_t>((linB - linA) * kwg::MinsPerDay);
     const std::int64_t W = WeekWorkMinutes();
     auto record = [this](std::int64_t Day) { return FDays[static_cast<size_t>(WeekDayIndex(Day))].get(); };

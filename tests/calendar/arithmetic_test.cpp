@@ -210,8 +210,8 @@ TEST(WorkArithmetic, OffsetPastMidnightIsAnInvalidTime) {
     EXPECT_EQ(Iso(cal.AddWorkHours(144, At("2007-01-01 10:00"))), "2007-01-15T09:00:00.000");
 }
 
-// A day with one section and two empty ones used to make the minute count before a moment
-// re-enter itself; the arithmetic on such a week must give plain answers.
+// A day with one section and two empty ones is where a stepwise minute count re-enters
+// itself; the arithmetic on such a week must give plain answers.
 TEST(WorkArithmetic, OneSectionDays) {
     TGtWeekCalendar cal;
     for (int i = 0; i < 7; ++i) {
