@@ -1,0 +1,454 @@
+#include "gantt/GtChart.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "rtl/SysUtils.h"
+
+namespace {
+
+std::unique_ptr<TGtActionController> CreateDefaultController(TCustomGantt* aGantt) {
+    return std::make_unique<TGtActionController>(aGantt);
+}
+
+// Points the chart's canvas at a painter for one paint and back afterwards.
+class TCanvasBinding {
+public:
+    TCanvasBinding(TGtCanvas& Canvas, QPainter* Painter) : FCanvas(Canvas), FOld(Canvas.Painter()) {
+        FCanvas.SetPainter(Painter);
+    }
+    ~TCanvasBinding() { FCanvas.SetPainter(FOld); }
+    TCanvasBinding(const TCanvasBinding&) = delete;
+    TCanvasBinding& operator=(const TCanvasBinding&) = delete;
+
+private:
+    TGtCanvas& FCanvas;
+    QPainter* FOld;
+};
+
+} // namespace
+
+TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponent(AOwner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(350, 200);
+    FTimeline = std::make_unique<TGtTimeline>(this);
+    FOptions = std::make_unique<TGtOptions>(this);
+    FHScrollBar = std::make_unique<TGtScrollBar>(this, sbHorizontal);
+    FVScrollBar = std::make_unique<TGtScrollBar>(this, sbVertical);
+    FHScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TCustomGantt::ScrollHandler>(this);
+    FVScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TCustomGantt::ScrollHandler>(this);
+    FCanvas = std::make_unique<TGtCanvas>();
+    FPainter = GetPainterClass()(this);
+    FPainter->SetCanvas(FCanvas.get());
+    FController = GetActionControllerClass()(this);
+    FTaskDependency = ndFS;
+}
+
+TCustomGantt::~TCustomGantt() {
+    BeginDestroy();
+    SetModel(nullptr);
+    if (FDefaultCalendar)
+        RemoveFreeNotification(FDefaultCalendar);
+    FDefaultCalendar = nullptr;
+    FController.reset();
+    FPainter.reset();
+}
+
+// --- virtual operations ----------------------------------------------------------------------
+
+void TCustomGantt::DblClickAt(int X, int Y) {
+    if (FController)
+        FController->DblClick(X, Y);
+}
+
+void TCustomGantt::DoDblClickLink(TGtRelationShip* aRelationship) {
+    if (OnDblClickLink)
+        OnDblClickLink(this, aRelationship);
+}
+
+void TCustomGantt::DoDblClickTask(TGtTask* aTask) {
+    if (OnDblClickTask)
+        OnDblClickTask(this, aTask);
+}
+
+void TCustomGantt::RepaintChart() {
+    FBufferValid = false;
+    if (isVisible())
+        repaint();
+}
+
+void TCustomGantt::InvalidateChart() {
+    FBufferValid = false;
+    update();
+}
+
+void TCustomGantt::HScrollChart(TScrollCode ScrollCode, int& ScrollPos) {
+    if (ScrollCode == scPosition || ScrollCode == scEndScroll)
+        return;
+    int delta = ScrollPos - FHScrollBar->Position();
+    if (delta == 0 && ScrollCode != scTrack) {
+        // At either end an arrow keeps scrolling by one time unit, and the range grows.
+        const int small = FHScrollBar->SmallChange();
+        if (FHScrollBar->Max() == FHScrollBar->Position()) {
+            delta += small;
+            ScrollPos = FHScrollBar->Max();
+        } else {
+            delta -= small;
+        }
+        FHScrollBar->SetMax(FHScrollBar->Max() + small);
+    }
+    FTimeline->SetStartDate(XToDate(delta));
+    RepaintChart();
+    if (OnHScroll)
+        OnHScroll(this, ScrollCode, ScrollPos);
+}
+
+void TCustomGantt::ModelChanged(TObject*) {
+    // Deleted tasks and removed dependencies may be freed right after this notification: the
+    // recorded link shapes must not hand them out before the next paint.
+    if (FModel && (FModel->LastChangeKind() == mcTaskDeleted || FModel->LastChangeKind() == mcRelationships))
+        FPainter->ForgetLinks();
+    if (FModel && FModel->LastChangeKind() == mcTaskDeleted)
+        ModelTaskDeleted();
+    else
+        InvalidateChart();
+}
+
+void TCustomGantt::ModelTaskDeleted() {
+    RepaintChart();
+    if (FModel && FModel->LastChangeKind() == mcTaskDeleted)
+        SetSelected(nullptr);
+}
+
+void TCustomGantt::VScrollChart(TScrollCode ScrollCode, int& ScrollPos) {
+    if (ScrollCode == scPosition || ScrollCode == scEndScroll)
+        return;
+    FVScrollBar->SetPosition(ScrollPos);
+    RepaintChart();
+    if (OnVScroll)
+        OnVScroll(this, ScrollCode, ScrollPos);
+}
+
+void TCustomGantt::ZoomChanged() {
+    FTimeline->UpdateScale(0);
+    RepaintChart();
+    if (OnZoomChanged)
+        OnZoomChanged(this);
+}
+
+TGtActionControllerClass TCustomGantt::GetActionControllerClass() {
+    TGtActionControllerClass value = &CreateDefaultController;
+    if (OnGetActionControllerClass)
+        OnGetActionControllerClass(this, value);
+    return value;
+}
+
+TGtPainterClass TCustomGantt::GetPainterClass() {
+    TGtPainterClass value = &TGtPainter::CreateInstance;
+    if (OnGetPainterClass)
+        OnGetPainterClass(this, value);
+    return value;
+}
+
+void TCustomGantt::CountVisible(TGtTask* aTask, int& Count) {
+    // Iterative: a deep tree must not deepen the call stack.
+    std::vector<TGtTask*> stack{aTask};
+    while (!stack.empty()) {
+        TGtTask* t = stack.back();
+        stack.pop_back();
+        ++Count;
+        if (t->Expanded())
+            stack.insert(stack.end(), t->Children().begin(), t->Children().end());
+    }
+}
+
+int TCustomGantt::GetVisibleTaskCount() {
+    if (!FModel)
+        return 0;
+    int count = 0;
+    const int n = FModel->Count();
+    for (int i = 0; i < n; ++i)
+        CountVisible(FModel->Tasks(i), count);
+    return count;
+}
+
+void TCustomGantt::SetViewZoom(TGtViewZoomType Value) {
+    if (!IsValidViewZoom(Value))
+        throw ERangeError("Invalid view zoom: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
+    if (Value == FViewZoom)
+        return;
+    FViewZoom = Value;
+    ZoomChanged();
+}
+
+void TCustomGantt::StartBlast() {
+    if (FController)
+        FController->StartBlast();
+}
+
+int TCustomGantt::DateToX(TDateTime Value) const { return FTimeline->DateToX(Value); }
+
+void TCustomGantt::AddItem(void* Item) {
+    if (std::find(FItems.begin(), FItems.end(), Item) == FItems.end())
+        FItems.push_back(Item);
+}
+
+int TCustomGantt::ItemRemoving(int) { return 0; }
+
+bool TCustomGantt::DeleteItem(int Index) {
+    if (Index < 0 || Index >= static_cast<int>(FItems.size()))
+        return false;
+    ItemRemoving(Index);
+    FItems.erase(FItems.begin() + Index);
+    return true;
+}
+
+bool TCustomGantt::EditRelationship(TGtRelationShip*) { return false; }
+
+void TCustomGantt::ShowTaskInfo(TGtTask*) {}
+
+// --- host services for the settings ----------------------------------------------------------
+
+TRect TCustomGantt::ClientRectangle() const {
+    TRect r{0, 0, width(), height()};
+    // The window's scroll bars, when present, take their strips off the client area.
+    if (const QScrollBar* v = WindowScrollBar(sbVertical); v && v->isVisible())
+        r.Right -= v->width();
+    if (const QScrollBar* h = WindowScrollBar(sbHorizontal); h && h->isVisible())
+        r.Bottom -= h->height();
+    return r;
+}
+
+QScrollBar* TCustomGantt::WindowScrollBar(TScrollBarKind) const { return nullptr; }
+
+bool TCustomGantt::IsRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
+
+void TCustomGantt::ScrollBarsChanged() { InvalidateChart(); }
+
+// --- settings --------------------------------------------------------------------------------
+
+void TCustomGantt::SetOptions(TGtOptions* Value) {
+    if (Value && Value != FOptions.get())
+        FOptions->Assign(Value);
+}
+
+void TCustomGantt::SetTimeline(TGtTimeline* Value) {
+    if (Value && Value != FTimeline.get())
+        FTimeline->Assign(Value);
+}
+
+void TCustomGantt::SetHScrollBar(TGtScrollBar* Value) {
+    if (Value && Value != FHScrollBar.get())
+        FHScrollBar->Assign(Value);
+}
+
+void TCustomGantt::SetVScrollBar(TGtScrollBar* Value) {
+    if (Value && Value != FVScrollBar.get())
+        FVScrollBar->Assign(Value);
+}
+
+void TCustomGantt::SetBorderStyle(TBorderStyle Value) {
+    if (Value != bsNone && Value != bsSingle)
+        throw ERangeError("Invalid border style: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
+    FBorderStyle = Value;
+    InvalidateChart();
+}
+
+void TCustomGantt::SetTaskDependency(TGtTaskDependency Value) {
+    if (Value > ndFF)
+        throw ERangeError("Invalid dependency kind: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
+    FTaskDependency = Value;
+}
+
+// --- model and calendar ----------------------------------------------------------------------
+
+void TCustomGantt::SetModel(TGtCustomModel* Value) {
+    if (Value == FModel)
+        return;
+    // A selection of the old model means nothing in the new one.
+    if (FSelected)
+        SetSelected(nullptr);
+    const TNotifyEvent listener = TNotifyEvent::Bind<&TCustomGantt::ModelNotify>(this);
+    if (FModel) {
+        FModel->RemoveNotifier(listener);
+        RemoveFreeNotification(FModel);
+    }
+    FPainter->ClearTaskInfos();
+    FModel = Value;
+    if (FModel) {
+        FModel->AddNotifier(listener);
+        FreeNotification(FModel);
+    }
+    InvalidateChart();
+}
+
+void TCustomGantt::SetDefaultCalendar(TGtCustomCalendar* Value) {
+    if (Value == FDefaultCalendar)
+        return;
+    if (FDefaultCalendar)
+        RemoveFreeNotification(FDefaultCalendar);
+    FDefaultCalendar = Value;
+    if (FDefaultCalendar)
+        FreeNotification(FDefaultCalendar);
+    RepaintChart();
+}
+
+void TCustomGantt::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FModel)
+        SetModel(nullptr);
+    if (AComponent == FDefaultCalendar)
+        SetDefaultCalendar(nullptr);
+}
+
+// --- selection -------------------------------------------------------------------------------
+
+void TCustomGantt::SetSelected(TGtTask* aTask) {
+    if (aTask == FSelected)
+        return;
+    if (FSelected)
+        FSelected->SetSelected(false);
+    FSelected = aTask;
+    if (FSelected)
+        FSelected->SetSelected(true);
+    if (OnSelectedChange)
+        OnSelectedChange(this, aTask);
+    InvalidateChart();
+}
+
+void TCustomGantt::SelectTaskByID(int ID) {
+    if (FModel)
+        SetSelected(FModel->FindTaskByID(ID));
+}
+
+// --- geometry --------------------------------------------------------------------------------
+
+TDateTime TCustomGantt::XToDate(int X) const { return FTimeline->XToDate(X); }
+
+bool TCustomGantt::PtInChart(TPoint P) const { return GetChartRect().Contains(P); }
+
+TRect TCustomGantt::GetChartRect() const {
+    TRect r = ClientRectangle();
+    r.Top = FTimeline->GetHeaderRect().Bottom;
+    return r;
+}
+
+int TCustomGantt::ChartHeight() const {
+    const TRect r = GetChartRect();
+    return r.Bottom - r.Top;
+}
+
+TDateTime TCustomGantt::StartDate() const { return FTimeline->StartDate(); }
+
+void TCustomGantt::SetStartDay(TDateTime Value) { FTimeline->SetStartDate(kwg::DateOf(Value)); }
+
+void TCustomGantt::UpdateScrollBars() {
+    const int cw = ClientRectangle().Width();
+    const int max = cw > FHScrollBar->Max() ? cw + 100 : FHScrollBar->Max();
+    FHScrollBar->SetFieldsDirect(cw, cw, FTimeline->UnitWidth(), max);
+    UpdateVScrollBar();
+    FHScrollBar->Apply();
+}
+
+void TCustomGantt::UpdateVScrollBar() {
+    const int ch = ChartHeight();
+    const int rowHeight = FOptions->DefaultRowHeight();
+    const long long max = static_cast<long long>(GetVisibleTaskCount()) * rowHeight + ch + 10;
+    FVScrollBar->SetFieldsDirect(ch, ch, rowHeight,
+                                 static_cast<int>(std::clamp<long long>(max, INT32_MIN / 2, INT32_MAX / 2)));
+    FVScrollBar->Apply();
+}
+
+void TCustomGantt::ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) {
+    if (ScrollCode == scEndScroll)
+        return;
+    if (Sender == FHScrollBar.get())
+        HScrollChart(ScrollCode, ScrollPos);
+    else if (Sender == FVScrollBar.get())
+        VScrollChart(ScrollCode, ScrollPos);
+}
+
+TDateTime TCustomGantt::Now() const { return FClock ? FClock() : kwg::Now(); }
+
+// --- painting and the mouse ------------------------------------------------------------------
+
+void PaintGantt(TCustomGantt& Chart, QPainter& Painter) {
+    TCanvasBinding binding(*Chart.FCanvas, &Painter);
+    Chart.UpdateVScrollBar();
+    Chart.FPainter->Paint();
+}
+
+QImage RenderGantt(TCustomGantt& Chart, int Width, int Height) {
+    Chart.resize(std::max(1, Width), std::max(1, Height));
+    QImage image(Chart.width(), Chart.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintGantt(Chart, painter);
+    painter.end();
+    return image;
+}
+
+void TCustomGantt::RenderBackBuffer() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(std::max(1, width()), std::max(1, height()));
+    if (FBackBuffer.size() != size * dpr) {
+        FBackBuffer = QImage(size * dpr, QImage::Format_RGB32);
+        FBackBuffer.setDevicePixelRatio(dpr);
+        FBufferValid = false;
+    }
+    if (FBufferValid)
+        return;
+    FBackBuffer.fill(palette().color(QPalette::Window));
+    QPainter painter(&FBackBuffer);
+    PaintGantt(*this, painter);
+    FBufferValid = true;
+}
+
+void TCustomGantt::paintEvent(QPaintEvent* Event) {
+    RenderBackBuffer();
+    QPainter painter(this);
+    painter.drawImage(Event->rect(), FBackBuffer, QRectF(QPointF(Event->rect().topLeft()) * FBackBuffer.devicePixelRatio(),
+                                                         QSizeF(Event->rect().size()) * FBackBuffer.devicePixelRatio()));
+}
+
+void TCustomGantt::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    UpdateScrollBars();
+    InvalidateChart();
+}
+
+void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
+    const QPoint p = Event->position().toPoint();
+    if (FController && PtInChart({p.x(), p.y()}))
+        FController->MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+    QWidget::mousePressEvent(Event);
+}
+
+void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
+    const QPoint p = Event->position().toPoint();
+    if (FController && PtInChart({p.x(), p.y()}))
+        FController->MouseMove(Event->modifiers(), p.x(), p.y());
+    QWidget::mouseMoveEvent(Event);
+}
+
+void TCustomGantt::mouseReleaseEvent(QMouseEvent* Event) {
+    const QPoint p = Event->position().toPoint();
+    if (FController)
+        FController->MouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+    QWidget::mouseReleaseEvent(Event);
+}
+
+void TCustomGantt::mouseDoubleClickEvent(QMouseEvent* Event) {
+    QWidget::mouseDoubleClickEvent(Event);
+    const QPoint p = Event->position().toPoint();
+    if (Event->button() == Qt::LeftButton)
+        DblClickAt(p.x(), p.y());
+}

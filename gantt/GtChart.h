@@ -1,0 +1,188 @@
+#pragma once
+// The chart control: owns the settings, the painter and the mouse controller, binds to one
+// task model and one calendar, keeps the selected task and paints through a back buffer.
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gantt/GtController.h"
+#include "gantt/GtPainter.h"
+#include "gantt/GtViewSettings.h"
+
+class QPainter;
+
+using TOnDblClickTask = TDelegate<void(TObject* sender, TGtTask* aTask)>;
+using TOnDblClickLink = TDelegate<void(TObject* sender, TGtRelationShip* aRelationship)>;
+using TOnGetPainterClass = TDelegate<void(TObject* Sender, TGtPainterClass& Value)>;
+using TOnGetActionControllerClass = TDelegate<void(TObject* Sender, TGtActionControllerClass& Value)>;
+using TGtScrollEvent = TDelegate<void(TObject* Sender, TScrollCode ScrollCode, int ScrollPos)>;
+
+enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
+
+// The changed-notification interface of the view; nothing in the system queries it.
+class IGtGanttView {
+public:
+    virtual ~IGtGanttView() = default;
+    virtual void Changed() = 0;
+    virtual void Reserved() = 0;
+};
+
+class TCustomGantt : public QWidget, public TComponent, public IGtViewHost, public IGtGanttView {
+    Q_OBJECT
+public:
+    explicit TCustomGantt(TComponent* AOwner = nullptr, QWidget* Parent = nullptr);
+    ~TCustomGantt() override;
+
+    // --- virtual operations ---
+    virtual void DblClickAt(int X, int Y);
+    virtual void DoDblClickLink(TGtRelationShip* aRelationship);
+    virtual void DoDblClickTask(TGtTask* aTask);
+    void RepaintChart() override;
+    virtual void HScrollChart(TScrollCode ScrollCode, int& ScrollPos);
+    virtual void ModelChanged(TObject* Sender);
+    virtual void ModelTaskDeleted();
+    virtual void VScrollChart(TScrollCode ScrollCode, int& ScrollPos);
+    virtual void ZoomChanged();
+    virtual TGtActionControllerClass GetActionControllerClass();
+    virtual TGtPainterClass GetPainterClass();
+    virtual int GetVisibleTaskCount();
+    // Refuses a value outside vzDayHour .. vzHalfYear (ERangeError) and keeps the old zoom.
+    virtual void SetViewZoom(TGtViewZoomType Value);
+    virtual void StartBlast();
+    virtual int DateToX(TDateTime Value) const;
+    virtual void AddItem(void* Item);
+    virtual int ItemRemoving(int Index);
+    virtual bool DeleteItem(int Index);
+    // The relationship dialog is not part of the chart yet: answers false.
+    virtual bool EditRelationship(TGtRelationShip* aRelationship);
+
+    // --- IGtViewHost / IGtGanttView ---
+    TGtTimeUnitType GetViewZoom() const override { return FViewZoom; }
+    void InvalidateChart() override;
+    TRect ClientRectangle() const override;
+    QScrollBar* WindowScrollBar(TScrollBarKind Kind) const override;
+    bool IsRightToLeft() const override;
+    void ScrollBarsChanged() override;
+    void Changed() override { InvalidateChart(); }
+    void Reserved() override {}
+
+    // --- settings ---
+    TGtOptions* Options() const { return FOptions.get(); }
+    void SetOptions(TGtOptions* Value);
+    TGtTimeline* Timeline() const { return FTimeline.get(); }
+    void SetTimeline(TGtTimeline* Value);
+    TGtScrollBar* HScrollBar() const { return FHScrollBar.get(); }
+    void SetHScrollBar(TGtScrollBar* Value);
+    TGtScrollBar* VScrollBar() const { return FVScrollBar.get(); }
+    void SetVScrollBar(TGtScrollBar* Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TGtViewZoomType ViewZoom() const { return FViewZoom; }
+    void SetViewZoom(int Value) { SetViewZoom(static_cast<TGtViewZoomType>(Value)); }
+    void ChangeViewZoom(TGtViewZoomType Value) { SetViewZoom(Value); }
+    TGtTaskDependency TaskDependency() const { return FTaskDependency; }
+    // Refuses a kind outside ndSS .. ndFF (ERangeError).
+    void SetTaskDependency(TGtTaskDependency Value);
+
+    // --- model and calendar ---
+    TGtCustomModel* Model() const { return FModel; }
+    void SetModel(TGtCustomModel* Value);
+    bool HasModel() const { return FModel != nullptr; }
+    TGtCustomCalendar* DefaultCalendar() const { return FDefaultCalendar; }
+    void SetDefaultCalendar(TGtCustomCalendar* Value);
+
+    // --- selection ---
+    TGtTask* Selected() const { return FSelected; }
+    void SetSelected(TGtTask* aTask);
+    void SelectTaskByID(int ID);
+
+    // --- geometry ---
+    TDateTime XToDate(int X) const;
+    bool PtInChart(TPoint P) const;
+    TRect GetChartRect() const;
+    int ChartHeight() const;
+    TDateTime StartDate() const;
+    void SetStartDay(TDateTime Value);
+    void UpdateScrollBars();
+    void UpdateVScrollBar();
+
+    // --- painter ---
+    TGtPainter* Painter() const { return FPainter.get(); }
+    TGtActionController* Controller() const { return FController.get(); }
+    TDateTime ProjectStartDate() const { return FPainter->ProjectStartDate(); }
+    TDateTime ProjectFinishDate() const { return FPainter->ProjectFinishDate(); }
+    const TGtDrawTaskEvent& OnDrawTask() const { return FPainter->OnDrawTask; }
+    void SetOnDrawTask(const TGtDrawTaskEvent& Value) { FPainter->OnDrawTask = Value; }
+    void ShowTaskInfo(TGtTask* aTask);
+
+    // The moment the today line marks: the clock, unless a fixed clock is given (tests,
+    // reproducible renderings).
+    TDateTime Now() const;
+    void SetClock(std::function<TDateTime()> Clock) { FClock = std::move(Clock); }
+
+    // The picture of the chart as last rendered into the back buffer.
+    const QImage& BackBuffer() const { return FBackBuffer; }
+
+    // --- events ---
+    TOnDblClickLink OnDblClickLink;
+    TOnDblClickTask OnDblClickTask;
+    TOnGetActionControllerClass OnGetActionControllerClass;
+    TOnGetPainterClass OnGetPainterClass;
+    TGtScrollEvent OnHScroll;
+    TGtRelationShipEvent OnRelationChange;
+    TGtTaskNotify OnSelectedChange;
+    TGtTaskNotify OnTaskChanged;
+    TGtScrollEvent OnVScroll;
+    TNotifyEvent OnZoomChanged;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    // Renders the chart into the back buffer when it is out of date.
+    void RenderBackBuffer();
+
+private:
+    friend void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
+    void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    void ModelNotify(TObject* Sender) { ModelChanged(Sender); }
+    void CountVisible(TGtTask* aTask, int& Count);
+
+    std::unique_ptr<TGtActionController> FController;
+    TBorderStyle FBorderStyle = bsSingle;
+    TGtCustomCalendar* FDefaultCalendar = nullptr;
+    std::unique_ptr<TGtScrollBar> FHScrollBar;
+    std::vector<void*> FItems;
+    TGtCustomModel* FModel = nullptr;
+    std::unique_ptr<TGtOptions> FOptions;
+    std::unique_ptr<TGtPainter> FPainter;
+    TGtTask* FSelected = nullptr;
+    TGtTaskDependency FTaskDependency = ndFS;
+    std::unique_ptr<TGtTimeline> FTimeline;
+    TGtViewZoomType FViewZoom = vzMonthDay;
+    std::unique_ptr<TGtScrollBar> FVScrollBar;
+    std::function<TDateTime()> FClock;
+    std::unique_ptr<TGtCanvas> FCanvas;
+    QImage FBackBuffer;
+    bool FBufferValid = false;
+};
+
+// The chart's properties as the form designer publishes them.
+class TkwGantt : public TCustomGantt {
+    Q_OBJECT
+public:
+    using TCustomGantt::TCustomGantt;
+};
+
+// The one paint path: the chart at its current size into any active painter (the back
+// buffer, a test image, a PNG, a printer).
+void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
+// The chart at the given size (the widget is resized to it) as an image.
+QImage RenderGantt(TCustomGantt& Chart, int Width, int Height);

@@ -1,0 +1,514 @@
+#include "gantt/GtPainter.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <algorithm>
+
+#include "gantt/GtChart.h"
+#include "rtl/SysUtils.h"
+
+// --- TGtTaskInfo -----------------------------------------------------------------------------
+
+TGtRelationShip* TGtTaskInfo::Relationship(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(Relationships.size()) ? Relationships[static_cast<size_t>(Index)]
+                                                                        : nullptr;
+}
+
+TkwPolyLine* TGtTaskInfo::Link(int Index) const {
+    return Index >= 0 && Index < LinkCount() ? Links[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+// --- TGtRowIndex -----------------------------------------------------------------------------
+
+size_t TGtRowIndex::Hash(const TGtTask* p) {
+    auto v = reinterpret_cast<std::uintptr_t>(p);
+    v ^= v >> 17;
+    v *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(v ^ (v >> 29));
+}
+
+void TGtRowIndex::Clear() {
+    FCount = 0;
+    if (++FGen == 0) {
+        // The stamp wrapped: start the table afresh.
+        std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+        FGen = 1;
+    }
+}
+
+void TGtRowIndex::Reserve(size_t Count) {
+    size_t cap = 16;
+    while (cap < Count * 2)
+        cap <<= 1;
+    if (cap <= FSlots.size())
+        return;
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.assign(cap, TSlot{});
+    FCount = 0;
+    for (const TSlot& s : old)
+        if (s.Gen == FGen)
+            Insert(s.Key, s.Value);
+}
+
+void TGtRowIndex::Grow() { Reserve(std::max<size_t>(16, FSlots.size())); }
+
+void TGtRowIndex::Insert(const TGtTask* Task, int Row) {
+    if ((FCount + 1) * 2 > FSlots.size())
+        Reserve(std::max<size_t>(FCount + 1, FSlots.size()));
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = Hash(Task) & mask;; i = (i + 1) & mask) {
+        TSlot& s = FSlots[i];
+        if (s.Gen != FGen) {
+            s = {Task, Row, FGen};
+            ++FCount;
+            return;
+        }
+        if (s.Key == Task)
+            return; // the first row of a task stays
+    }
+}
+
+int TGtRowIndex::Find(const TGtTask* Task) const {
+    if (FSlots.empty() || Task == nullptr)
+        return -1;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = Hash(Task) & mask;; i = (i + 1) & mask) {
+        const TSlot& s = FSlots[i];
+        if (s.Gen != FGen)
+            return -1;
+        if (s.Key == Task)
+            return s.Value;
+    }
+}
+
+// --- TGtPainter: frame -----------------------------------------------------------------------
+
+TGtPainter::TGtPainter(TCustomGantt* aGantt) : FGantt(aGantt), FSavedAttributes(std::make_unique<TSavedAttributes>()) {
+    if (aGantt)
+        FTimeline = aGantt->Timeline();
+}
+
+TGtPainter::~TGtPainter() = default;
+
+std::unique_ptr<TGtPainter> TGtPainter::CreateInstance(TCustomGantt* aGantt) {
+    return std::make_unique<TGtPainter>(aGantt);
+}
+
+void TGtPainter::SetGantt(TCustomGantt* aGantt) {
+    FGantt = aGantt;
+    FTimeline = aGantt ? aGantt->Timeline() : nullptr;
+}
+
+bool TGtPainter::HasCanvas() const { return FCanvas != nullptr && FCanvas->HandleAllocated(); }
+
+TGtCustomModel* TGtPainter::Model() const { return FGantt ? FGantt->Model() : nullptr; }
+
+bool TGtPainter::ContainsTask(const TGtTask* aTask) const {
+    TGtCustomModel* m = Model();
+    return m != nullptr && aTask != nullptr && m->ContainsTask(aTask);
+}
+
+bool TGtPainter::IsRectVisible(const TRect& aRect) const {
+    return FGantt != nullptr && aRect.Intersects(FGantt->GetChartRect());
+}
+
+void TGtPainter::GetVisibleTasks(std::vector<TGtTask*>* aList) const {
+    if (aList)
+        *aList = FVisibleTasks;
+}
+
+std::unique_ptr<TGtTaskInfo> TGtPainter::CreateTaskInfo() { return TaskInfoClass()(); }
+
+TGtTaskInfoClass TGtPainter::TaskInfoClass() const {
+    return [] { return std::make_unique<TGtTaskInfo>(); };
+}
+
+void TGtPainter::DoDrawTask(TGtTask* aTask, std::string& aText, TGtDrawTaskContexts& Contexts) {
+    if (OnDrawTask)
+        OnDrawTask(this, aTask, aText, Contexts);
+}
+
+TGtTaskInfo* TGtPainter::AddTaskInfo(TGtTask* aTask, int aRow) {
+    TGtLockGuard guard(FLock);
+    if (FTaskInfoCount == static_cast<int>(FTaskInfos.size()))
+        FTaskInfos.push_back(CreateTaskInfo());
+    TGtTaskInfo* info = FTaskInfos[static_cast<size_t>(FTaskInfoCount)].get();
+    info->Task = aTask;
+    info->Row = aRow;
+    FRowIndex.Insert(aTask, FTaskInfoCount);
+    ++FTaskInfoCount;
+    return info;
+}
+
+int TGtPainter::TaskInfoCount() {
+    TGtLockGuard guard(FLock);
+    return FTaskInfoCount;
+}
+
+TGtTaskInfo* TGtPainter::TaskInfos(int aIndex) {
+    TGtLockGuard guard(FLock);
+    return aIndex >= 0 && aIndex < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(aIndex)].get() : nullptr;
+}
+
+TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
+    TGtLockGuard guard(FLock);
+    const int i = FRowIndex.Find(aTask);
+    return i >= 0 && i < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(i)].get() : nullptr;
+}
+
+TGtTaskInfo* TGtPainter::RecordAt(int aRow) const {
+    // Records are made in row order, one per row: the record of row r is the r-th.
+    return aRow >= 0 && aRow < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(aRow)].get() : nullptr;
+}
+
+void TGtPainter::ClearTaskInfos() {
+    TGtLockGuard guard(FLock);
+    for (int r : FLinkedRows)
+        if (TGtTaskInfo* info = RecordAt(r)) {
+            info->Links.clear();
+            info->Relationships.clear();
+        }
+    FLinkedRows.clear();
+    // A record that a caller gave links on its own is cleared too.
+    for (int i = 0; i < FTaskInfoCount; ++i) {
+        TGtTaskInfo* info = FTaskInfos[static_cast<size_t>(i)].get();
+        info->Task = nullptr;
+        if (!info->Links.empty() || !info->Relationships.empty()) {
+            info->Links.clear();
+            info->Relationships.clear();
+        }
+    }
+    FTaskInfoCount = 0;
+    FRowIndex.Clear();
+}
+
+void TGtPainter::ForgetLinks() {
+    TGtLockGuard guard(FLock);
+    for (int r : FLinkedRows)
+        if (TGtTaskInfo* info = RecordAt(r)) {
+            info->Links.clear();
+            info->Relationships.clear();
+        }
+    FLinkedRows.clear();
+}
+
+// --- drawing helpers -------------------------------------------------------------------------
+
+int TGtPainter::TextWidth(const std::string& aText) { return FCanvas ? FCanvas->TextWidth(aText) : 0; }
+
+int TGtPainter::TextHeight() { return FCanvas ? FCanvas->TextHeight("Qq") : 0; }
+
+void TGtPainter::DrawText(TPoint aPoint, const std::string& aText) {
+    if (FCanvas)
+        FCanvas->TextOut(aPoint.X, aPoint.Y, aText);
+}
+
+void TGtPainter::DrawLine(int X1, int Y1, int X2, int Y2) {
+    if (!FCanvas)
+        return;
+    FCanvas->MoveTo(X1, Y1);
+    FCanvas->LineTo(X2, Y2);
+}
+
+void TGtPainter::DrawPolyLine(const TkwPolyLine& aLine) {
+    if (FCanvas)
+        FCanvas->Polyline(aLine.Points());
+}
+
+void TGtPainter::SavePen() {
+    if (HasCanvas())
+        FSavedAttributes->Pen = FCanvas->Pen();
+}
+
+void TGtPainter::RestorePen() {
+    if (FCanvas)
+        FCanvas->SetPen(FSavedAttributes->Pen);
+}
+
+void TGtPainter::SaveBrush() {
+    if (HasCanvas())
+        FSavedAttributes->Brush = FCanvas->Brush();
+}
+
+void TGtPainter::RestoreBrush() {
+    if (FCanvas)
+        FCanvas->SetBrush(FSavedAttributes->Brush);
+}
+
+void TGtPainter::SaveFont() {
+    if (HasCanvas())
+        FSavedAttributes->Font.AssignFont(FCanvas->Font());
+}
+
+void TGtPainter::RestoreFont() {
+    if (FCanvas)
+        FCanvas->SetFont(FSavedAttributes->Font);
+}
+
+// --- Paint -----------------------------------------------------------------------------------
+
+void TGtPainter::Paint() {
+    if (!FGantt || !HasCanvas())
+        return;
+    TGtLockGuard guard(FLock);
+    FTimeline = FGantt->Timeline();
+    BeforePaint();
+    FPaintClient = FGantt->ClientRectangle();
+    // Background of the chart rectangle.
+    FCanvas->Brush().Color = FGantt->Options()->Background();
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->FillRect(FGantt->GetChartRect());
+    // Header, in the timeline's font; the canvas font is put back afterwards.
+    {
+        TGtFont remembered;
+        remembered.AssignFont(FCanvas->Font());
+        FCanvas->SetFont(*FTimeline->Font());
+        DrawTimeline();
+        FCanvas->SetFont(remembered);
+    }
+    DrawTodayLine();
+    DrawTasks();
+    DrawLinks();
+    DrawProjectDateLines();
+}
+
+// --- timeline and date lines -----------------------------------------------------------------
+
+namespace {
+
+// The unit of the upper header row for a zoom level.
+TGtTimeUnitType MajorUnitOf(TGtTimeUnitType Zoom) {
+    switch (Zoom) {
+    case vzDayHour:
+    case vzDayTwoHour:
+    case vzDayFourHour:
+    case vzDaySixHour:
+        return vzMonthDay;
+    case vzWeekDay:
+        return vzYearWeek;
+    case vzMonthDay:
+    case vzThreeDay:
+    case vzSevenDay:
+    case vzTenDay:
+        return vzYearMonth;
+    case vzSeasonMonth:
+        return vzYearSeason;
+    default:
+        return vzYear;
+    }
+}
+
+QDate ToQDate(TDateTime Value) {
+    int y = 0, m = 0, d = 0;
+    kwg::DecodeDate(Value, y, m, d);
+    return QDate(y, m, d);
+}
+
+std::string LongDateText(TDateTime Value) {
+    return FromQString(QLocale::system().toString(ToQDate(Value), QLocale::LongFormat));
+}
+
+std::string ShortDateText(TDateTime Value) {
+    return FromQString(QLocale::system().toString(ToQDate(Value), QLocale::ShortFormat));
+}
+
+} // namespace
+
+void TGtPainter::DrawTimeline() {
+    const TRect r = FTimeline->GetHeaderRect();
+    FCanvas->Brush().Color = FTimeline->Background();
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->FillRect(r);
+    FCanvas->Pen().Color = FTimeline->LineColor();
+    const int h = FTimeline->Height();
+    DrawLine(r.Left, r.Top, r.Right, r.Top);
+    DrawLine(r.Left, r.Top + h / 2, r.Right, r.Top + h / 2);
+    DrawLine(r.Left, r.Top + h, r.Right, r.Top + h);
+
+    const TGtViewZoomType zoom = FGantt->ViewZoom();
+    const int width = FGantt->width();
+    // Every unit is at least about one pixel wide; the bound only guards the loops against a
+    // scale that a caller broke.
+    const int maxCells = 2 * std::max(width, 1) + 16;
+    TGtTimeIterate it(zoom);
+    auto walk = [&](auto drawCell) {
+        for (int n = 0; n < maxCells; ++n) {
+            drawCell(it);
+            try {
+                it.Next();
+                if (FTimeline->DateToX(it.UnitStart()) > width)
+                    break;
+            } catch (const EConvertError&) {
+                break; // past the last calendar date
+            }
+        }
+    };
+    it.Assign(FTimeline->Iterator());
+    it.SetPosition(0);
+    walk([this](TGtTimeIterate& i) { DrawMinorUnit(i); });
+
+    it.Assign(FTimeline->Iterator());
+    it.SetPosition(0);
+    it.SetGranularity(MajorUnitOf(zoom));
+    walk([this](TGtTimeIterate& i) { DrawMajorUnit(i); });
+}
+
+void TGtPainter::DrawMinorUnit(TGtTimeIterate& aIterator) {
+    const TRect header = FTimeline->GetHeaderRect();
+    const int h = FTimeline->Height();
+    TDateTime unitEnd = 0;
+    try {
+        unitEnd = aIterator.UnitEnd();
+    } catch (const EConvertError&) {
+        unitEnd = kwg::MaxDateTime;
+    }
+    const TDateTime unitStart = aIterator.UnitStart();
+    TRect cell{FTimeline->DateToX(unitStart), header.Top, FTimeline->DateToX(unitEnd), header.Top + h};
+
+    const TDateTime cur = aIterator.GetCurrentValue();
+    std::string label;
+    switch (FGantt->ViewZoom()) {
+    case vzDayHour:
+    case vzDayTwoHour:
+    case vzDayFourHour:
+    case vzDaySixHour:
+        label = kwg::IntToStr(kwg::HourOf(unitStart));
+        break;
+    case vzWeekDay:
+        label = TGtTimeIterate::WeekDayShortName(kwg::DayOfTheWeek(cur));
+        break;
+    case vzMonthDay:
+        label = kwg::IntToStr(kwg::DayOf(cur));
+        break;
+    case vzThreeDay:
+    case vzSevenDay:
+    case vzTenDay:
+        label = kwg::IntToStr(kwg::DayOf(unitStart));
+        break;
+    case vzYearWeek:
+        label = kwg::IntToStr(kwg::WeekOfTheYear(cur));
+        label += 'w';
+        break;
+    case vzYearMonth:
+    case vzSeasonMonth:
+        label = TGtTimeIterate::MonthShortName(kwg::MonthOf(cur));
+        break;
+    case vzYearSeason:
+        label = 'Q';
+        label += kwg::IntToStr(aIterator.SeasonOf(cur));
+        break;
+    default:
+        label = 'H';
+        label += kwg::IntToStr(aIterator.HalfYearOf(cur));
+        break;
+    }
+    const int y = cell.Top + h / 2 + 1;
+    DrawText({(cell.Left + cell.Right - TextWidth(label)) / 2, y}, label);
+    DrawLine(cell.Right, y, cell.Right, cell.Bottom);
+
+    if (!FTimeline->Timeout()->Visible() || !FGantt->DefaultCalendar())
+        return;
+    const TRect column{cell.Left, cell.Bottom + 1, cell.Right, FPaintClient.Bottom};
+    bool shade = false;
+    const TGtTimeUnitType unit = aIterator.GetGranularity();
+    if (unit == vzDayHour)
+        shade = FGantt->DefaultCalendar()->IsRestTimeUnit(aIterator);
+    else if (unit == vzWeekDay || unit == vzMonthDay)
+        shade = FGantt->DefaultCalendar()->IsRestDayUnit(aIterator);
+    if (shade) {
+        SaveBrush();
+        FCanvas->Brush().Style = bsSolid;
+        FCanvas->Brush().Color = FTimeline->Timeout()->Color();
+        FCanvas->FillRect(column);
+        RestoreBrush();
+    }
+}
+
+void TGtPainter::DrawMajorUnit(TGtTimeIterate& aIterator) {
+    TGtTimeIterate it(aIterator.GetGranularity());
+    it.Assign(&aIterator);
+    it.Reset();
+    const TDateTime unitStart = it.UnitStart();
+    it.SetCurrentValue(unitStart);
+    TDateTime unitEnd = 0;
+    try {
+        unitEnd = it.UnitEnd();
+    } catch (const EConvertError&) {
+        unitEnd = kwg::MaxDateTime;
+    }
+    const TRect header = FTimeline->GetHeaderRect();
+    const int h = FTimeline->Height();
+    const TRect cell{FTimeline->DateToX(unitStart), header.Top, FTimeline->DateToX(unitEnd), header.Top + h};
+
+    std::string label;
+    switch (it.GetGranularity()) {
+    case vzMonthDay:
+        label = LongDateText(unitStart);
+        break;
+    case vzYearWeek:
+        label = LongDateText(unitStart);
+        label += '-';
+        label += kwg::IntToStr(kwg::WeekOfTheYear(unitStart));
+        label += 'W';
+        break;
+    case vzYearMonth:
+        label = LongDateText(unitStart);
+        break;
+    case vzYearSeason:
+        label = kwg::IntToStr(kwg::YearOf(unitStart));
+        label += " Q";
+        label += kwg::IntToStr(it.SeasonOf(unitStart));
+        break;
+    default:
+        label = kwg::IntToStr(kwg::YearOf(unitStart));
+        break;
+    }
+    DrawText({cell.Left + 2, cell.Top + 2}, label);
+    DrawLine(cell.Left, cell.Top + 1, cell.Left, cell.Top + 1 + h / 2);
+    if (FTimeline->BoundaryLine()->Visible()) {
+        SavePen();
+        FCanvas->Pen().Style = psSolid;
+        FCanvas->Pen().Color = FTimeline->BoundaryLine()->Color();
+        DrawDateLine(unitStart);
+        RestorePen();
+    }
+}
+
+void TGtPainter::DrawDateLine(TDateTime aDate) {
+    const int x = FTimeline->DateToX(aDate);
+    const TRect header = FTimeline->GetHeaderRect();
+    DrawLine(x, header.Top + FTimeline->Height(), x, FGantt->height());
+}
+
+void TGtPainter::DrawTodayLine() {
+    if (!FTimeline->TodayLine()->Visible())
+        return;
+    SavePen();
+    FCanvas->Pen().Style = psDot;
+    FCanvas->Pen().Color = FTimeline->TodayLine()->Color();
+    DrawDateLine(FGantt->Now());
+    RestorePen();
+}
+
+void TGtPainter::DrawProjectDateLines() {
+    TGtColorVisible* line = FGantt->Options()->ProjectDateLine();
+    TGtCustomModel* model = Model();
+    if (!line->Visible() || !model || model->Count() == 0)
+        return;
+    SavePen();
+    SaveBrush();
+    FCanvas->Pen().Style = psDot;
+    FCanvas->Pen().Color = line->Color();
+    FCanvas->Brush().Style = bsClear;
+    FCanvas->Font().SetColor(line->Color());
+    DrawDateLine(FProjectStartDate);
+    DrawDateLine(FProjectFinishDate);
+    const int y = FGantt->GetChartRect().Top + 3;
+    const std::string start = ShortDateText(FProjectStartDate);
+    DrawText({FTimeline->DateToX(FProjectStartDate) - TextWidth(start) - 2, y}, start);
+    DrawText({FTimeline->DateToX(FProjectFinishDate), y}, ShortDateText(FProjectFinishDate));
+    RestorePen();
+    RestoreBrush();
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The chart painter: draws the whole chart through one canvas (header, shading, date lines,
+// task rows and bars, links) and keeps per-row records of the last paint, from which it
+// answers every geometric question (which task, segment or link lies under a point).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gantt/GtCanvas.h"
+#include "gantt/GtViewSettings.h"
+#include "gantt/PtOnLine.h"
+#include "model/GtModels.h"
+
+class TCustomGantt;
+class TGtPainter;
+
+// (sender = the painter, task, var text, var contexts).
+using TGtDrawTaskEvent = TDelegate<void(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&)>;
+using TGtPainterClass = std::unique_ptr<TGtPainter> (*)(TCustomGantt* aGantt);
+
+// The row record of one visible task.
+class TGtTaskInfo : public TObject {
+public:
+    TGtTaskInfo() = default;
+    // The shapes of the drawn links that start at this task; Relationships[i] is drawn as
+    // Links[i].
+    std::vector<std::unique_ptr<TkwPolyLine>> Links;
+    std::vector<TGtRelationShip*> Relationships;
+    int Row = 0;
+    TGtTask* Task = nullptr;
+
+    int LinkCount() const { return static_cast<int>(Links.size()); }
+    virtual TGtRelationShip* Relationship(int Index) const;
+    virtual TkwPolyLine* Link(int Index) const;
+};
+
+using TGtTaskInfoClass = std::unique_ptr<TGtTaskInfo> (*)();
+
+// Task -> row, rebuilt by every task pass; open addressing over pointer keys, cleared in
+// constant time by a generation stamp.
+class TGtRowIndex {
+public:
+    void Clear();
+    void Reserve(size_t Count);
+    void Insert(const TGtTask* Task, int Row);
+    // -1 when the task has no row.
+    int Find(const TGtTask* Task) const;
+
+private:
+    struct TSlot {
+        const TGtTask* Key = nullptr;
+        int Value = 0;
+        std::uint32_t Gen = 0;
+    };
+    static size_t Hash(const TGtTask* p);
+    void Grow();
+    std::vector<TSlot> FSlots;
+    size_t FCount = 0;
+    std::uint32_t FGen = 1;
+};
+
+class TGtPainter : public TPersistent {
+public:
+    explicit TGtPainter(TCustomGantt* aGantt);
+    ~TGtPainter() override;
+    static std::unique_ptr<TGtPainter> CreateInstance(TCustomGantt* aGantt);
+
+    // --- overridable operations ---
+    virtual std::unique_ptr<TGtTaskInfo> CreateTaskInfo();
+    virtual void DoDrawTask(TGtTask* aTask, std::string& aText, TGtDrawTaskContexts& Contexts);
+    virtual void DrawMinorUnit(TGtTimeIterate& aIterator);
+    virtual void DrawText(TPoint aPoint, const std::string& aText);
+    virtual void DrawMajorUnit(TGtTimeIterate& aIterator);
+    virtual void DrawDateLine(TDateTime aDate);
+    virtual void DrawTimeline();
+    virtual void BeforePaint() {}
+    virtual void SetCanvas(TGtCanvas* aCanvas) { FCanvas = aCanvas; }
+    virtual TGtTaskInfo* AddTaskInfo(TGtTask* aTask, int aRow);
+    virtual void DrawTaskTree(TGtTask* aTask, int& aRow);
+    virtual TGtDuration* DurationAt(TPoint aPoint);
+    virtual void CompleteRateRect(TGtDuration* aDuration, TRect& aRect);
+    virtual TGtRelationShip* RelationshipAt(TPoint aPoint);
+    virtual void TaskRateRect(TGtTask* aTask, TRect& aRect);
+    virtual void TaskRowRect(TGtTask* aTask, TRect& aRect);
+    virtual void TaskBarRect(TGtTask* aTask, TRect& aRect);
+    virtual void Paint();
+
+    // --- the chart and the canvas ---
+    TCustomGantt* Gantt() const { return FGantt; }
+    TCustomGantt* GetGantt() const { return FGantt; }
+    void SetGantt(TCustomGantt* aGantt);
+    TGtCanvas* Canvas() const { return FCanvas; }
+    bool HasCanvas() const;
+    TGtCustomModel* Model() const;
+    bool HasModel() const { return Model() != nullptr; }
+    bool ContainsTask(const TGtTask* aTask) const;
+    bool IsRectVisible(const TRect& aRect) const;
+
+    // --- results of the last paint ---
+    TDateTime ProjectStartDate() const { return FProjectStartDate; }
+    TDateTime ProjectFinishDate() const { return FProjectFinishDate; }
+    int VisibleTaskCount() const { return static_cast<int>(FVisibleTasks.size()); }
+    void GetVisibleTasks(std::vector<TGtTask*>* aList) const;
+    TGtDrawTaskEvent OnDrawTask;
+
+    // --- row records ---
+    void Lock() { FLock.Enter(); }
+    void Unlock() { FLock.Leave(); }
+    int TaskInfoCount();
+    TGtTaskInfo* TaskInfos(int aIndex);
+    TGtTaskInfo* TaskInfoOf(const TGtTask* aTask);
+    void ClearTaskInfos();
+    // Drops the recorded link shapes (the rows stay): the chart calls it when dependencies or
+    // tasks go away, so that a hit test never hands out a freed relationship.
+    void ForgetLinks();
+    virtual TGtTaskInfoClass TaskInfoClass() const;
+
+    // --- geometry queries ---
+    void DurationRect(TGtDuration* aDuration, TRect& aRect);
+    TGtTask* TaskAt(TPoint aPoint);
+    TGtTask* TaskAtRow(int Y);
+    TGtDuration* DurationAtDate(TPoint aPoint);
+    // The row, bar and segment rectangles of a task in a given row: the one computation that
+    // painting, hit testing and link routing share. Widen applies the milestone widening that
+    // only the drawing uses.
+    TRect RowRectOf(const TGtTask* aTask, int aRow, bool Widen) const;
+    TRect BarRectOf(const TRect& aRowRect) const;
+    TRect SegmentRectOf(const TGtDuration* aSegment, const TRect& aBarRect, bool Widen) const;
+
+    // --- drawing helpers ---
+    int TextWidth(const std::string& aText);
+    int TextHeight();
+    void DrawLine(int X1, int Y1, int X2, int Y2);
+    void DrawLine(TPoint P1, TPoint P2) { DrawLine(P1.X, P1.Y, P2.X, P2.Y); }
+    void DrawPolyLine(const TkwPolyLine& aLine);
+    void SavePen();
+    void RestorePen();
+    void SaveBrush();
+    void RestoreBrush();
+    void SaveFont();
+    void RestoreFont();
+
+    // --- passes ---
+    void DrawTasks();
+    void DrawLinks();
+    void DrawLink(TGtRelationShip* aRelationship);
+    static void RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Points, TGtTaskDependency aType);
+
+private:
+    struct TSavedAttributes {
+        TGtPen Pen;
+        TGtBrush Brush;
+        TGtFont Font;
+    };
+    // Clips the canvas to a rectangle for one pass, also when drawing fails.
+    class TClipGuard {
+    public:
+        TClipGuard(TGtCanvas* Canvas, const TRect& R) : FCanvas(Canvas) { FCanvas->SetClipRect(R); }
+        ~TClipGuard() { FCanvas->ClearClip(); }
+        TClipGuard(const TClipGuard&) = delete;
+        TClipGuard& operator=(const TClipGuard&) = delete;
+
+    private:
+        TGtCanvas* FCanvas;
+    };
+
+    void DrawTask(TGtTask* aTask, int aRow);
+    void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
+    void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void FillGradient(const TRect& R);
+    void DrawSummaryBracket(const TRect& R);
+    void DrawMilestone(const TRect& R);
+    void DrawTodayLine();
+    void DrawProjectDateLines();
+    // Vertical offset of row 0: the chart rectangle's top less the vertical scroll position.
+    int RowOffset() const;
+    int RowHeight() const;
+    // The row whose rectangle holds height Y, as a candidate for the index queries.
+    int RowOfY(int Y) const;
+    TGtTaskInfo* RecordAt(int aRow) const;
+    void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+
+    TGtCanvas* FCanvas = nullptr;
+    TCustomGantt* FGantt = nullptr;
+    TGtLock FLock;
+    TDateTime FProjectFinishDate = 0;
+    TDateTime FProjectStartDate = 0;
+    std::unique_ptr<TSavedAttributes> FSavedAttributes;
+    // Records are kept between paints and reused: only the first FTaskInfoCount are live.
+    std::vector<std::unique_ptr<TGtTaskInfo>> FTaskInfos;
+    int FTaskInfoCount = 0;
+    TGtRowIndex FRowIndex;
+    // Rows whose records hold links, for clearing and for the link hit test.
+    std::vector<int> FLinkedRows;
+    TGtTimeline* FTimeline = nullptr;
+    std::vector<TGtTask*> FVisibleTasks;
+    // Client rectangle and chart rectangle of the paint in progress.
+    TRect FPaintClient;
+};

@@ -1,0 +1,250 @@
+// The task pass of the painter: rows, texts, selection frames, bars, brackets, milestones and
+// completion strips, and the row records the geometry queries answer from.
+#include <algorithm>
+
+#include "gantt/GtChart.h"
+#include "gantt/GtPainter.h"
+
+void TGtPainter::DrawTasks() {
+    TClipGuard clip(FCanvas, FGantt->GetChartRect());
+    FProjectStartDate = 0;
+    FProjectFinishDate = 0;
+    FVisibleTasks.clear();
+    ClearTaskInfos();
+    TGtCustomModel* model = Model();
+    if (!model || model->Count() == 0)
+        return;
+    TGtTask* first = model->Tasks(0);
+    FProjectStartDate = first->StartTime();
+    FProjectFinishDate = first->FinishTime();
+    int row = 0;
+    const int count = model->Count();
+    for (int i = 0; i < count; ++i)
+        DrawTaskTree(model->Tasks(i), row);
+}
+
+void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
+    if (!aTask || !aTask->IsVisible())
+        return;
+    // Pre-order without recursion: a tree of any depth must not deepen the call stack.
+    struct TFrame {
+        const std::vector<TGtTask*>* Children;
+        size_t Next;
+    };
+    std::vector<TFrame> stack;
+    auto visit = [&](TGtTask* t) {
+        AddTaskInfo(t, aRow);
+        DrawTask(t, aRow);
+        ++aRow;
+        if (t->Expanded() && t->HasChildren())
+            stack.push_back({&t->Children(), 0});
+    };
+    visit(aTask);
+    while (!stack.empty()) {
+        TFrame& f = stack.back();
+        if (f.Next >= f.Children->size()) {
+            stack.pop_back();
+            continue;
+        }
+        TGtTask* child = (*f.Children)[f.Next++];
+        visit(child); // may grow the stack: f is not used after this
+    }
+}
+
+void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
+    const TDateTime start = aTask->StartTime();
+    const TDateTime finish = aTask->FinishTime();
+    if (start < FProjectStartDate)
+        FProjectStartDate = start;
+    if (finish > FProjectFinishDate)
+        FProjectFinishDate = finish;
+
+    // Rows out of view cost only this test: their vertical span alone rules them out.
+    const TRect chart = FGantt->GetChartRect();
+    const int h = RowHeight();
+    const int top = aRow * h + RowOffset();
+    if (top >= chart.Bottom || top + h <= chart.Top)
+        return;
+    const TRect rowRect = RowRectOf(aTask, aRow, true);
+    if (!IsRectVisible(rowRect))
+        return;
+    TRect bar = BarRectOf(rowRect);
+    FVisibleTasks.push_back(aTask);
+
+    std::string text = aTask->Text();
+    TGtDrawTaskContexts contexts = FGantt->Options()->DrawTaskContexts();
+    DoDrawTask(aTask, text, contexts);
+    if (contexts.Contains(tsText))
+        DrawTaskText(aTask, text, rowRect, bar);
+
+    if (aTask->Selected()) {
+        SaveBrush();
+        FCanvas->Brush().Style = bsClear;
+        FCanvas->Pen().Color = clRed;
+        FCanvas->Rectangle(bar);
+        bar.Inflate(-1, -1);
+        RestoreBrush();
+    }
+    if (!aTask->HasChildren()) {
+        SaveBrush();
+        SavePen();
+        FCanvas->Brush().Style = bsClear;
+        FCanvas->Pen().Style = psDot;
+        // A fixed colour: the one left by the previous drawing step would vary from task to task.
+        FCanvas->Pen().Color = FTimeline->LineColor();
+        DrawLine(bar.Left, bar.Bottom - 1, bar.Right, bar.Bottom - 1);
+        RestorePen();
+        RestoreBrush();
+    }
+    TGtDuration* first = aTask->Durations()->First();
+    if (aTask->HasChildren())
+        DrawSummaryBracket(SegmentRectOf(first, bar, false));
+    else if (aTask->Milestone())
+        DrawMilestone(SegmentRectOf(first, bar, true));
+    else
+        DrawSegments(aTask, bar);
+}
+
+void TGtPainter::DrawTaskText(TGtTask*, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect) {
+    int x = (aRowRect.Left + aRowRect.Right) / 2;
+    int y = (aRowRect.Top + aRowRect.Bottom) / 2;
+    SaveFont();
+    SaveBrush();
+    FCanvas->SetFont(*FGantt->Options()->TaskFont());
+    FCanvas->Brush().Style = bsClear;
+    const int w = TextWidth(aText);
+    const int th = TextHeight();
+    y -= th / 2;
+    switch (FGantt->Options()->TaskTextAlign()) {
+    case taLeft:
+        x = aRowRect.Left - w;
+        break;
+    case taTop:
+        x = (aBarRect.Left + aBarRect.Right) / 2 - w / 2;
+        y = aBarRect.Top - th;
+        break;
+    case taRight:
+        x = aRowRect.Right;
+        break;
+    }
+    DrawText({x, y}, aText);
+    RestoreFont();
+    RestoreBrush();
+}
+
+namespace {
+
+TGtBrushStyle BrushStyleOf(TGtTaskPaintStyle s) {
+    switch (s) {
+    case tsHorizontal:
+        return bsHorizontal;
+    case tsVertical:
+        return bsVertical;
+    case tsFDiagonal:
+        return bsFDiagonal;
+    case tsBDiagonal:
+        return bsBDiagonal;
+    case tsCross:
+        return bsCross;
+    case tsDiagCross:
+        return bsDiagCross;
+    default:
+        return bsSolid;
+    }
+}
+
+// One colour byte of the gradient: the difference times the step in integers, the division
+// in floating point.
+int BlendByte(int c1, int c2, int step, int total) {
+    return static_cast<int>(c1 + static_cast<double>((c2 - c1) * step) / total);
+}
+
+TColor Blend(TColor c1, TColor c2, int step, int total) {
+    int result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int b = BlendByte((c1 >> shift) & 0xFF, (c2 >> shift) & 0xFF, step, total);
+        result |= (b & 0xFF) << shift;
+    }
+    return result;
+}
+
+} // namespace
+
+void TGtPainter::FillGradient(const TRect& R) {
+    const int total = R.Bottom - R.Top;
+    if (total <= 0 || R.Right <= R.Left)
+        return;
+    const TRect chart = FGantt->GetChartRect();
+    const TColor c1 = FGantt->Options()->TaskStartColor();
+    const TColor c2 = FGantt->Options()->TaskEndColor();
+    for (int y = R.Bottom - 1; y >= R.Top; --y) {
+        FCanvas->Pen().Color = Blend(c1, c2, R.Bottom - y, total);
+        if (y >= chart.Top && y < chart.Bottom)
+            DrawLine(R.Left, y, R.Right, y);
+    }
+}
+
+void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
+    TGtOptions* opt = FGantt->Options();
+    const bool strips = FGantt->DefaultCalendar() != nullptr;
+    std::int64_t remaining = static_cast<std::int64_t>(aTask->TotalHours()) * aTask->CompleteRate() / 100;
+    const TRect chart = FGantt->GetChartRect();
+    TGtDurations* segments = aTask->Durations();
+    const int n = segments->Count();
+    for (int i = 0; i < n; ++i) {
+        TGtDuration* s = segments->Items(i);
+        const TRect r = SegmentRectOf(s, aBarRect, false);
+        const bool inView = r.Right >= chart.Left && r.Left <= chart.Right;
+        if (inView) {
+            if (opt->TaskPaintStyle() == tsGradient) {
+                FillGradient(r);
+            } else {
+                SaveBrush();
+                FCanvas->Brush().Style = BrushStyleOf(opt->TaskPaintStyle());
+                FCanvas->Brush().Color = opt->TaskDefaultColor();
+                FCanvas->FillRect(r);
+                RestoreBrush();
+            }
+        }
+        if (strips && remaining > 0) {
+            TRect strip{r.Left, r.Top - 2, r.Right, r.Top};
+            const int hours = s->Hours();
+            if (hours > remaining)
+                strip.Right = static_cast<int>(strip.Left + static_cast<std::int64_t>(strip.Right - strip.Left) *
+                                                                remaining / hours);
+            remaining -= hours;
+            if (inView) {
+                SaveBrush();
+                FCanvas->Brush().Style = bsSolid;
+                FCanvas->Brush().Color = opt->CompleteRateColor();
+                FCanvas->FillRect(strip);
+                RestoreBrush();
+            }
+        }
+    }
+}
+
+void TGtPainter::DrawSummaryBracket(const TRect& R) {
+    const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
+    FCanvas->Pen().Color = clBlack;
+    FCanvas->Brush().Color = clBlack;
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->Polygon({{L, T},
+                      {Rr, T},
+                      {Rr, B - 4},
+                      {Rr - 2, B},
+                      {Rr - 4, B - 4},
+                      {L + 4, B - 4},
+                      {L + 2, B},
+                      {L, B - 4},
+                      {L, T}});
+}
+
+void TGtPainter::DrawMilestone(const TRect& R) {
+    const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
+    const int h = (B - T) / 2;
+    FCanvas->Pen().Color = clBlack;
+    FCanvas->Brush().Color = clBlack;
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->Polygon({{L, T + h}, {L + h, T}, {Rr, B - h}, {L + h, B}, {L, T + h}});
+}
