@@ -373,7 +373,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     if (AParent && !ContainsTask(AParent))
         return;
     // A task cannot hang under itself or its own subtree: the subtree would leave the tree.
-    if (AParent && (AParent == ATask || ATask->IsAncestorOf(AParent)))
+    if (AParent && (AParent == ATask || (ATask->HasChildren() && ATask->IsAncestorOf(AParent))))
         return;
     const bool wasInTree = ATask->FInTree;
     if (wasInTree)

@@ -1,0 +1,316 @@
+#include "ModelFixture.h"
+
+#include <functional>
+
+namespace {
+
+class LinkTest : public ModelTest {
+protected:
+    bool TryJoin(TGtTask* P, TGtTask* S, TGtTaskDependency Kind = ndFS) {
+        bool joined = true;
+        Model.JoinRelationship(P, S, joined, Kind);
+        return joined;
+    }
+};
+
+TEST_F(LinkTest, JoinRefusesKinDuplicatesAndCycles) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    TGtTask* s = Task(Jan(3, 8), 8);
+    TGtTask* x = Task(Jan(4, 8), 8);
+    TGtTask* parent = Task(Jan(8, 8), 8);
+    TGtTask* child = Model.AddChildTask(parent);
+    TGtTask* grandchild = Model.AddChildTask(child);
+    ASSERT_TRUE(TryJoin(p, s));
+    ASSERT_TRUE(TryJoin(s, x));
+    Log.clear();
+    struct Row {
+        const char* Name;
+        TGtTask* P;
+        TGtTask* S;
+        TGtTaskDependency Kind;
+    };
+    for (const Row& r : {Row{"reverse", s, p, ndFS}, Row{"closes a cycle", x, p, ndSS},
+                         Row{"second kind for a pair", p, s, ndSS}, Row{"same pair again", p, s, ndFS},
+                         Row{"itself", p, p, ndFS}, Row{"no predecessor", nullptr, p, ndFS},
+                         Row{"no successor", p, nullptr, ndFS}, Row{"parent to child", parent, child, ndFS},
+                         Row{"child to parent", child, parent, ndFS}, Row{"grandchild to grandparent", grandchild, parent, ndSS},
+                         Row{"grandparent to grandchild", parent, grandchild, ndFF}}) {
+        EXPECT_FALSE(TryJoin(r.P, r.S, r.Kind)) << r.Name;
+    }
+    EXPECT_EQ(Model.Relationships()->Count(), 2);
+    EXPECT_EQ(Count("kind5"), 0);
+    // A summary leads on through the dependencies of its descendants.
+    TGtTask* y = Task(Jan(9, 8), 8);
+    ASSERT_TRUE(TryJoin(grandchild, y));
+    EXPECT_FALSE(TryJoin(y, parent));
+}
+
+TEST_F(LinkTest, JoinRefusesTasksOfAnotherModel) {
+    TGtSimpleModel other;
+    TGtTask* stranger = other.AddTask();
+    TGtTask* mine = Task(Jan(1, 8), 8);
+    EXPECT_FALSE(TryJoin(mine, stranger));
+    EXPECT_FALSE(TryJoin(stranger, mine));
+}
+
+struct PushCase {
+    const char* Name;
+    TGtTaskDependency Kind;
+    int Lag;
+    TDateTime PStart;
+    int PHours;
+    TDateTime SStart;
+    int SHours;
+    TDateTime ExpectStart, ExpectFinish;
+};
+
+class PushTest : public LinkTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(PushTest, SuccessorIsPlacedAfterItsAnchor) {
+    const PushCase& c = GetParam();
+    TGtTask* p = Task(c.PStart, c.PHours);
+    TGtTask* s = Task(c.SStart, c.SHours);
+    ASSERT_TRUE(TryJoin(p, s, c.Kind));
+    if (c.Lag != 0)
+        Model.Relationships()->Items(0)->SetInterval(c.Lag);
+    EXPECT_EQ(Stamp(s->StartTime()), Stamp(c.ExpectStart));
+    EXPECT_EQ(Stamp(s->FinishTime()), Stamp(c.ExpectFinish));
+    EXPECT_EQ(s->TotalHours(), c.SHours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PushTest,
+    ::testing::Values(
+        // P: Monday 8:00 .. 17:00.
+        PushCase{"FSToNextMorning", ndFS, 0, Jan(1, 8), 8, Jan(1, 8), 2, Jan(2, 8), Jan(2, 10)},
+        PushCase{"FSAlreadyLater", ndFS, 0, Jan(1, 8), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)},
+        PushCase{"FSLagOfADay", ndFS, 8, Jan(1, 8), 8, Jan(1, 8), 2, Jan(3, 8), Jan(3, 10)},
+        PushCase{"FSNegativeLagIsNone", ndFS, -4, Jan(1, 8), 8, Jan(1, 8), 2, Jan(2, 8), Jan(2, 10)},
+        PushCase{"SSToTheSameStart", ndSS, 0, Jan(2, 10), 4, Jan(1, 8), 3, Jan(2, 10), Jan(2, 14)},
+        PushCase{"SSWithLag", ndSS, 3, Jan(2, 10), 4, Jan(1, 8), 3, Jan(2, 14), Jan(2, 17)},
+        PushCase{"FFEndsTogether", ndFF, 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(2, 15), Jan(2, 17)},
+        PushCase{"SFEndsAtTheStart", ndSF, 0, Jan(2, 10), 8, Jan(1, 8), 2, Jan(2, 8), Jan(2, 10)},
+        PushCase{"SFLaterSuccessorStays", ndSF, 0, Jan(2, 10), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LinkTest, FinishToFinishMovesOnlyTheLastSegment) {
+    TGtTask* p = Task(Jan(3, 8), 8); // Wednesday
+    TGtTask* s = Task(Jan(1, 8), 2);
+    s->Durations()->Add()->SetPeriod(Jan(1, 14), Jan(1, 16));
+    ASSERT_EQ(s->Durations()->Count(), 2);
+    ASSERT_TRUE(TryJoin(p, s, ndFF));
+    ASSERT_EQ(s->Durations()->Count(), 2);
+    EXPECT_EQ(s->Durations()->First()->StartTime(), Jan(1, 8));
+    EXPECT_EQ(s->Durations()->Last()->StartTime(), Jan(3, 15));
+    EXPECT_EQ(s->FinishTime(), Jan(3, 17));
+}
+
+TEST_F(LinkTest, StartToStartMovesTheFirstSegmentAndMergesIntoTheNext) {
+    TGtTask* p = Task(Jan(1, 10), 2);
+    TGtTask* s = Task(Jan(1, 8), 2);
+    s->Durations()->Add()->SetPeriod(Jan(1, 11), Jan(1, 15));
+    ASSERT_EQ(s->Durations()->Count(), 2);
+    ASSERT_TRUE(TryJoin(p, s, ndSS));
+    ASSERT_EQ(s->Durations()->Count(), 1);
+    EXPECT_EQ(s->StartTime(), Jan(1, 10));
+    EXPECT_EQ(s->FinishTime(), Jan(1, 15));
+}
+
+TEST_F(LinkTest, PushesRippleLaterButNeverPullEarlier) {
+    TGtTask* a = Task(Jan(1, 8), 4); // 8:00 .. 12:00
+    TGtTask* b = Task(Jan(1, 14), 4);
+    TGtTask* c = Task(Jan(2, 10), 4);
+    Link(a, b);
+    Link(b, c);
+    a->MoveTo(Jan(1, 10)); // a ends 15:00, past b's start
+    EXPECT_EQ(Stamp(b->StartTime()), Stamp(Jan(1, 15)));
+    EXPECT_EQ(Stamp(b->FinishTime()), Stamp(Jan(2, 10)));
+    EXPECT_EQ(Stamp(c->StartTime()), Stamp(Jan(2, 10)));
+    a->MoveTo(Jan(4, 10)); // Thursday: both follow
+    EXPECT_EQ(Stamp(b->StartTime()), Stamp(Jan(4, 15)));
+    EXPECT_EQ(Stamp(c->StartTime()), Stamp(Jan(5, 10)));
+    a->MoveTo(Jan(1, 8)); // earlier: nobody follows
+    EXPECT_EQ(Stamp(b->StartTime()), Stamp(Jan(4, 15)));
+    EXPECT_EQ(Stamp(c->StartTime()), Stamp(Jan(5, 10)));
+}
+
+TEST_F(LinkTest, SettingTheLagAgainReappliesAndReports) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    TGtTask* s = Task(Jan(3, 8), 2);
+    TGtRelationShip* d = Link(p, s, ndFS, 8);
+    EXPECT_EQ(s->StartTime(), Jan(3, 8));
+    s->MoveTo(Jan(1, 8)); // pushed straight back
+    EXPECT_EQ(s->StartTime(), Jan(3, 8));
+    d->SetDependType(ndSS); // stored only
+    EXPECT_EQ(s->StartTime(), Jan(3, 8));
+    Log.clear();
+    d->SetInterval(8);
+    EXPECT_EQ(Log.back(), "kind5");
+    EXPECT_EQ(d->DependType(), ndSS);
+}
+
+TEST_F(LinkTest, VetoedJoinsCreateNothingAndTheVetoIsAskedFirst) {
+    std::vector<std::string> asked;
+    Model.OnRelationshipChanging = TGtRelationShipEvent::FromCallable(
+        [&](TObject* sender, TGtTask*, TGtTask*, TGtRelationOperation op, TGtTaskDependency, bool& apply) {
+            EXPECT_EQ(sender, &Model);
+            EXPECT_TRUE(apply);
+            asked.push_back(op == roJoin ? "join" : "remove");
+            apply = false;
+        });
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(1, 8), 8);
+    EXPECT_FALSE(TryJoin(a, b));
+    EXPECT_FALSE(TryJoin(a, a)); // asked although it would be refused anyway
+    EXPECT_EQ(asked, (std::vector<std::string>{"join", "join"}));
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    EXPECT_EQ(b->StartTime(), Jan(1, 8));
+}
+
+TEST_F(LinkTest, VetoedRemovalKeepsTheLinkButStillReports) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtRelationShip* d = Link(a, b);
+    bool veto = true;
+    Model.OnRelationshipChanging = TGtRelationShipEvent::FromCallable(
+        [&](TObject*, TGtTask*, TGtTask*, TGtRelationOperation op, TGtTaskDependency, bool& apply) {
+            if (op == roRemove && veto)
+                apply = false;
+        });
+    Model.DeleteRelationship(d);
+    EXPECT_TRUE(Model.Relationships()->Contains(d));
+    EXPECT_EQ(Log, (std::vector<std::string>{"kind5"}));
+    Model.DeleteTaskRelationships(a);
+    EXPECT_TRUE(Model.Relationships()->Contains(d));
+    veto = false;
+    Model.DeleteRelationship(d);
+    EXPECT_FALSE(Model.Relationships()->Contains(d));
+    EXPECT_TRUE(Model.GetRelationshipsFrom(a).empty());
+}
+
+TEST_F(LinkTest, DeletingATaskTakesItsLinksAlongDespiteAVeto) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtTask* c = Task(Jan(3, 8), 8);
+    Link(a, b);
+    Link(b, c);
+    int asked = 0;
+    Model.OnRelationshipChanging = TGtRelationShipEvent::FromCallable(
+        [&](TObject*, TGtTask*, TGtTask*, TGtRelationOperation, TGtTaskDependency, bool& apply) {
+            ++asked;
+            apply = false;
+        });
+    Model.DeleteTask(b);
+    EXPECT_EQ(asked, 2); // told about both
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    EXPECT_TRUE(Model.GetRelationshipsFrom(a).empty());
+    EXPECT_TRUE(Model.GetRelationshipsTo(c).empty());
+    a->MoveTo(Jan(8, 8)); // no link left to follow a freed task
+    EXPECT_EQ(c->StartTime(), Jan(3, 8));
+}
+
+TEST_F(LinkTest, QueriesKeepSetOrderAndIndexes) {
+    TGtTask* a = Task(Jan(1, 8), 1);
+    TGtTask* b = Task(Jan(5, 8), 1);
+    TGtTask* c = Task(Jan(5, 8), 1);
+    TGtTask* d = Task(Jan(5, 8), 1);
+    TGtRelationShip* ab = Link(a, b, ndSS);
+    TGtRelationShip* ac = Link(a, c, ndFS);
+    TGtRelationShip* ad = Link(a, d, ndSS);
+    TGtRelationShip* bd = Link(b, d, ndFF);
+    EXPECT_EQ(Model.GetRelationshipsFrom(a), (TGtRelationshipDynArray{ab, ac, ad}));
+    EXPECT_EQ(Model.GetRelationshipsFrom(a, ndSS), (TGtRelationshipDynArray{ab, ad}));
+    EXPECT_EQ(Model.GetRelationshipsTo(d), (TGtRelationshipDynArray{ad, bd}));
+    EXPECT_EQ(Model.GetRelationshipsTo(d, ndFF), (TGtRelationshipDynArray{bd}));
+    EXPECT_EQ(Model.Relationships()->FindRelationship(a, c), ac);
+    EXPECT_EQ(Model.Relationships()->FindRelationship(a, c, ndSS), nullptr);
+    Model.DeleteRelationship(ac);
+    EXPECT_EQ(ad->Index(), 1);
+    EXPECT_EQ(Model.Relationships()->Items(2), bd);
+    EXPECT_EQ(bd->ID(), 3);
+    TGtRelationShip copy;
+    copy.Assign(bd);
+    EXPECT_EQ(copy.Predecessor(), b);
+    EXPECT_EQ(copy.Successor(), d);
+    EXPECT_EQ(copy.DependType(), ndFF);
+    EXPECT_FALSE(Model.Relationships()->Contains(&copy));
+}
+
+// A successor placed to end at a day's first working hour lands at the previous day's end,
+// still before the anchor; applying again must see that nothing moves and stop.
+TEST_F(LinkTest, PlacingAtTheFirstWorkingHourEnds) {
+    struct Row {
+        TGtTaskDependency Kind;
+        int PHours; // 0: a milestone, whose finish is its start
+    };
+    for (const Row& r : {Row{ndSF, 4}, Row{ndFF, 0}}) {
+        Model.Clear();
+        TGtTask* p = Task(Jan(8, 8), r.PHours); // Monday 8:00
+        TGtTask* s = Task(Jan(1, 8), 2);
+        ASSERT_EQ(p->FinishTime(), r.PHours ? Jan(8, 12) : Jan(8, 8));
+        ASSERT_TRUE(TryJoin(p, s, r.Kind));
+        EXPECT_EQ(s->StartTime(), Jan(5, 15)) << r.Kind;
+        EXPECT_EQ(s->FinishTime(), Jan(5, 17)) << r.Kind;
+        EXPECT_EQ(Count("changed:Task2"), 1) << r.Kind;
+        Log.clear();
+        p->SetText("again"); // not a segment change: nothing is re-applied
+        s->MoveTo(Jan(2, 8));
+        EXPECT_EQ(s->FinishTime(), Jan(5, 17));
+    }
+}
+
+// X is a summary over B; X -> A and A -> B. Every push of B grows X, which pushes A, which
+// pushes B again: the propagation must notice it has come round and stop.
+TEST_F(LinkTest, GrowingAParentOverItsOwnSuccessorsChainEnds) {
+    TGtTask* x = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(x);
+    TGtTask* a = Task(Jan(2, 8), 8);
+    Link(x, a);
+    ASSERT_TRUE(TryJoin(a, b));
+    EXPECT_GE(b->StartTime(), a->FinishTime() - 1e-9);
+    b->MoveTo(Jan(15, 8));
+    EXPECT_GE(a->StartTime(), Jan(15, 8));
+    EXPECT_GE(b->StartTime(), a->FinishTime() - 1e-9);
+    EXPECT_GE(x->FinishTime(), Jan(15, 9));
+}
+
+TEST_F(LinkTest, ReachabilityOnDiamondsIsLinear) {
+    // Fifty layers of two tasks, each linked to both of the next layer: 2^50 paths.
+    std::vector<TGtTask*> layer{Task(Jan(1, 8), 1), Task(Jan(1, 8), 1)};
+    TGtTask* first = layer[0];
+    Model.BeginUpdate();
+    for (int i = 0; i < 50; ++i) {
+        std::vector<TGtTask*> next{Task(Jan(1, 8), 1), Task(Jan(1, 8), 1)};
+        for (TGtTask* p : layer)
+            for (TGtTask* s : next)
+                ASSERT_TRUE(TryJoin(p, s));
+        layer = next;
+    }
+    Model.EndUpdate();
+    EXPECT_TRUE(Model.Relationships()->IsReachable(layer[1], first));
+    EXPECT_FALSE(Model.Relationships()->IsReachable(first, layer[1]));
+    EXPECT_FALSE(TryJoin(layer[1], first));
+    TGtTask* loose = Task(Jan(1, 8), 1);
+    EXPECT_TRUE(TryJoin(layer[1], loose));
+}
+
+TEST_F(LinkTest, LongChainIsPushedWithoutDeepRecursion) {
+    constexpr int N = 100000;
+    Model.OnTaskChanged = nullptr;
+    Model.BeginUpdate();
+    std::vector<TGtTask*> chain{Task(Jan(1, 8), 1)};
+    for (int i = 1; i < N; ++i) {
+        chain.push_back(Task(Jan(1, 8), 1));
+        bool joined = false;
+        Model.JoinRelationship(chain[i - 1], chain[i], joined);
+        ASSERT_TRUE(joined);
+    }
+    Model.EndUpdate();
+    const TDateTime lastBefore = chain.back()->StartTime();
+    chain.front()->MoveTo(chain.front()->StartTime() + 7); // a week later
+    EXPECT_GT(chain.back()->StartTime(), lastBefore + 6);
+    for (int i = 1; i < N; i += 9973)
+        EXPECT_GE(chain[i]->StartTime(), chain[i - 1]->FinishTime() - 1e-9) << i;
+}
+
+} // namespace
