@@ -25,7 +25,9 @@ bool Earlier(double A, double B) {
 
 TGtWorkTime::TGtWorkTime()
     : TGtNotifierImpl(this), FFrom1(kwg::EncodeTime(8, 0, 0, 0)), FFrom2(kwg::EncodeTime(13, 0, 0, 0)),
-      FFrom3(0), FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {}
+      FFrom3(0), FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {
+    UpdateMinutes();
+}
 
 void TGtWorkTime::SetFrom(int Index, TTime Value) {
     if (Index == 1)
@@ -34,6 +36,7 @@ void TGtWorkTime::SetFrom(int Index, TTime Value) {
         FFrom2 = Value;
     else
         FFrom3 = Value;
+    UpdateMinutes();
     Changed();
 }
 
@@ -44,6 +47,7 @@ void TGtWorkTime::SetTo(int Index, TTime Value) {
         FTo2 = Value;
     else
         FTo3 = Value;
+    UpdateMinutes();
     Changed();
 }
 
@@ -77,22 +81,27 @@ double TGtWorkTime::SectionMinutes(int Section) const {
     }
 }
 
+void TGtWorkTime::UpdateMinutes() {
+    const double len[3] = {std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay,
+                           std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay,
+                           std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay};
+    for (unsigned set = 0; set < FMinutes.size(); ++set) {
+        // Summed in ascending section order, then rounded once.
+        double sum = 0;
+        for (unsigned i = 0; i < 3; ++i)
+            if (set & (1u << i))
+                sum += len[i];
+        FMinutes[set] = static_cast<int>(kwg::Round(sum));
+    }
+}
+
 int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
-    // The hot path of the arithmetic: members 1..3 are summed directly, in ascending order.
     const unsigned bits = Sections.ToBits();
-    if (bits & 0x01u)
-        SectionMinutes(0); // raises
-    double sum = 0;
-    if (bits & 0x02u)
-        sum += std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay;
-    if (bits & 0x04u)
-        sum += std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay;
-    if (bits & 0x08u)
-        sum += std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay;
-    for (int i = 4; i < 8; ++i)
-        if (bits & (1u << i))
-            SectionMinutes(i); // raises
-    return static_cast<int>(RoundHalfEven(sum));
+    if ((bits & ~0x0Eu) != 0)
+        for (int i = 0; i < 8; ++i)
+            if (bits & (1u << i))
+                SectionMinutes(i); // raises for the first member outside 1..3
+    return FMinutes[(bits >> 1) & 7u];
 }
 
 int TGtWorkTime::WorkMinutesPerDay() const {
@@ -112,7 +121,7 @@ int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {
         if (!IsSectionValid(i + 1))
             continue;
         if (to[i] <= t)
-            c += static_cast<std::int64_t>(RoundHalfEven(std::fabs(to[i] - from[i]) * kwg::MinsPerDay));
+            c += FMinutes[1u << i]; // the whole section, rounded on its own
         else if (from[i] <= t)
             c += static_cast<std::int64_t>(RoundHalfEven(std::fabs(t - from[i]) * kwg::MinsPerDay));
     }
@@ -141,6 +150,7 @@ void TGtWorkTime::AssignTo(TPersistent* Dest) {
         d->FTo1 = FTo1;
         d->FTo2 = FTo2;
         d->FTo3 = FTo3;
+        d->FMinutes = FMinutes;
         return;
     }
     TPersistent::AssignTo(Dest);

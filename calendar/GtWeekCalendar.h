@@ -109,8 +109,13 @@ protected:
     double SectionMinutes(int Section) const;
 
 private:
+    // Recomputes the minute counts of every combination of the three sections; called by
+    // each operation that writes a bound, so the arithmetic can read them for free.
+    void UpdateMinutes();
+
     TTime FFrom1, FFrom2, FFrom3;
     TTime FTo1, FTo2, FTo3;
+    std::array<int, 8> FMinutes{}; // indexed by the section bits 1..3 shifted down by one
 };
 
 // A work time that also carries nominal totals; nothing computes with them, they travel with

@@ -28,6 +28,14 @@ int WeekDayIndex(std::int64_t Day) {
     return static_cast<int>(((Day + 693593) % 7 + 7) % 7);
 }
 
+// The time of day of a whole hour, the same value EncodeTime gives; an hour outside the day
+// fails with EncodeTime's invalid-time error.
+double HourTime(int Hour) {
+    if (Hour < 0 || Hour > 23)
+        return kwg::EncodeTime(Hour, 0, 0, 0);
+    return static_cast<double>(Hour) / 24.0;
+}
+
 // A moment reduced to its date and whole hour (after rounding to the millisecond).
 struct TCursor {
     std::int64_t Day = 0;
@@ -49,11 +57,11 @@ struct TCursor {
     void Next() { ++Day; }
     void Prior() { --Day; }
     // The moment as a continuous count of days, whatever the sign of the serial day.
-    double Linear() const { return static_cast<double>(Day) + kwg::EncodeTime(Hour, 0, 0, 0); }
+    double Linear() const { return static_cast<double>(Day) + HourTime(Hour); }
     TDateTime Value() const { return At(Day, Hour); }
 
     static TDateTime At(std::int64_t Day, int Hour) {
-        const double t = kwg::EncodeTime(Hour, 0, 0, 0); // an hour of 24 or more is an invalid time
+        const double t = HourTime(Hour);
         if (Day < kFirstDay || Day > kLastDay)
             OutOfRange();
         const double d = static_cast<double>(Day);
