@@ -1,0 +1,109 @@
+// Task model timings: adding tasks, joining dependencies, pushing long chains, finding tasks
+// by identifier, and the resident memory of a large model.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/GtModels.h"
+#include "rtl/DateUtils.h"
+
+namespace {
+
+const TDateTime Monday = kwg::EncodeDate(2007, 1, 1) + 8.0 / 24; // Monday 1 January 2007, 8:00
+
+struct Project {
+    TGtCalendar Calendar;
+    TGtSimpleModel Model;
+    std::vector<TGtTask*> Tasks;
+
+    explicit Project(int ACount, bool AChain = false) {
+        Model.SetDefaultCalendar(&Calendar);
+        Tasks.reserve(static_cast<size_t>(ACount));
+        for (int i = 0; i < ACount; ++i) {
+            TGtTask* t = Model.AddTask();
+            t->Durations()->First()->SetStartAndHours(4, Monday);
+            if (AChain && i > 0) {
+                bool joined = false;
+                Model.JoinRelationship(Tasks.back(), t, joined, ndFS);
+            }
+            Tasks.push_back(t);
+        }
+    }
+};
+
+// Resident set size in MiB, from the kernel's own account of this process.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void BM_AddTask100k(benchmark::State& state) {
+    for (auto _ : state) {
+        TGtSimpleModel model;
+        for (int i = 0; i < 100000; ++i)
+            benchmark::DoNotOptimize(model.AddTask());
+        state.PauseTiming(); // freeing the model is not part of the measure
+        model.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddTask100k)->Unit(benchmark::kMillisecond);
+
+void BM_JoinRelationship(benchmark::State& state) {
+    Project p(100000);
+    size_t i = 0;
+    for (auto _ : state) {
+        bool joined = false;
+        benchmark::DoNotOptimize(p.Model.JoinRelationship(p.Tasks[i], p.Tasks[i + 1], joined, ndFS));
+        if (!joined)
+            state.SkipWithError("join refused");
+        ++i;
+    }
+}
+BENCHMARK(BM_JoinRelationship)->Iterations(50000)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveChainHead(benchmark::State& state) {
+    Project p(static_cast<int>(state.range(0)), true);
+    TGtTask* head = p.Tasks.front();
+    for (auto _ : state) {
+        head->MoveTo(head->StartTime() + 7); // a week later: every successor follows
+    }
+    if (p.Tasks.back()->StartTime() < head->FinishTime())
+        state.SkipWithError("chain not pushed");
+}
+BENCHMARK(BM_MoveChainHead)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FindTaskByID(benchmark::State& state) {
+    Project p(100000);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> id(1, 100000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.Model.FindTaskByID(id(random)));
+}
+BENCHMARK(BM_FindTaskByID)->Unit(benchmark::kNanosecond);
+
+void BM_Memory100k(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        auto p = std::make_unique<Project>(100000);
+        const double after = ResidentMiB();
+        state.counters["rss_MiB"] = after;
+        state.counters["model_MiB"] = after - before;
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Memory100k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
