@@ -34,8 +34,8 @@ struct TDemoBuilder {
     TGtTask* Milestone(TGtTask* Parent, const char* Name, TDateTime At) {
         TGtTask* T = Model->AddChildTask(Parent);
         T->SetText(Name);
-        T->Durations()->First()->SetStartAndHours(1, At);
         T->SetMilestone(true);
+        T->Durations()->First()->SetStartAndHours(0, At);
         return T;
     }
 

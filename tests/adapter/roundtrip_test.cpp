@@ -192,7 +192,7 @@ TEST(ProjectFile, TimelineStartIsWrittenWithItsHourAndReadAtMidnight) {
     EXPECT_NE(Text.find("<StartDate>2027-03-03 03:00:00</StartDate>"), std::string::npos);
     TGtProjectSession Copy;
     LoadText(Copy, Text);
-    EXPECT_EQ(Copy.Gantt()->Timeline()->StartDate(), At(2027, 3, 3));
+    EXPECT_EQ(kwg::DateTimeToISO(Copy.Gantt()->Timeline()->StartDate()), kwg::DateTimeToISO(At(2027, 3, 3)));
 }
 
 TEST(ProjectFile, SessionSaveReplacesTheFileWhole) {
