@@ -208,6 +208,8 @@ TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor,
 }
 
 bool TGtRelationships::IsRelated(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
+    if (!APredecessor || !ASuccessor)
+        return false;
     if (APredecessor->IsAncestorOf(ASuccessor) || ASuccessor->IsAncestorOf(APredecessor))
         return true;
     if (FindRelationship(APredecessor, ASuccessor))

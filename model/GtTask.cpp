@@ -325,10 +325,8 @@ void TGtTask::Changed(std::uint8_t Kind) {
 void TGtTask::SetParent(TGtTask* AParent) {
     if (!FModel)
         return;
-    TGtTask* before = FParent;
-    const bool wasInTree = FInTree;
     FModel->MoveTask(this, AParent);
-    if (FParent != before || FInTree != wasInTree || AParent == FParent)
+    if (FParent == AParent && FInTree)
         Changed(tcParent);
 }
 

@@ -251,9 +251,32 @@ public:
     using TGtTask::TGtTask;
 };
 
-TEST_F(TreeTest, TaskClassMayBeSubstituted) {
+class TFailingTask : public TGtTask {
+public:
+    explicit TFailingTask(TComponent* AOwner) : TGtTask(AOwner) { throw EGtError("no"); }
+};
+
+class TOwnRelationships : public TGtRelationships {
+public:
+    using TGtRelationships::TGtRelationships;
+};
+
+TEST_F(TreeTest, TaskAndRelationshipClassesMayBeSubstituted) {
     Model.OnGetTaskClass = TOnGetTaskClass::FromCallable([](TObject*, TGtTaskClass& cls) { cls = GtTaskClassOf<TBigTask>(); });
     EXPECT_NE(dynamic_cast<TBigTask*>(Model.AddTask()), nullptr);
+    // A failing constructor uses up no identifier and adds nothing.
+    Model.OnGetTaskClass = TOnGetTaskClass::FromCallable([](TObject*, TGtTaskClass& cls) { cls = GtTaskClassOf<TFailingTask>(); });
+    EXPECT_THROW(Model.AddTask(), EGtError);
+    Model.OnGetTaskClass = nullptr;
+    EXPECT_EQ(Model.AddTask()->ID(), 2);
+    EXPECT_EQ(Model.Count(), 2);
+
+    TGtSimpleModel own(nullptr, TGtGetRelationShipsClass::FromCallable([](TObject*, TGtRelationshipsClass& cls) {
+                           cls = [](TGtCustomModel* m) -> std::unique_ptr<TGtRelationships> {
+                               return std::make_unique<TOwnRelationships>(m);
+                           };
+                       }));
+    EXPECT_NE(dynamic_cast<TOwnRelationships*>(own.Relationships()), nullptr);
 }
 
 TEST_F(TreeTest, DestroyingTheModelRaisesNoEvents) {
