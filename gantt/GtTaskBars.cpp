@@ -193,7 +193,10 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
     const int n = segments->Count();
     for (int i = 0; i < n; ++i) {
         TGtDuration* s = segments->Items(i);
-        const TRect r = SegmentRectOf(s, aBarRect, false);
+        TRect r = SegmentRectOf(s, aBarRect, false);
+        // Inside the bar: a selected bar has shrunk into its frame.
+        r.Left = std::max(r.Left, aBarRect.Left);
+        r.Right = std::min(r.Right, aBarRect.Right);
         const bool inView = r.Right >= chart.Left && r.Left <= chart.Right;
         if (inView) {
             if (opt->TaskPaintStyle() == tsGradient) {
