@@ -24,10 +24,15 @@ void TGtRelationShip::SetInterval(int Value) {
 
 void TGtRelationShip::AssignTo(TPersistent* Dest) {
     if (auto* other = dynamic_cast<TGtRelationShip*>(Dest)) {
+        const TGtTask* oldPredecessor = other->FPredecessor;
+        const TGtTask* oldSuccessor = other->FSuccessor;
         other->FDependType = FDependType;
         other->FPredecessor = FPredecessor;
         other->FSuccessor = FSuccessor;
         other->FInterval = FInterval;
+        // An item of a set stays findable under its new tasks.
+        if (other->FRelationships && other->FRelationships->Contains(other))
+            other->FRelationships->Relink(other, oldPredecessor, oldSuccessor);
     }
 }
 
@@ -98,6 +103,22 @@ void TGtRelationships::Unlink(std::unordered_map<const TGtTask*, TGtRelationship
     list.erase(std::remove(list.begin(), list.end(), ARelationship), list.end());
     if (list.empty())
         AIndex.erase(it);
+}
+
+void TGtRelationships::LinkInOrder(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex,
+                                   const TGtTask* ATask, TGtRelationShip* ARelationship) {
+    auto& list = AIndex[ATask];
+    auto at = std::upper_bound(list.begin(), list.end(), ARelationship,
+                               [](const TGtRelationShip* a, const TGtRelationShip* b) { return a->FIndex < b->FIndex; });
+    list.insert(at, ARelationship);
+}
+
+void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor,
+                              const TGtTask* AOldSuccessor) {
+    Unlink(FFrom, AOldPredecessor, ARelationship);
+    Unlink(FTo, AOldSuccessor, ARelationship);
+    LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship);
+    LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship);
 }
 
 void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {

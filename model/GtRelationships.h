@@ -34,16 +34,15 @@ public:
     // Stores the lag (also an equal one), applies the dependency and reports kind 5.
     void SetInterval(int Value);
     TGtTask* Predecessor() const { return FPredecessor; }
-    void SetPredecessor(TGtTask* Value) { FPredecessor = Value; }
     TGtTask* Successor() const { return FSuccessor; }
-    void SetSuccessor(TGtTask* Value) { FSuccessor = Value; }
     TGtRelationships* Relationships() const { return FRelationships; }
     // The running item number of the owning set and the position in it.
     int ID() const { return FID; }
     int Index() const { return FIndex; }
 
 protected:
-    // Copies the four values into another dependency; other destinations are ignored.
+    // Copies the four values into another dependency (plain copies, nothing is applied or
+    // reported); other destinations are ignored.
     void AssignTo(TPersistent* Dest) override;
 
 private:
@@ -111,10 +110,15 @@ public:
 
 private:
     friend class TGtCustomModel;
+    friend class TGtRelationShip;
     // Removes every dependency of the task; with AForce the veto is not consulted (the task
     // is being deleted and its dependencies must not outlive it).
     void RemoveTaskRelationships(TGtTask* ATask, bool AForce);
     void DeleteItem(TGtRelationShip* ARelationship);
+    // Files an item under its current tasks again after they were overwritten.
+    void Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor, const TGtTask* AOldSuccessor);
+    static void LinkInOrder(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex, const TGtTask* ATask,
+                            TGtRelationShip* ARelationship);
     // Drops the task's dependencies without asking anyone.
     void PurgeTask(const TGtTask* ATask);
     static void Unlink(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex, const TGtTask* ATask,

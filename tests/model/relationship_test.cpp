@@ -234,6 +234,11 @@ TEST_F(LinkTest, QueriesKeepSetOrderAndIndexes) {
     EXPECT_EQ(copy.Successor(), d);
     EXPECT_EQ(copy.DependType(), ndFF);
     EXPECT_FALSE(Model.Relationships()->Contains(&copy));
+    // Copying onto an item of the set files it under its new tasks.
+    ab->Assign(bd);
+    EXPECT_EQ(Model.GetRelationshipsFrom(a), (TGtRelationshipDynArray{ad}));
+    EXPECT_EQ(Model.GetRelationshipsTo(d), (TGtRelationshipDynArray{ab, ad, bd}));
+    EXPECT_TRUE(Model.GetRelationshipsTo(b).empty());
 }
 
 // A successor placed to end at a day's first working hour lands at the previous day's end,
@@ -272,6 +277,17 @@ TEST_F(LinkTest, GrowingAParentOverItsOwnSuccessorsChainEnds) {
     EXPECT_GE(a->StartTime(), Jan(15, 8));
     EXPECT_GE(b->StartTime(), a->FinishTime() - 1e-9);
     EXPECT_GE(x->FinishTime(), Jan(15, 9));
+}
+
+// A linked pair made kin afterwards: the successor moved under its own predecessor.
+TEST_F(LinkTest, LinkedTaskMovedUnderItsPredecessorStillSettles) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    TGtTask* s = Task(Jan(2, 8), 8);
+    Link(p, s);
+    Model.MoveTask(s, p);
+    s->MoveTo(Jan(3, 8));
+    EXPECT_GE(s->StartTime(), p->FinishTime() - 1e-9);
+    EXPECT_GE(p->FinishTime(), Jan(3, 17));
 }
 
 TEST_F(LinkTest, ReachabilityOnDiamondsIsLinear) {
