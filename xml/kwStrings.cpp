@@ -16,27 +16,75 @@
 
 namespace {
 
+// Calls Segment(from, to) for each line's text and Break() after each line, the last line
+// included even without a final break. Lines end at CR, LF or CR LF.
+template <typename FSegment, typename FBreak>
+void ForEachLine(std::string_view S, FSegment&& Segment, FBreak&& Break) {
+    const char* p = S.data();
+    const char* const end = p + S.size();
+    auto find = [end](const char* From, char C) {
+        const void* r = std::memchr(From, C, static_cast<std::size_t>(end - From));
+        return r ? static_cast<const char*>(r) : end;
+    };
+    const char* cr = find(p, '\r');
+    const char* lf = find(p, '\n');
+    while (p < end) {
+        const char* b = cr < lf ? cr : lf;
+        Segment(p, b);
+        Break();
+        if (b == end)
+            return;
+        p = (*b == '\r' && b + 1 < end && b[1] == '\n') ? b + 2 : b + 1;
+        if (cr < p)
+            cr = find(p, '\r');
+        if (lf < p)
+            lf = find(p, '\n');
+    }
+}
+
 std::string Normalize(std::string_view S) {
+    std::size_t size = 0;
+    ForEachLine(
+        S, [&](const char* B, const char* E) { size += static_cast<std::size_t>(E - B); }, [&] { size += 2; });
     std::string out;
-    out.reserve(S.size() + 2);
-    const std::size_t n = S.size();
-    std::size_t i = 0, start = 0;
-    while (i < n) {
-        const char c = S[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        out.append(S.data() + start, i - start);
-        out += "\r\n";
-        i += (c == '\r' && i + 1 < n && S[i + 1] == '\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < n) {
-        out.append(S.data() + start, n - start);
-        out += "\r\n";
-    }
+    out.resize(size);
+    char* w = out.data();
+    ForEachLine(
+        S,
+        [&](const char* B, const char* E) {
+            std::memcpy(w, B, static_cast<std::size_t>(E - B));
+            w += E - B;
+        },
+        [&] {
+            w[0] = '\r';
+            w[1] = '\n';
+            w += 2;
+        });
     return out;
+}
+
+// True when S already has the list's form: every line break a CR LF pair, one at the end.
+bool IsNormalized(std::string_view S) {
+    if (S.empty())
+        return true;
+    if (S.size() < 2 || S[S.size() - 2] != '\r' || S[S.size() - 1] != '\n')
+        return false;
+    // Every CR must be followed by LF and every LF preceded by CR.
+    bool ok = true;
+    const char* p = S.data();
+    const char* const end = p + S.size();
+    while (ok && p < end) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+        const char* c = cr ? static_cast<const char*>(cr) : end;
+        if (std::memchr(p, '\n', static_cast<std::size_t>(c - p)))
+            ok = false;
+        if (c == end)
+            break;
+        if (c + 1 == end || c[1] != '\n')
+            ok = false;
+        p = c + 2;
+    }
+    return ok;
 }
 
 std::string ErrorText(int Err) { return std::strerror(Err); }
@@ -110,6 +158,12 @@ void TStringList::SetText(std::string_view S) {
     FIndexed = false;
 }
 
+void TStringList::AdoptText(std::string&& S) {
+    FText = std::move(S);
+    FStarts.clear();
+    FIndexed = false;
+}
+
 void TStringList::Assign(TPersistent* Source) {
     if (auto* src = dynamic_cast<TStringList*>(Source)) {
         if (src != this) {
@@ -132,11 +186,13 @@ void TStringList::LoadFromFile(const std::string& FileName) {
     if (S_ISDIR(st.st_mode))
         throw EFOpenError("Cannot open file \"" + FileName + "\". " + ErrorText(EISDIR));
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
+    // Read straight into the buffer, growing it when the file turns out longer than its size.
+    std::size_t used = 0;
+    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
     for (;;) {
-        const ssize_t got = ::read(fd.Get(), buf, sizeof buf);
+        if (used == data.size())
+            data.resize(data.size() * 2);
+        const ssize_t got = ::read(fd.Get(), data.data() + used, data.size() - used);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -144,16 +200,23 @@ void TStringList::LoadFromFile(const std::string& FileName) {
         }
         if (got == 0)
             break;
-        data.append(buf, static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
-    SetText(data);
+    data.resize(used);
+    if (IsNormalized(data))
+        AdoptText(std::move(data)); // the usual case, a file this engine wrote: no copy
+    else
+        SetText(data);
 }
 
 void TStringList::LoadFromStream(std::istream& Stream) {
     std::string data((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
     if (Stream.bad())
         throw EReadError("Stream read error");
-    SetText(data);
+    if (IsNormalized(data))
+        AdoptText(std::move(data));
+    else
+        SetText(data);
 }
 
 void TStringList::SaveToStream(std::ostream& Stream) const {

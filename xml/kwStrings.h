@@ -22,6 +22,9 @@ public:
     const std::string& Text() const { return FText; }
     // Splits S at CR, LF and CR LF; a final line break adds no empty last line.
     void SetText(std::string_view S);
+    // Takes S as the whole text; S must already be in the list's form (every line followed by
+    // CR LF, no other CR or LF).
+    void AdoptText(std::string&& S);
 
     // Loading replaces the lines only once the whole file or stream has been read.
     void LoadFromFile(const std::string& FileName);

@@ -45,9 +45,11 @@ void TkwXMLDocument::Analyse() {
 }
 
 void TkwXMLDocument::UpdateXMLText() {
+    // The writer's text split into lines, produced directly in the lines' CR LF form: a large
+    // document is not copied a second time.
     std::string s;
-    FParser->WriteDocument(s);
-    FXMLText->SetText(s);
+    FParser->WriteDocumentLines(s);
+    FXMLText->AdoptText(std::move(s));
 }
 
 void TkwXMLDocument::Clear() {

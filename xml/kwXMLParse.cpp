@@ -1,12 +1,11 @@
 #include "xml/kwXMLParse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
 namespace {
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -20,6 +19,16 @@ std::string_view TrimBlanks(std::string_view S) {
 }
 
 [[noreturn]] void ValidityError() { throw Exception("Validity is error!"); }
+
+// Characters that may end a name: whitespace, '=', '>', and the first of "/>", "?>", "</".
+struct TNameStop {
+    bool Table[256] = {};
+    constexpr TNameStop() {
+        for (char c : {' ', '\t', '\n', '\r', '=', '>', '/', '?', '<'})
+            Table[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TNameStop kNameStop;
 
 // Start tags with this many attributes check duplicates through a hash set.
 constexpr int kLinearAttrLimit = 16;
@@ -52,8 +61,8 @@ void TkwXMLParse::RequireClosing(const char* From, std::string_view Closing, TCl
     }
 }
 
-bool TkwXMLParse::AtCommentStart() {
-    if (FEnd - FCur < 4 || std::memcmp(FCur, "<!--", 4) != 0)
+bool TkwXMLParse::CheckCommentStart() {
+    if (FCur[2] != '-' || FCur[3] != '-')
         return false;
     RequireClosing(FCur, "-->", &FCommentMemo);
     return true;
@@ -72,7 +81,16 @@ bool TkwXMLParse::AtDeclareStart() {
     return true;
 }
 
-void TkwXMLParse::SkipSpaces() {
+void TkwXMLParse::SkipSpaceRun() {
+    // Indentation is most of a file's bytes: step over runs of blanks eight at a time.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    while (FEnd - FCur >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, FCur, 8);
+        if (word != kBlanks)
+            break;
+        FCur += 8;
+    }
     while (FCur < FEnd && IsWhite(*FCur))
         ++FCur;
 }
@@ -82,11 +100,14 @@ std::string_view TkwXMLParse::ReadName() {
     const char* start = FCur;
     while (FCur < FEnd) {
         const char c = *FCur;
+        if (!kNameStop.Table[static_cast<unsigned char>(c)]) {
+            ++FCur;
+            continue;
+        }
         if (IsWhite(c) || c == '=' || c == '>')
             break;
-        if (FEnd - FCur >= 2 && FCur[1] == '>' && (c == '/' || c == '?'))
-            break;
-        if (c == '<' && FEnd - FCur >= 2 && FCur[1] == '/')
+        // '/', '?' and '<' end a name only as "/>", "?>" and "</".
+        if (FEnd - FCur >= 2 && ((c != '<' && FCur[1] == '>') || (c == '<' && FCur[1] == '/')))
             break;
         ++FCur;
     }
@@ -107,17 +128,30 @@ std::string_view TkwXMLParse::ReadQuoted() {
 
 std::string_view TkwXMLParse::ReadText() {
     const char* start = FCur;
-    const char* p = FCur;
-    while (p < FEnd) {
-        const char c = *p;
-        if (c == '<' || (c == '/' && p + 1 < FEnd && p[1] == '>'))
+    // Between tags there is mostly only a line break and indentation: no text at all.
+    SkipSpaces();
+    if (FCur == FEnd || *FCur == '<' || At2('/', '>'))
+        return std::string_view(start, 0);
+    FCur = start;
+    const std::size_t left = static_cast<std::size_t>(FEnd - FCur);
+    const char* lt = static_cast<const char*>(std::memchr(FCur, '<', left));
+    const char* stop = lt ? lt : FEnd;
+    // A "/>" before the next '<' ends the text too.
+    for (const char* p = FCur; p < stop;) {
+        const char* slash = static_cast<const char*>(std::memchr(p, '/', static_cast<std::size_t>(stop - p)));
+        if (!slash)
             break;
-        ++p;
+        if (slash + 1 < FEnd && slash[1] == '>') {
+            stop = slash;
+            break;
+        }
+        p = slash + 1;
     }
-    FCur = p;
-    while (p > start && IsWhite(p[-1]))
-        --p;
-    return std::string_view(start, static_cast<std::size_t>(p - start));
+    FCur = stop;
+    const char* e = stop;
+    while (e > start && IsWhite(e[-1]))
+        --e;
+    return std::string_view(start, static_cast<std::size_t>(e - start));
 }
 
 void TkwXMLParse::SkipComment(const char*& P) {
@@ -305,4 +339,11 @@ void TkwXMLParse::WriteDocument(std::string& S) {
     FDeclare->WriteXML(S);
     if (const TkwxmlNode* top = FRootNode->FirstChild())
         top->AppendXML(S);
+}
+
+void TkwXMLParse::WriteDocumentLines(std::string& S) const {
+    S.clear();
+    FDeclare->AppendLines(S);
+    if (const TkwxmlNode* top = FRootNode->FirstChild())
+        top->AppendLines(S);
 }

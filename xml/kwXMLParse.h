@@ -27,6 +27,9 @@ public:
     virtual void Parse(std::string_view AText);
     // S becomes the declaration's text followed by the first top-level element's text.
     virtual void WriteDocument(std::string& S);
+    // The same text with every line break as CR LF and a CR LF after the last line: what the
+    // document's text becomes, produced in one pass.
+    void WriteDocumentLines(std::string& S) const;
 
 private:
     struct TClosingMemo {
@@ -43,11 +46,20 @@ private:
     bool At(char C) const { return FCur < FEnd && *FCur == C; }
     bool At2(char C1, char C2) const { return FEnd - FCur >= 2 && FCur[0] == C1 && FCur[1] == C2; }
     bool AtCloseMarker() const { return At2('/', '>') || At2('<', '/'); }
-    bool AtCommentStart();
+    bool AtCommentStart() {
+        return FEnd - FCur >= 4 && FCur[0] == '<' && FCur[1] == '!' && CheckCommentStart();
+    }
+    bool CheckCommentStart();
     bool AtTagStart();
     bool AtDeclareStart();
     void RequireClosing(const char* From, std::string_view Closing, TClosingMemo* Memo);
-    void SkipSpaces();
+    static bool IsWhite(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+    // Called several times per element, mostly where there is nothing to skip.
+    void SkipSpaces() {
+        if (FCur < FEnd && IsWhite(*FCur))
+            SkipSpaceRun();
+    }
+    void SkipSpaceRun();
     std::string_view ReadName();
     std::string_view ReadQuoted();
     std::string_view ReadText();

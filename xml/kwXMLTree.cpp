@@ -297,13 +297,6 @@ void TkwxmlAttrSet::AppendXML(std::string& S) const {
         a->AppendXML(S);
 }
 
-std::size_t TkwxmlAttrSet::XMLLength() const {
-    std::size_t n = 0;
-    for (const auto& a : FItems)
-        n += a->Name().size() + a->XMLValue().size() + 5;
-    return n;
-}
-
 void TkwxmlAttrSet::WriteXML(std::string& S) const {
     S.clear();
     AppendXML(S);
@@ -446,21 +439,67 @@ TkwxmlAttrSet* TkwxmlNode::Attributes() const {
 
 int TkwxmlNode::IndentWidth() const { return FParser ? FParser->Indent() : 8; }
 
-TkwxmlNode* TkwxmlNode::FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+TkwxmlNode::TNodeList::~TNodeList() {
+    // Reached with children only when a node is freed without ClearChildren (never by the
+    // node itself); free them without letting them detach from a list that is going away.
+    std::vector<std::unique_ptr<TkwxmlNode>> pending;
+    release_all(pending);
+    while (!pending.empty()) {
+        std::unique_ptr<TkwxmlNode> n = std::move(pending.back());
+        pending.pop_back();
+        n->FChildren.release_all(pending);
+    }
+    delete[] FItems;
+}
 
-TkwxmlNode* TkwxmlNode::LastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+void TkwxmlNode::TNodeList::push_back(std::unique_ptr<TkwxmlNode> Node) {
+    if (FCount == FCapacity) {
+        // Start with room for the usual handful of children.
+        const std::uint32_t cap = FCapacity == 0 ? 4 : FCapacity * 2;
+        if (cap <= FCapacity)
+            throw EListError("Too many child nodes");
+        auto items = std::make_unique<TkwxmlNode*[]>(cap);
+        std::copy(FItems, FItems + FCount, items.get());
+        delete[] FItems;
+        FItems = items.release();
+        FCapacity = cap;
+    }
+    FItems[FCount++] = Node.release();
+}
+
+TkwxmlNode* TkwxmlNode::TNodeList::release(std::size_t Index) {
+    TkwxmlNode* n = FItems[Index];
+    std::copy(FItems + Index + 1, FItems + FCount, FItems + Index);
+    --FCount;
+    return n;
+}
+
+void TkwxmlNode::TNodeList::release_all(std::vector<std::unique_ptr<TkwxmlNode>>& Out) {
+    Out.reserve(Out.size() + FCount);
+    for (std::uint32_t i = 0; i < FCount; ++i) {
+        TkwxmlNode* n = FItems[i];
+        n->FParent = nullptr;
+        n->FIndex = -1;
+        Out.emplace_back(n);
+    }
+    FCount = 0;
+}
+
+TkwxmlNode* TkwxmlNode::FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
+
+TkwxmlNode* TkwxmlNode::LastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
 
 TkwxmlNode* TkwxmlNode::NextChild(const TkwxmlNode* aNode) const {
     if (!aNode || aNode->FParent != this)
         return nullptr;
     const std::size_t i = static_cast<std::size_t>(aNode->FIndex) + 1;
-    return i < FChildren.size() ? FChildren[i].get() : nullptr;
+    return i < FChildren.size() ? FChildren[i] : nullptr;
 }
 
 TkwxmlNode* TkwxmlNode::PriorChild(const TkwxmlNode* aNode) const {
     if (!aNode || aNode->FParent != this || aNode->FIndex == 0)
         return nullptr;
-    return FChildren[static_cast<std::size_t>(aNode->FIndex) - 1].get();
+    return FChildren[static_cast<std::size_t>(aNode->FIndex) - 1];
 }
 
 int TkwxmlNode::IndexOfChild(const TkwxmlNode* aNode) const {
@@ -527,15 +566,15 @@ int TkwxmlNode::AppendNode(std::unique_ptr<TkwxmlNode> aNode) {
 }
 
 void TkwxmlNode::Attach(std::unique_ptr<TkwxmlNode> aNode) {
-    aNode->FParent = this;
-    aNode->FLevel = FLevel + 1;
-    aNode->FIndex = static_cast<int>(FChildren.size());
-    FChildren.push_back(std::move(aNode));
+    TkwxmlNode* n = aNode.get();
+    FChildren.push_back(std::move(aNode)); // may throw; the node is not linked yet
+    n->FParent = this;
+    n->FLevel = FLevel + 1;
+    n->FIndex = static_cast<int>(FChildren.size()) - 1;
 }
 
 void TkwxmlNode::Detach(std::size_t Index) {
-    TkwxmlNode* n = FChildren[Index].release();
-    FChildren.erase(FChildren.begin() + static_cast<std::ptrdiff_t>(Index));
+    TkwxmlNode* n = FChildren.release(Index);
     for (std::size_t i = Index; i < FChildren.size(); ++i)
         FChildren[i]->FIndex = static_cast<int>(i);
     n->FParent = nullptr;
@@ -544,28 +583,19 @@ void TkwxmlNode::Detach(std::size_t Index) {
 
 void TkwxmlNode::ClearChildren() {
     // Frees the subtree with an explicit work list: a deep document must not exhaust the stack.
-    std::vector<std::unique_ptr<TkwxmlNode>> pending = std::move(FChildren);
-    FChildren.clear();
-    for (auto& c : pending) {
-        c->FParent = nullptr;
-        c->FIndex = -1;
-    }
+    std::vector<std::unique_ptr<TkwxmlNode>> pending;
+    FChildren.release_all(pending);
     while (!pending.empty()) {
         std::unique_ptr<TkwxmlNode> n = std::move(pending.back());
         pending.pop_back();
-        for (auto& c : n->FChildren) {
-            c->FParent = nullptr;
-            c->FIndex = -1;
-            pending.push_back(std::move(c));
-        }
-        n->FChildren.clear();
+        n->FChildren.release_all(pending);
     }
 }
 
 void TkwxmlNode::DeleteChild(int Index) {
     if (Index < 0 || Index >= ChildCount())
         IndexError(Index);
-    std::unique_ptr<TkwxmlNode> n(FChildren[static_cast<std::size_t>(Index)].get());
+    std::unique_ptr<TkwxmlNode> n(FChildren[static_cast<std::size_t>(Index)]);
     Detach(static_cast<std::size_t>(Index));
 }
 
@@ -578,16 +608,16 @@ std::unique_ptr<TkwxmlNode> TkwxmlNode::RemoveChild(TkwxmlNode* aNode) {
 }
 
 TkwxmlNode* TkwxmlNode::FindChild(const std::string& AName) const {
-    for (const auto& c : FChildren)
-        if (c->Name() == AName)
-            return c.get();
+    for (std::size_t i = 0; i < FChildren.size(); ++i)
+        if (FChildren[i]->Name() == AName)
+            return FChildren[i];
     return nullptr;
 }
 
 TkwxmlNode* TkwxmlNode::Child(int Index) const {
     if (Index < 0 || Index >= ChildCount())
         IndexError(Index);
-    return FChildren[static_cast<std::size_t>(Index)].get();
+    return FChildren[static_cast<std::size_t>(Index)];
 }
 
 std::unique_ptr<TkwxmlNode> TkwxmlNode::Clone() const {
@@ -622,11 +652,11 @@ std::unique_ptr<TkwxmlNode> TkwxmlNode::Clone() const {
             stack.pop_back();
             continue;
         }
-        const TkwxmlNode* src = f.Src->FChildren[f.Next++].get();
+        const TkwxmlNode* src = f.Src->FChildren[f.Next++];
         TkwxmlNode* dst = f.Dst;
         dst->Attach(copyOne(src));
         dst->FChildren.back()->FLevel = src->FLevel;
-        stack.push_back({src, dst->FChildren.back().get(), 0});
+        stack.push_back({src, dst->FChildren.back(), 0});
     }
     root->FLevel = 0;
     return root;
@@ -634,8 +664,32 @@ std::unique_ptr<TkwxmlNode> TkwxmlNode::Clone() const {
 
 namespace {
 
+std::size_t BreakCount(std::string_view S) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < S.size(); ++i)
+        if (S[i] == '\n' || (S[i] == '\r' && !(i + 1 < S.size() && S[i + 1] == '\n')))
+            ++n;
+    return n;
+}
+
+bool HasBreak(std::string_view S) {
+    return std::memchr(S.data(), '\r', S.size()) || std::memchr(S.data(), '\n', S.size());
+}
+
+template <typename Sink> void WalkAttrs(const TkwxmlAttrSet* A, Sink& Out) {
+    for (int i = 0; i < A->Count(); ++i) {
+        const TkwxmlAttr* a = A->Items(i);
+        Out.Put(" ");
+        Out.Text(a->Name());
+        Out.Put("='");
+        Out.Text(a->XMLValue());
+        Out.Put("' ");
+    }
+}
+
 // Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
 // same walk first measures the text and then writes it, so the output is allocated once.
+// Names and values go through Text, the line separator through Break.
 template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
     struct TFrame {
         const TkwxmlNode* Node;
@@ -648,19 +702,19 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
         const long long spaces = indent > 0 ? indent : 0;
         Out.Spaces(spaces);
         Out.Put("<");
-        Out.Put(n->Name());
+        Out.Text(n->Name());
         if (n->HasAttributes())
-            Out.Attrs(n->Attributes());
+            WalkAttrs(n->Attributes(), Out);
         const bool value = n->HasValue();
         if (n->HasChildren() || value) {
             Out.Put(">");
             if (value)
-                Out.Put(n->XMLValue());
+                Out.Text(n->XMLValue());
             if (n->HasChildren()) {
                 stack.push_back({n, 0, spaces});
             } else {
                 Out.Put("</");
-                Out.Put(n->Name());
+                Out.Text(n->Name());
                 Out.Put(">");
             }
         } else {
@@ -672,44 +726,83 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
         TFrame& f = stack.back();
         if (f.Next < f.Node->ChildCount()) {
             const TkwxmlNode* c = f.Node->Child(f.Next++);
-            Out.Put("\r");
+            Out.Break();
             start(c);
             continue;
         }
-        Out.Put("\r");
+        Out.Break();
         Out.Spaces(f.Indent);
         Out.Put("</");
-        Out.Put(f.Node->Name());
+        Out.Text(f.Node->Name());
         Out.Put(">");
         stack.pop_back();
     }
 }
 
-struct TMeasure {
+// CRLF: the form of the document text, every line break a CR LF pair; otherwise the writer's
+// own form, single CRs between lines and names and values as they are.
+template <bool CRLF> struct TMeasure {
     std::size_t Size = 0;
     void Spaces(long long N) { Size += static_cast<std::size_t>(N); }
     void Put(std::string_view S) { Size += S.size(); }
-    void Attrs(const TkwxmlAttrSet* A) { Size += A->XMLLength(); }
+    void Text(std::string_view S) {
+        Size += S.size();
+        if (CRLF && HasBreak(S))
+            Size += BreakCount(S);
+    }
+    void Break() { Size += CRLF ? 2 : 1; }
 };
 
-struct TAppend {
+template <bool CRLF> struct TAppend {
     std::string& S;
     void Spaces(long long N) { S.append(static_cast<std::size_t>(N), ' '); }
     void Put(std::string_view V) { S.append(V); }
-    void Attrs(const TkwxmlAttrSet* A) { A->AppendXML(S); }
+    void Text(std::string_view V) {
+        if (!CRLF || !HasBreak(V)) {
+            S.append(V);
+            return;
+        }
+        for (std::size_t i = 0; i < V.size(); ++i) {
+            if (V[i] == '\r' || V[i] == '\n') {
+                S += "\r\n";
+                if (V[i] == '\r' && i + 1 < V.size() && V[i + 1] == '\n')
+                    ++i;
+            } else {
+                S += V[i];
+            }
+        }
+    }
+    void Break() { S.append(CRLF ? "\r\n" : "\r"); }
 };
+
+template <bool CRLF> void AppendTree(const TkwxmlNode* Root, std::string& S) {
+    TMeasure<CRLF> m;
+    WalkXML(Root, m);
+    S.reserve(S.size() + m.Size + 2);
+    TAppend<CRLF> a{S};
+    WalkXML(Root, a);
+}
 
 } // namespace
 
-void TkwxmlNode::AppendXML(std::string& S) const {
-    TMeasure m;
-    WalkXML(this, m);
-    S.reserve(S.size() + m.Size);
-    TAppend a{S};
-    WalkXML(this, a);
+void TkwxmlNode::AppendXML(std::string& S) const { AppendTree<false>(this, S); }
+
+void TkwxmlNode::AppendLines(std::string& S) const {
+    AppendTree<true>(this, S);
+    S += "\r\n";
 }
 
 void TkwxmlNode::WriteXML(std::string& S) const {
     S.clear();
     AppendXML(S);
+}
+
+void TkwxmlDeclare::AppendLines(std::string& S) const {
+    if (!FAttributes->HasAttributes())
+        return;
+    TAppend<true> a{S};
+    a.Put("<?xml ");
+    WalkAttrs(FAttributes.get(), a);
+    a.Put("?>");
+    a.Break();
 }

@@ -165,7 +165,6 @@ public:
 
     virtual void WriteXML(std::string& S) const;
     void AppendXML(std::string& S) const;
-    std::size_t XMLLength() const;
 
     TkwxmlAttr* AddNew();
     // Takes ownership of a free attribute, or moves one from another set.
@@ -233,16 +232,44 @@ public:
     std::unique_ptr<TkwxmlNode> Clone() const;
     // Appends this subtree's XML text to S, as WriteXML produces it.
     void AppendXML(std::string& S) const;
+    // Appends the same text in the form of the document's lines: every line break, those
+    // inside names and values included, as CR LF, and one after the last line.
+    void AppendLines(std::string& S) const;
 
 private:
     friend class TkwXMLParse;
+    // Owned, compact list of children: 16 bytes where a vector takes 24, which keeps a node
+    // small enough for the allocator's fastest size classes.
+    class TNodeList {
+    public:
+        TNodeList() = default;
+        TNodeList(const TNodeList&) = delete;
+        TNodeList& operator=(const TNodeList&) = delete;
+        ~TNodeList();
+        std::size_t size() const { return FCount; }
+        bool empty() const { return FCount == 0; }
+        TkwxmlNode* operator[](std::size_t Index) const { return FItems[Index]; }
+        TkwxmlNode* front() const { return FItems[0]; }
+        TkwxmlNode* back() const { return FItems[FCount - 1]; }
+        void push_back(std::unique_ptr<TkwxmlNode> Node);
+        // Takes the node at Index out of the list; the caller owns it then.
+        TkwxmlNode* release(std::size_t Index);
+        // Moves every node, detached, into Out.
+        void release_all(std::vector<std::unique_ptr<TkwxmlNode>>& Out);
+
+    private:
+        TkwxmlNode** FItems = nullptr;
+        std::uint32_t FCount = 0;
+        std::uint32_t FCapacity = 0;
+    };
+
     // FIndex of a parser's container node, which its parser owns and which is never attached.
     static constexpr int kRootIndex = -2;
     void Attach(std::unique_ptr<TkwxmlNode> aNode);
     void Detach(std::size_t Index);
 
     mutable std::unique_ptr<TkwxmlAttrSet> FAttributes;
-    std::vector<std::unique_ptr<TkwxmlNode>> FChildren;
+    TNodeList FChildren;
     int FLevel = 0;
     int FIndex = -1; // position in the parent's children, kept exact
     TkwxmlNode* FParent = nullptr; // not owned
@@ -261,6 +288,8 @@ public:
     TkwXMLParse* Parser() const { return FParser; }
     std::string GetVersion() const;
     void SetVersion(const std::string& V);
+    // The declaration's text as a document line ending in CR LF; nothing without attributes.
+    void AppendLines(std::string& S) const;
 
 private:
     std::unique_ptr<TkwxmlAttrSet> FAttributes;

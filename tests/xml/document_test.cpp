@@ -131,6 +131,37 @@ TEST_F(DocumentTest, ValueLineBreaksComeBackAsCRLF) {
     EXPECT_EQ(other.FindNode("P\\Note", false)->Value(), "one\r\ntwo\r\nthree\r\nfour");
 }
 
+TEST_F(DocumentTest, DocumentTextIsTheWrittenTextSplitIntoLines) {
+    // The document text is produced in its CR LF form directly; it must equal the writer's
+    // text split into lines, whatever line breaks names and values hold.
+    const char* texts[] = {"a\rb", "a\nb", "a\r\nb", "a\n\rb", "end\r", "end\n", "\rstart", "\nstart", "\r\n\r", ""};
+    auto check = [&] {
+        std::string written;
+        Doc.Parser()->WriteDocument(written);
+        TStringList expected;
+        expected.SetText(written);
+        Doc.UpdateXMLText();
+        EXPECT_EQ(Doc.XMLText()->Text(), expected.Text());
+        EXPECT_EQ(Doc.XMLText()->Count(), expected.Count());
+    };
+    check(); // declaration only
+    Doc.Declare()->ClearAttributes();
+    check(); // nothing at all
+    Doc.SetXMLVersion("1\r0");
+    TkwxmlNode* top = Doc.FindNode("top", true);
+    for (const char* t : texts) {
+        TkwxmlNode* leaf = top->AddChild();
+        leaf->SetName("v");
+        leaf->SetValue(t);
+        leaf->Attributes()->SetAttrValue("a", t);
+        TkwxmlNode* parent = top->AddChild();
+        parent->SetName(std::string("n") + t);
+        parent->SetValue(t);
+        parent->AddChild()->SetName("c");
+    }
+    check();
+}
+
 TEST_F(DocumentTest, FindNodeCreatesOnlyWhenAsked) {
     EXPECT_EQ(Doc.FindNode("Project\\View", false), nullptr);
     EXPECT_FALSE(Doc.RootNode()->HasChildren());
@@ -222,13 +253,25 @@ TEST_F(DocumentTest, StringListSplitsLikeATextFile) {
         {"a\n\nb", {"a", "", "b"}},
         {"a\r\rb\r\n\r\n", {"a", "", "b", ""}},
         {"\r", {""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb\n", {"a", "b"}},
+        {"a\r\nb\r", {"a", "b"}},
+        {"a\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
     };
     for (const Case& c : cases) {
-        TStringList l;
-        l.SetText(c.Text);
-        ASSERT_EQ(l.Count(), static_cast<int>(c.Lines.size())) << c.Text;
-        for (int i = 0; i < l.Count(); ++i)
-            EXPECT_EQ(l.Strings(i), c.Lines[static_cast<std::size_t>(i)]);
+        TStringList fromText, fromFile, fromStream;
+        fromText.SetText(c.Text);
+        WriteBytes(Dir / "lines.txt", c.Text);
+        fromFile.LoadFromFile(PathOf("lines.txt"));
+        std::istringstream in(c.Text);
+        fromStream.LoadFromStream(in);
+        for (const TStringList* l : {&fromText, &fromFile, &fromStream}) {
+            ASSERT_EQ(l->Count(), static_cast<int>(c.Lines.size())) << c.Text;
+            for (int i = 0; i < l->Count(); ++i)
+                EXPECT_EQ(l->Strings(i), c.Lines[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(l->Text(), fromText.Text());
+        }
     }
     TStringList l;
     l.Add("a\r\nb"); // one entry holding a line break stays one entry
