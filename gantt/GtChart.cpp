@@ -1,13 +1,20 @@
 #include "gantt/GtChart.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include <cmath>
 
+#include "gantt/GtCursors.h"
+#include "gantt/uLocalHintWindow.h"
+#include "gantt/uRelationshipSet.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -48,6 +55,19 @@ TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent
     FPainter->SetCanvas(FCanvas.get());
     FController = GetActionControllerClass()(this);
     FTaskDependency = ndFS;
+    // Hover moves choose the cursor.
+    setMouseTracking(true);
+    FWindowHBar = std::make_unique<QScrollBar>(Qt::Horizontal, this);
+    FWindowVBar = std::make_unique<QScrollBar>(Qt::Vertical, this);
+    for (TScrollBarKind kind : {sbHorizontal, sbVertical}) {
+        QScrollBar* bar = kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+        bar->setFocusPolicy(Qt::NoFocus);
+        // The settings objects own position and range: every user action goes through them.
+        connect(bar, &QScrollBar::actionTriggered, this, [this, kind](int action) { ScrollBarAction(kind, action); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, kind] { ScrollBarReleased(kind); });
+    }
+    LayoutScrollBars();
+    RegisterGtCursors();
 }
 
 TCustomGantt::~TCustomGantt() {
@@ -56,6 +76,7 @@ TCustomGantt::~TCustomGantt() {
     if (FDefaultCalendar)
         RemoveFreeNotification(FDefaultCalendar);
     FDefaultCalendar = nullptr;
+    FTaskInfoWindow.reset();
     FController.reset();
     FPainter.reset();
 }
@@ -136,7 +157,29 @@ void TCustomGantt::VScrollChart(TScrollCode ScrollCode, int& ScrollPos) {
 }
 
 void TCustomGantt::ZoomChanged() {
+    const TRect chart = GetChartRect();
+    const int centreX = (chart.Left + chart.Right) / 2;
+    const TDateTime oldStart = FTimeline->StartDate();
+    TDateTime centre = oldStart;
+    bool keepCentre = FZoomKeepsCentre;
+    if (keepCentre) {
+        try {
+            centre = XToDate(centreX);
+        } catch (const EConvertError&) {
+            keepCentre = false;
+        }
+    }
     FTimeline->UpdateScale(0);
+    if (keepCentre) {
+        try {
+            FTimeline->SetStartDate(kwg::IncHour(centre, -kwg::Round(centreX * FTimeline->HoursPerPixel())));
+            FTimeline->UpdateScale(0);
+        } catch (const EConvertError&) {
+            // Near the ends of the calendar the start stays where it was; the zoom happens.
+            FTimeline->SetStartDate(oldStart);
+            FTimeline->UpdateScale(0);
+        }
+    }
     RepaintChart();
     if (OnZoomChanged)
         OnZoomChanged(this);
@@ -209,9 +252,39 @@ bool TCustomGantt::DeleteItem(int Index) {
     return true;
 }
 
-bool TCustomGantt::EditRelationship(TGtRelationShip*) { return false; }
+bool TCustomGantt::EditRelationship(TGtRelationShip* aRelationship) {
+    TfmRelationshipSet dialog(this);
+    dialog.SetGantt(this);
+    dialog.LoadRelationship(aRelationship);
+    return dialog.exec() == QDialog::Accepted;
+}
 
-void TCustomGantt::ShowTaskInfo(TGtTask*) {}
+void TCustomGantt::ShowTaskInfo(TGtTask* aTask) {
+    if (!FTaskInfoWindow)
+        FTaskInfoWindow = std::make_unique<TfmGtHintWindow>(this);
+    FTaskInfoWindow->ShowFor(aTask);
+}
+
+void TCustomGantt::ZoomIn() {
+    if (FViewZoom > GtMinViewZoom)
+        ZoomKeepingCentre(static_cast<TGtViewZoomType>(FViewZoom - 1));
+}
+
+void TCustomGantt::ZoomOut() {
+    if (FViewZoom < GtMaxViewZoom)
+        ZoomKeepingCentre(static_cast<TGtViewZoomType>(FViewZoom + 1));
+}
+
+void TCustomGantt::ZoomKeepingCentre(TGtViewZoomType Value) {
+    FZoomKeepsCentre = true;
+    try {
+        SetViewZoom(Value);
+    } catch (...) {
+        FZoomKeepsCentre = false;
+        throw;
+    }
+    FZoomKeepsCentre = false;
+}
 
 // --- host services for the settings ----------------------------------------------------------
 
@@ -225,11 +298,74 @@ TRect TCustomGantt::ClientRectangle() const {
     return r;
 }
 
-QScrollBar* TCustomGantt::WindowScrollBar(TScrollBarKind) const { return nullptr; }
+QScrollBar* TCustomGantt::WindowScrollBar(TScrollBarKind Kind) const {
+    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+    return bar && !bar->isHidden() ? bar : nullptr;
+}
+
+void TCustomGantt::LayoutScrollBars() {
+    if (!FWindowHBar || !FWindowVBar)
+        return;
+    const bool h = FHScrollBar->Visible();
+    const bool v = FVScrollBar->Visible();
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    FWindowHBar->setVisible(h);
+    FWindowVBar->setVisible(v);
+    if (h)
+        FWindowHBar->setGeometry(0, height() - extent, width() - (v ? extent : 0), extent);
+    if (v)
+        FWindowVBar->setGeometry(width() - extent, 0, extent, height() - (h ? extent : 0));
+}
+
+void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
+    TScrollCode code;
+    switch (Action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        code = scLineUp;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = scLineDown;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = scPageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = scPageDown;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = scTop;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = scBottom;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = scTrack;
+        break;
+    default:
+        return;
+    }
+    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+    TGtScrollBar* settings = Kind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
+    settings->HandleScrollMessage(code, bar->sliderPosition());
+    // The bar shows the settings' position, not the one it proposed.
+    settings->Apply();
+}
+
+void TCustomGantt::ScrollBarReleased(TScrollBarKind Kind) {
+    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+    TGtScrollBar* settings = Kind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
+    settings->HandleScrollMessage(scPosition, bar->sliderPosition());
+    settings->HandleScrollMessage(scEndScroll, bar->sliderPosition());
+    settings->Apply();
+}
 
 bool TCustomGantt::IsRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
 
-void TCustomGantt::ScrollBarsChanged() { InvalidateChart(); }
+void TCustomGantt::ScrollBarsChanged() {
+    LayoutScrollBars();
+    UpdateScrollBars();
+    InvalidateChart();
+}
 
 // --- settings --------------------------------------------------------------------------------
 
@@ -410,6 +546,12 @@ void TCustomGantt::RenderBackBuffer() {
     QPainter painter(&FBackBuffer);
     PaintGantt(*this, painter);
     FBufferValid = true;
+    ++FBufferGeneration;
+}
+
+QImage* TCustomGantt::FeedbackImage() {
+    RenderBackBuffer();
+    return &FBackBuffer;
 }
 
 void TCustomGantt::paintEvent(QPaintEvent* Event) {
@@ -421,6 +563,7 @@ void TCustomGantt::paintEvent(QPaintEvent* Event) {
 
 void TCustomGantt::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
+    LayoutScrollBars();
     UpdateScrollBars();
     InvalidateChart();
 }
@@ -433,17 +576,46 @@ void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
-    const QPoint p = Event->position().toPoint();
-    if (FController && PtInChart({p.x(), p.y()}))
-        FController->MouseMove(Event->modifiers(), p.x(), p.y());
+    const QPoint q = Event->position().toPoint();
+    // During a gesture the pointer is confined to the chart: points outside land on its edge.
+    const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
+    if (FController && (FController->IsClipping() || PtInChart(p)))
+        FController->MouseMove(Event->modifiers(), p.X, p.Y);
     QWidget::mouseMoveEvent(Event);
 }
 
 void TCustomGantt::mouseReleaseEvent(QMouseEvent* Event) {
-    const QPoint p = Event->position().toPoint();
-    if (FController)
-        FController->MouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+    const QPoint q = Event->position().toPoint();
+    if (FController) {
+        const TPoint p = FController->ClampToClip(TPoint{q.x(), q.y()});
+        FController->MouseUp(Event->button(), Event->modifiers(), p.X, p.Y);
+    }
     QWidget::mouseReleaseEvent(Event);
+}
+
+void TCustomGantt::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && FController) {
+        FController->Cancel();
+        Event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TCustomGantt::focusOutEvent(QFocusEvent* Event) {
+    // The release may never come back here: no gesture, press or grab outlives the focus.
+    if (FController)
+        FController->Abort();
+    QWidget::focusOutEvent(Event);
+}
+
+void TCustomGantt::wheelEvent(QWheelEvent* Event) {
+    // The wheel scrolls the rows (with Shift, the time) through the window's scroll bars.
+    QScrollBar* bar = WindowScrollBar(Event->modifiers().testFlag(Qt::ShiftModifier) ? sbHorizontal : sbVertical);
+    if (bar)
+        QApplication::sendEvent(bar, Event);
+    else
+        QWidget::wheelEvent(Event);
 }
 
 void TCustomGantt::mouseDoubleClickEvent(QMouseEvent* Event) {

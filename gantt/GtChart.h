@@ -13,6 +13,8 @@
 #include "gantt/GtViewSettings.h"
 
 class QPainter;
+class QScrollBar;
+class TfmGtHintWindow;
 
 using TOnDblClickTask = TDelegate<void(TObject* sender, TGtTask* aTask)>;
 using TOnDblClickLink = TDelegate<void(TObject* sender, TGtRelationShip* aRelationship)>;
@@ -83,6 +85,11 @@ public:
     TGtViewZoomType ViewZoom() const { return FViewZoom; }
     void SetViewZoom(int Value) { SetViewZoom(static_cast<TGtViewZoomType>(Value)); }
     void ChangeViewZoom(TGtViewZoomType Value) { SetViewZoom(Value); }
+    // Zoom commands for the user: like SetViewZoom, and the date under the middle of the chart
+    // stays there (to the whole hour). ZoomIn and ZoomOut step one level and stop at the ends.
+    void ZoomKeepingCentre(TGtViewZoomType Value);
+    void ZoomIn();
+    void ZoomOut();
     TGtTaskDependency TaskDependency() const { return FTaskDependency; }
     // Refuses a kind outside ndSS .. ndFF (ERangeError).
     void SetTaskDependency(TGtTaskDependency Value);
@@ -125,6 +132,12 @@ public:
 
     // The picture of the chart as last rendered into the back buffer.
     const QImage& BackBuffer() const { return FBackBuffer; }
+    // The back buffer brought up to date, for figures inverted straight onto it (they vanish
+    // with the next rendering, whose number BufferGeneration tells).
+    QImage* FeedbackImage();
+    unsigned BufferGeneration() const { return FBufferGeneration; }
+    // The task information window, once ShowTaskInfo created it.
+    TfmGtHintWindow* TaskInfoWindow() const { return FTaskInfoWindow.get(); }
 
     // --- events ---
     TOnDblClickLink OnDblClickLink;
@@ -146,6 +159,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
     // Renders the chart into the back buffer when it is out of date.
     void RenderBackBuffer();
 
@@ -154,6 +170,9 @@ private:
     void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void ModelNotify(TObject* Sender) { ModelChanged(Sender); }
     void CountVisible(TGtTask* aTask, int& Count);
+    void LayoutScrollBars();
+    void ScrollBarAction(TScrollBarKind Kind, int Action);
+    void ScrollBarReleased(TScrollBarKind Kind);
 
     std::unique_ptr<TGtActionController> FController;
     TBorderStyle FBorderStyle = bsSingle;
@@ -172,6 +191,11 @@ private:
     std::unique_ptr<TGtCanvas> FCanvas;
     QImage FBackBuffer;
     bool FBufferValid = false;
+    unsigned FBufferGeneration = 0;
+    bool FZoomKeepsCentre = false;
+    std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
+    std::unique_ptr<QScrollBar> FWindowHBar;
+    std::unique_ptr<QScrollBar> FWindowVBar;
 };
 
 // The chart's properties as the form designer publishes them.

@@ -1,11 +1,17 @@
 #pragma once
 // The task information window: a borderless, stay-on-top tool window that shows the name,
 // dates, working hours and description of one task. It never takes the focus or the mouse.
+#include <QString>
 #include <QWidget>
 
 #include <memory>
 
+#include "rtl/DateUtils.h"
+
 class TObject;
+
+// A date-time as the windows show it: the user's short date, then the time unless midnight.
+QString DateTimeToDisplayText(TDateTime Value);
 
 namespace Ui {
 class fmGtHintWindow;

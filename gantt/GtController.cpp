@@ -1,0 +1,425 @@
+#include "gantt/GtController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "gantt/GtChart.h"
+#include "gantt/GtPainter.h"
+
+namespace {
+
+TRect NormalizedRect(TPoint A, TPoint B) {
+    return TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+}
+
+} // namespace
+
+std::unique_ptr<TGtActionController> CreateGtActionController(TCustomGantt* aGantt) {
+    return std::make_unique<TGtActionController>(aGantt);
+}
+
+TGtActionController::TGtActionController(TCustomGantt* aGantt)
+    : FCanvas(std::make_unique<TGtCanvas>()), FGantt(aGantt), FPainter(aGantt ? aGantt->Painter() : nullptr) {
+    // The rubber-band pen: drawing the same figure twice restores the picture.
+    TGtPen pen;
+    pen.Color = clBlack;
+    pen.Style = psDot;
+    pen.Mode = pmNotXor;
+    FCanvas->SetPen(pen);
+    TGtBrush brush;
+    brush.Style = bsClear;
+    FCanvas->SetBrush(brush);
+}
+
+TGtActionController::~TGtActionController() {
+    if (FClipping)
+        ReleaseClip();
+}
+
+TGtCustomModel* TGtActionController::Model() const { return FGantt ? FGantt->Model() : nullptr; }
+
+bool TGtActionController::HasModel() const { return Model() != nullptr; }
+
+TGtWeekCalendar* TGtActionController::WeekCalendar() const {
+    if (!FGantt || !FGantt->DefaultCalendar())
+        return nullptr;
+    return FGantt->DefaultCalendar()->WeekCalendar();
+}
+
+TCursor TGtActionController::StateCursor(TGtActionState Value) {
+    switch (Value) {
+    case asLink:
+        return crGtLink;
+    case asMove:
+        return crGtDropMove;
+    case asNewTask:
+        return crGtNewTask;
+    case asResizeFinish:
+        return crGtRightArrow;
+    case asRate:
+        return crGtRate;
+    case asBlast:
+        return crGtBlast;
+    case asNone:
+        break;
+    }
+    return crDefault;
+}
+
+void TGtActionController::SetCursor(TCursor Value) {
+    FCursor = Value;
+    if (!FGantt)
+        return;
+    if (Value == crDefault)
+        FGantt->unsetCursor();
+    else
+        FGantt->setCursor(TGtScreenCursors::Cursor(Value));
+}
+
+void TGtActionController::SetState(TGtActionState Value) {
+    if (Value == asBlast && FFigureShown)
+        DrawFeedback();
+    FState = Value;
+    const TCursor cursor = StateCursor(Value);
+    if (Value != asNone)
+        ClipToChart();
+    else
+        ReleaseClip();
+    if (Value == asBlast) {
+        // The guide line starts off the picture: the first erase of a move has nothing to do.
+        FCurrentPoint = TPoint{-1, 0};
+        FShown = TFigure();
+        FFigureShown = true;
+        FFigureGeneration = FGantt ? FGantt->BufferGeneration() : 0;
+    }
+    SetCursor(cursor);
+}
+
+void TGtActionController::ClipToChart() {
+    if (!FGantt)
+        return;
+    FClipRect = FGantt->GetChartRect();
+    if (!FClipping) {
+        FClipping = true;
+        // While a button is held the chart has the mouse anyway; the split state waits for a
+        // press with no button down, so it takes the mouse itself. The chart clamps the
+        // points it forwards to the chart rectangle.
+        if (FGantt->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            FGantt->grabMouse();
+    }
+}
+
+void TGtActionController::ReleaseClip() {
+    if (!FClipping)
+        return;
+    FClipping = false;
+    if (FGantt && QWidget::mouseGrabber() == FGantt)
+        FGantt->releaseMouse();
+}
+
+TPoint TGtActionController::ClampToClip(TPoint P) const {
+    if (!FClipping || FClipRect.IsEmpty())
+        return P;
+    return TPoint{std::clamp(P.X, FClipRect.Left, FClipRect.Right - 1),
+                  std::clamp(P.Y, FClipRect.Top, FClipRect.Bottom - 1)};
+}
+
+void TGtActionController::Cancel() {
+    if (FState == asNone)
+        return;
+    DrawFeedback();
+    SetState(asNone);
+}
+
+void TGtActionController::Abort() {
+    Cancel();
+    FMouseDown = false;
+    ReleaseClip();
+}
+
+void TGtActionController::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+    if (Button != Qt::LeftButton || !FGantt)
+        return;
+    FDownPoint = TPoint{X, Y};
+    FMouseDown = true;
+    FGantt->setFocus(Qt::MouseFocusReason);
+    TGtTask* task = FPainter ? FPainter->TaskAt(FDownPoint) : nullptr;
+    if (task != FGantt->Selected())
+        FGantt->SetSelected(task);
+}
+
+void TGtActionController::MouseMove(Qt::KeyboardModifiers, int X, int Y) {
+    if (!FGantt || !FPainter)
+        return;
+    DrawFeedback();
+    FCurrentPoint = TPoint{X, Y};
+    if (FGantt->Options()->AutoShowTaskInfo())
+        ShowTaskInfoAt();
+    if (FMouseDown && FState == asNone) {
+        if (!FGantt->Selected())
+            SetState(IsRateZone(FCurrentPoint) ? asRate : asNewTask);
+        else if (IsFinishZone(FDownPoint))
+            SetState(asResizeFinish);
+        else if (X != FDownPoint.X)
+            SetState(asMove);
+        else
+            SetState(asLink);
+    }
+    if (!FMouseDown && FState == asNone) {
+        TGtDuration* d = FPainter->DurationAtDate(FCurrentPoint);
+        if (!(d && d->Durations()->Task()->HasChildren())) {
+            if (IsRateZone(FCurrentPoint))
+                SetCursor(crGtRate);
+            else if (IsFinishZone(FCurrentPoint))
+                SetCursor(crGtRightArrow);
+            else
+                SetCursor(crDefault);
+        }
+    }
+    DrawFeedback();
+}
+
+void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+    DrawFeedback();
+    FCurrentPoint = TPoint{X, Y};
+    const TGtActionState state = FState;
+    // The gesture is over before the model hears of it: its notification repaints the chart
+    // and may reach code that starts a new gesture.
+    if (Button == Qt::LeftButton)
+        FMouseDown = false;
+    SetState(asNone);
+    if (!HasModel() || !FPainter || !FGantt)
+        return;
+    TGtCustomModel* model = Model();
+    switch (state) {
+    case asLink: {
+        TGtTask* up = FPainter->TaskAt(FCurrentPoint);
+        TGtTask* down = FPainter->TaskAt(FDownPoint);
+        if (up && down)
+            JoinTasks(down, up, FGantt->TaskDependency());
+        break;
+    }
+    case asMove:
+        if (TGtDuration* d = FPainter->DurationAt(FDownPoint)) {
+            TRect r;
+            FPainter->DurationRect(d, r);
+            r.Offset(FCurrentPoint.X - FDownPoint.X, 0);
+            MoveDuration(d, FGantt->XToDate(r.Left));
+        }
+        break;
+    case asNewTask: {
+        TGtDuration* d = nullptr;
+        if (TGtTask* row = FPainter->TaskAtRow(FDownPoint.Y)) {
+            d = row->Durations()->Add();
+        } else {
+            TGtTask* t = model->AddTask();
+            FGantt->Options()->NewTaskCreated(t);
+            d = t->Durations()->First();
+        }
+        if (d)
+            d->SetPeriod(FGantt->XToDate(FDownPoint.X), FGantt->XToDate(X));
+        break;
+    }
+    case asResizeFinish:
+        if (TGtDuration* d = FPainter->DurationAt(FDownPoint))
+            SetDurationFinish(d, FGantt->XToDate(FCurrentPoint.X));
+        break;
+    case asRate:
+        if (TGtDuration* d = FPainter->DurationAtDate(FDownPoint); d && d->Durations()->Task()->TotalHours() != 0)
+            SetCompleteByDate(d, FGantt->XToDate(FCurrentPoint.X));
+        break;
+    case asBlast:
+        if (TGtDuration* d = FPainter->DurationAt(FDownPoint); d && d->Hours() > 1)
+            SplitDuration(d, FGantt->XToDate(FCurrentPoint.X));
+        break;
+    case asNone:
+        break;
+    }
+}
+
+void TGtActionController::DblClick(int X, int Y) {
+    if (FGantt && FPainter && HasModel() && FGantt->PtInChart(TPoint{X, Y})) {
+        if (TGtTask* t = FPainter->TaskAt(TPoint{X, Y}))
+            FGantt->DoDblClickTask(t);
+        else if (TGtRelationShip* r = FPainter->RelationshipAt(TPoint{X, Y}))
+            FGantt->DoDblClickLink(r);
+    }
+    FMouseDown = false;
+}
+
+void TGtActionController::JoinTasks(TGtTask* aPredecessor, TGtTask* aSuccessor, TGtTaskDependency DependType) {
+    bool joined = false;
+    Model()->JoinRelationship(aPredecessor, aSuccessor, joined, DependType);
+}
+
+void TGtActionController::MoveDuration(TGtDuration* aDuration, TDateTime Value) {
+    aDuration->SetStartAndHours(aDuration->Hours(), Value);
+}
+
+void TGtActionController::SetCompleteByDate(TGtDuration* aDuration, TDateTime Value) {
+    TGtWeekCalendar* calendar = WeekCalendar();
+    if (!calendar)
+        return;
+    Value = std::min(Value, aDuration->FinishTime());
+    const int h = calendar->WorkHoursBetween(aDuration->StartTime(), Value);
+    aDuration->Durations()->Task()->SetCompletedHours(h + aDuration->HoursThrough() - aDuration->Hours());
+}
+
+void TGtActionController::SplitDuration(TGtDuration* aDuration, TDateTime Value) {
+    Model()->SplitDuration(aDuration, Value);
+}
+
+void TGtActionController::SetDurationFinish(TGtDuration* aDuration, TDateTime Value) {
+    aDuration->SetPeriod(aDuration->StartTime(), Value);
+}
+
+void TGtActionController::ShowTaskInfoAt() {
+    if (!FGantt || !FPainter)
+        return;
+    if (TGtTask* t = FPainter->TaskAt(FCurrentPoint))
+        FGantt->ShowTaskInfo(t);
+}
+
+bool TGtActionController::IsRateZone(const TPoint& P) {
+    if (!FPainter)
+        return false;
+    TGtDuration* d = FPainter->DurationAtDate(P);
+    if (!d)
+        return false;
+    TGtTask* task = d->Durations()->Task();
+    TRect r;
+    FPainter->CompleteRateRect(d, r);
+    if (r.Right != r.Left) {
+        if (d->HoursThrough() < task->CompletedHours())
+            return false;
+        r.Left = std::max(r.Left, r.Right - 4);
+        return r.Contains(P);
+    }
+    if (task->CompletedHours() != 0 || d != task->Durations()->First())
+        return false;
+    r.Right = r.Left + 4;
+    return r.Contains(P);
+}
+
+bool TGtActionController::IsFinishZone(const TPoint& P) {
+    if (!FPainter)
+        return false;
+    TGtDuration* d = FPainter->DurationAt(P);
+    if (!d)
+        return false;
+    TRect seg;
+    FPainter->DurationRect(d, seg);
+    TRect bar;
+    FPainter->TaskBarRect(d->Durations()->Task(), bar);
+    const TRect zone{seg.Right - 3, bar.Top, seg.Right, bar.Bottom};
+    return zone.Contains(P);
+}
+
+void TGtActionController::GuideLine(TFigure& Figure, int X) const {
+    const TRect chart = FGantt->GetChartRect();
+    Figure.Lines.push_back({TPoint{X, chart.Top}, TPoint{X, chart.Bottom}});
+}
+
+void TGtActionController::BuildFigure(TFigure& Figure) {
+    switch (FState) {
+    case asNewTask:
+        GuideLine(Figure, FDownPoint.X);
+        GuideLine(Figure, FCurrentPoint.X);
+        Figure.Frames.push_back(NormalizedRect(FDownPoint, FCurrentPoint));
+        break;
+    case asLink:
+        Figure.Lines.push_back({FDownPoint, FCurrentPoint});
+        break;
+    case asMove:
+        if (TGtDuration* d = FPainter->DurationAt(FDownPoint)) {
+            TRect seg;
+            FPainter->DurationRect(d, seg);
+            TRect bar;
+            FPainter->TaskBarRect(d->Durations()->Task(), bar);
+            const int shift = FCurrentPoint.X - FDownPoint.X;
+            Figure.Frames.push_back(TRect{seg.Left + shift, bar.Top, seg.Right + shift, bar.Bottom});
+            GuideLine(Figure, seg.Left + shift);
+        }
+        break;
+    case asResizeFinish:
+        if (TGtDuration* d = FPainter->DurationAt(FDownPoint)) {
+            TRect seg;
+            FPainter->DurationRect(d, seg);
+            TRect bar;
+            FPainter->TaskBarRect(d->Durations()->Task(), bar);
+            Figure.Frames.push_back(NormalizedRect(TPoint{seg.Left, bar.Top}, TPoint{FCurrentPoint.X, bar.Bottom}));
+            GuideLine(Figure, FCurrentPoint.X);
+        }
+        break;
+    case asRate: {
+        TGtDuration* d = FPainter->DurationAtDate(FDownPoint);
+        TGtWeekCalendar* calendar = WeekCalendar();
+        if (d && calendar && d->Durations()->Task()->TotalHours() != 0) {
+            const TDateTime v = std::min(calendar->ToWorkTime(FGantt->XToDate(FCurrentPoint.X)), d->FinishTime());
+            TRect r;
+            FPainter->CompleteRateRect(d, r);
+            Figure.Frames.push_back(NormalizedRect(TPoint{r.Left, r.Top}, TPoint{FGantt->DateToX(v), r.Bottom}));
+            GuideLine(Figure, FCurrentPoint.X);
+        }
+        break;
+    }
+    case asBlast:
+        GuideLine(Figure, FCurrentPoint.X);
+        break;
+    case asNone:
+        break;
+    }
+}
+
+void TGtActionController::InvertFigure(QImage& Picture, const TFigure& Figure) {
+    QPainter qp(&Picture);
+    FCanvas->SetPainter(&qp);
+    QRect dirty;
+    for (const auto& [a, b] : Figure.Lines) {
+        FCanvas->MoveTo(a.X, a.Y);
+        FCanvas->LineTo(b.X, b.Y);
+        const TRect r = NormalizedRect(a, b);
+        dirty |= QRect(r.Left, r.Top, r.Width() + 1, r.Height() + 1);
+    }
+    for (const TRect& r : Figure.Frames) {
+        FCanvas->Rectangle(r);
+        if (!r.IsEmpty())
+            dirty |= QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+    FCanvas->SetPainter(nullptr);
+    qp.end();
+    // Only the touched strip goes to the screen; the chart itself is not repainted.
+    if (!dirty.isEmpty())
+        FGantt->update(dirty.adjusted(-1, -1, 1, 1));
+}
+
+void TGtActionController::DrawFeedback() {
+    if (!FGantt || !FPainter)
+        return;
+    // Calls come in pairs, erase then draw; at rest there is nothing to draw.
+    if (!FFigureShown && FState == asNone)
+        return;
+    QImage* picture = FGantt->FeedbackImage();
+    if (!picture || picture->isNull())
+        return;
+    const unsigned generation = FGantt->BufferGeneration();
+    if (FFigureShown) {
+        // A picture rendered since the draw no longer holds the figure.
+        if (generation == FFigureGeneration && !FShown.Empty())
+            InvertFigure(*picture, FShown);
+        FShown = TFigure();
+        FFigureShown = false;
+        return;
+    }
+    TFigure figure;
+    BuildFigure(figure);
+    if (!figure.Empty())
+        InvertFigure(*picture, figure);
+    FShown = std::move(figure);
+    FFigureShown = true;
+    FFigureGeneration = generation;
+}
