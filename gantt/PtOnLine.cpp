@@ -58,6 +58,11 @@ double TkwPolyLine::DistanceTo(TPoint aPoint) const {
 }
 
 bool TkwPolyLine::PointOnLine(TPoint aPoint) const {
-    const double t = std::trunc(DistanceTo(aPoint));
+    // Heron's formula loses the last bits: a point exactly one pixel off a segment would come
+    // out a hair below 1 and count as on it.
+    const double d = DistanceTo(aPoint);
+    if (d < 0)
+        return false;
+    const double t = std::trunc(d + 1e-9);
     return t >= 0 && t <= FTolerance;
 }

@@ -158,7 +158,7 @@ TEST_F(BarsTest, SummaryBracketAndMilestoneDiamondAreBlack) {
     EXPECT_EQ(At(b.Left + 2, b.Bottom - 1), Rgb(clBlack));
     EXPECT_EQ(At(b.Right - 2, b.Bottom - 1), Rgb(clBlack));
     // The diamond is centred on the milestone's date, as wide as the bar is high.
-    const int x = X(Jan(4, 13));
+    const int x = X(ms->StartTime());
     const int cy = RowTop(2) + 19;
     EXPECT_EQ(At(x, cy), Rgb(clBlack));
     EXPECT_EQ(At(x - 3, cy), Rgb(clBlack));
