@@ -23,8 +23,9 @@ enum TSchedulePhase : std::uint8_t {
 // Deletion
 
 void TGtCustomModel::PrepareDelete(TGtTask* ATask) {
-    FRelationships->RemoveTaskRelationships(ATask, true);
+    // Marked first, so that handlers can neither delete it again nor link it anew.
     ATask->FDestroying = true;
+    FRelationships->RemoveTaskRelationships(ATask, true);
     DoDeleteTask(ATask);
 }
 
@@ -47,12 +48,15 @@ void TGtCustomModel::DeleteTask(TGtTask* ATask) {
     for (const TGtTask* root : FDeleting)
         if (ATask->IsAncestorOf(root))
             return;
+    FDeleting.push_back(ATask);
+    struct TPopRoot {
+        std::vector<TGtTask*>& Roots;
+        ~TPopRoot() { Roots.pop_back(); }
+    } popRoot{FDeleting};
     // The task's own events come first; a handler that fails there stops the deletion
     // before anything is freed.
-    FRelationships->RemoveTaskRelationships(ATask, true);
-    ATask->FDestroying = true;
     try {
-        DoDeleteTask(ATask);
+        PrepareDelete(ATask);
     } catch (...) {
         ATask->FDestroying = false;
         throw;
@@ -62,11 +66,6 @@ void TGtCustomModel::DeleteTask(TGtTask* ATask) {
     // first failure of a handler is passed on at the end.
     std::exception_ptr failure;
     std::vector<TGtTask*> stack{ATask};
-    FDeleting.push_back(ATask);
-    struct TPopRoot {
-        std::vector<TGtTask*>& Roots;
-        ~TPopRoot() { Roots.pop_back(); }
-    } popRoot{FDeleting};
     while (!stack.empty()) {
         TGtTask* top = stack.back();
         TGtTask* child = nullptr;
@@ -87,7 +86,6 @@ void TGtCustomModel::DeleteTask(TGtTask* ATask) {
         try {
             PrepareDelete(child);
         } catch (...) {
-            child->FDestroying = true;
             if (!failure)
                 failure = std::current_exception();
         }

@@ -85,6 +85,8 @@ TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     std::unique_ptr<TGtTask> created = CreateTask();
+    if (AParent && !ContainsTask(AParent)) // the task class's code may have deleted it
+        throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     TGtTask* task = created.get();
     FOwned.emplace(task, std::move(created));
     task->FID = NextID();

@@ -91,6 +91,34 @@ TEST_F(TreeTest, DeletingAForeignOrDeletedTaskDoesNothing) {
     EXPECT_TRUE(Log.empty());
 }
 
+// Handlers that call back into the model while a subtree goes must leave nothing dangling.
+TEST_F(TreeTest, HandlersMayTouchTheModelWhileASubtreeIsDeleted) {
+    TGtTask* root = Task(Jan(1, 8), 8);
+    TGtTask* child = Model.AddChildTask(root);
+    TGtTask* grandchild = Model.AddChildTask(child);
+    TGtTask* loose = Task(Jan(2, 8), 8);
+    TGtTask* other = Task(Jan(3, 8), 8);
+    std::vector<std::string> seen;
+    Model.OnDeleteTask = TGtTaskNotify::FromCallable([&](TObject*, TGtTask* t) {
+        seen.push_back(t->Text());
+        Model.DeleteTask(t);    // again: ignored
+        Model.DeleteTask(root); // an ancestor of what is being deleted: refused
+        if (t == grandchild)
+            Model.DeleteTask(loose);
+        bool joined = true;
+        Model.JoinRelationship(t, other, joined); // the dying task takes no new links
+        EXPECT_FALSE(joined);
+    });
+    Model.DeleteTask(child);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Task2", "Task3", "Task4"}));
+    EXPECT_EQ(Model.Count(), 2);
+    EXPECT_FALSE(root->HasChildren());
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    Model.OnDeleteTask = nullptr;
+    Model.Clear();
+    EXPECT_EQ(Model.Count(), 0);
+}
+
 TEST_F(TreeTest, DeepTreeIsDeletedWithoutRecursion) {
     TGtTask* t = Task(Jan(1, 8), 1);
     Model.OnTaskChanged = nullptr;
