@@ -377,6 +377,30 @@ TEST_F(DocumentTest, WrittenFilesAreWellFormedForXmllint) {
     EXPECT_NE(std::system(("xmllint --noout '" + PathOf("empty_decl.xml") + "' 2>/dev/null").c_str()), 0);
 }
 
+TEST_F(DocumentTest, DeepDocumentLoadsSavesAndReloads) {
+    constexpr int kDepth = 200000;
+    std::string text = "<?xml  version='1.0' ?>\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        text += "<d>\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</d>\r\n";
+    WriteBytes(Dir / "deep.xml", text);
+    Doc.LoadFromFile(PathOf("deep.xml"), true);
+    Doc.SetIndent(0);
+    Doc.SaveToFile(PathOf("deep_out.xml"));
+    // The innermost element has neither value nor children.
+    std::string expected = "<?xml  version='1.0' ?>\r\n";
+    for (int i = 1; i < kDepth; ++i)
+        expected += "<d>\r\n";
+    expected += "<d/>\r\n";
+    for (int i = 1; i < kDepth; ++i)
+        expected += "</d>\r\n";
+    EXPECT_EQ(ReadBytes(Dir / "deep_out.xml"), expected);
+    TkwXMLDocument again;
+    again.LoadFromFile(PathOf("deep_out.xml"), true);
+    EXPECT_EQ(again.FindNode("d\\d\\d", false)->Level(), 3);
+}
+
 TEST_F(DocumentTest, CorpusFilesLoadOrFailCleanly) {
     const fs::path corpus = KWG_XML_CORPUS;
     ASSERT_TRUE(fs::is_directory(corpus));
