@@ -202,9 +202,6 @@ void TkwxmlPersistent::SetAsVariant(const TkwVariant& V) { SetValue(VarToStr(V))
 void TkwxmlPersistent::SetValue(const std::string& S) {
     if (S == FValue)
         return;
-    // Keep the old XML text alive while encoding when it is stored in FValue.
-    if (!FXMLValue)
-        FXMLValue = std::make_unique<std::string>(std::move(FValue));
     FValue = S;
     EncodeValue();
 }
