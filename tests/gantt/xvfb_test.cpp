@@ -1,0 +1,147 @@
+// One real gesture in a real X server: a helper program shows a chart under Xvfb, xdotool
+// drags a bar with the mouse, and the helper reports the edited segment. The screenshots of
+// the drag (rubber band shown) and of the result are left in the test's working directory.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifndef KWG_XDEMO_PATH
+#error "KWG_XDEMO_PATH names the helper program"
+#endif
+
+namespace {
+
+class XServer {
+public:
+    ~XServer() {
+        for (QProcess* p : {&FHelper, &FServer}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+    }
+
+    bool Start(QString& Why) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            Why = QStringLiteral("Xvfb is not installed");
+            return false;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            Why = QStringLiteral("xdotool is not installed");
+            return false;
+        }
+        // A display number that no other server uses.
+        for (int n = 91; n < 120; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            FDisplay = QStringLiteral(":%1").arg(n);
+            FServer.start(xvfb, {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24"),
+                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!FServer.waitForStarted(5000))
+                continue;
+            for (int i = 0; i < 100; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                    return true;
+                if (FServer.waitForFinished(50))
+                    break;
+            }
+        }
+        Why = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+
+    QProcessEnvironment Env() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), FDisplay);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    int Run(const QString& Program, const QStringList& Args) {
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        p.start(Program, Args);
+        if (!p.waitForFinished(10000))
+            return -1;
+        return p.exitCode();
+    }
+
+    int XDo(const QStringList& Args) { return Run(QStringLiteral("xdotool"), Args); }
+
+    bool Screenshot(const QString& File) {
+        if (!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            return Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), File}) == 0;
+        return false;
+    }
+
+    // The next line the helper writes, or an empty string after the timeout.
+    QString HelperLine(int TimeoutMs) {
+        for (int waited = 0; waited < TimeoutMs; waited += 50) {
+            if (FHelper.canReadLine())
+                return QString::fromUtf8(FHelper.readLine()).trimmed();
+            FHelper.waitForReadyRead(50);
+        }
+        return FHelper.canReadLine() ? QString::fromUtf8(FHelper.readLine()).trimmed() : QString();
+    }
+
+    bool StartHelper() {
+        FHelper.setProcessEnvironment(Env());
+        FHelper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FHelper.start(QStringLiteral(KWG_XDEMO_PATH), {});
+        return FHelper.waitForStarted(5000);
+    }
+
+private:
+    QString FDisplay;
+    QProcess FServer;
+    QProcess FHelper;
+};
+
+void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+
+} // namespace
+
+TEST(ChartInXServer, DraggingABarWithTheMouseMovesItsSegment) {
+    XServer x;
+    QString why;
+    if (!x.Start(why))
+        GTEST_SKIP() << why.toStdString() << "; the X server test is skipped";
+    ASSERT_TRUE(x.StartHelper());
+    // "READY gx gy": the screen point on the bar to press.
+    const QStringList ready = x.HelperLine(15000).split(QLatin1Char(' '));
+    ASSERT_EQ(ready.size(), 3) << "helper did not report its window";
+    ASSERT_EQ(ready[0], QStringLiteral("READY"));
+    const int gx = ready[1].toInt();
+    const int gy = ready[2].toInt();
+
+    const QString shots = QDir::currentPath();
+    ASSERT_EQ(x.XDo({QStringLiteral("mousemove"), QString::number(gx), QString::number(gy)}), 0);
+    Pause(200);
+    ASSERT_EQ(x.XDo({QStringLiteral("mousedown"), QStringLiteral("1")}), 0);
+    Pause(200);
+    for (int dx : {10, 25, 40, 56}) {
+        x.XDo({QStringLiteral("mousemove"), QString::number(gx + dx), QString::number(gy)});
+        Pause(120);
+    }
+    Pause(300);
+    x.Screenshot(shots + QStringLiteral("/xvfb_drag.png"));
+    ASSERT_EQ(x.XDo({QStringLiteral("mouseup"), QStringLiteral("1")}), 0);
+
+    // "MOVED start finish hours" once the model took the edit.
+    const QString moved = x.HelperLine(10000);
+    Pause(300);
+    x.Screenshot(shots + QStringLiteral("/xvfb_after.png"));
+    EXPECT_EQ(moved.toStdString(), "MOVED 2024-01-10 10:00:00 2024-01-11 10:00:00 8");
+}
