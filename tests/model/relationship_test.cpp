@@ -279,6 +279,37 @@ TEST_F(LinkTest, GrowingAParentOverItsOwnSuccessorsChainEnds) {
     EXPECT_GE(x->FinishTime(), Jan(15, 9));
 }
 
+TEST_F(LinkTest, HandlersMayDeleteTasksWhilePushesAreUnderWay) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtTask* c = Task(Jan(3, 8), 8);
+    Link(a, b);
+    Link(b, c);
+    Link(a, c, ndSS);
+    Model.OnTaskChanged = TGtTaskNotify::FromCallable([&](TObject*, TGtTask* t) {
+        if (t == b)
+            Model.DeleteTask(c);
+    });
+    a->MoveTo(Jan(8, 8));
+    EXPECT_EQ(b->StartTime(), Jan(9, 8));
+    EXPECT_EQ(Model.Count(), 2);
+    EXPECT_EQ(Model.Relationships()->Count(), 1);
+}
+
+TEST_F(LinkTest, AFailingPushLeavesTheModelUsable) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    Link(a, b);
+    TGtWeekCalendar* week = Calendar.WeekCalendar();
+    for (TGtWeekDay d : {wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday})
+        week->Days(d)->SetDayKind(dkRestDay);
+    EXPECT_ANY_THROW(a->MoveTo(Jan(8, 8))); // no working time left anywhere
+    for (TGtWeekDay d : {wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday})
+        week->Days(d)->SetDayKind(dkWorkDay);
+    a->MoveTo(Jan(15, 8));
+    EXPECT_EQ(b->StartTime(), Jan(16, 8));
+}
+
 // A linked pair made kin afterwards: the successor moved under its own predecessor.
 TEST_F(LinkTest, LinkedTaskMovedUnderItsPredecessorStillSettles) {
     TGtTask* p = Task(Jan(1, 8), 8);
