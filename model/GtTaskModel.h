@@ -24,7 +24,38 @@ enum : std::uint8_t {
     mcRelationships = 5,
 };
 
-class TGtCustomModel : public TComponent, public IGtNotifier {
+// The model as an interface; nothing in the system needs more than the class itself.
+class IGtTaskModel {
+public:
+    virtual ~IGtTaskModel() = default;
+    virtual TGtTask* AddTask() = 0;
+    virtual TGtTask* AddChildTask(TGtTask* AParent) = 0;
+    virtual void DeleteTask(TGtTask* ATask) = 0;
+    virtual TGtRelationShip* JoinRelationshipByID(int APredecessorID, int ASuccessorID, bool& Joined,
+                                                  TGtTaskDependency AKind = ndFS) = 0;
+    virtual TGtRelationShip* JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
+                                              TGtTaskDependency AKind = ndFS) = 0;
+    virtual TGtTask* FirstChild(const TGtTask* ATask) = 0;
+    virtual TGtTask* First() = 0;
+    virtual TGtTask* LastChild(const TGtTask* ATask) = 0;
+    virtual TGtTask* Last() = 0;
+    virtual TGtTask* NextChild(const TGtTask* AParent, const TGtTask* AChild) = 0;
+    virtual TGtTask* Next(const TGtTask* ATask) = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const = 0;
+    virtual TGtTask* PriorChild(const TGtTask* AParent, const TGtTask* AChild) = 0;
+    virtual TGtTask* Prior(const TGtTask* ATask) = 0;
+    virtual TGtRelationshipsClass GetRelationshipsClass() = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const = 0;
+    virtual TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const = 0;
+    virtual TGtTaskClass GetTaskClass() = 0;
+    virtual bool ContainsTask(const TGtTask* ATask) = 0;
+    virtual void MoveTask(TGtTask* ATask, TGtTask* ANewParent) = 0;
+    virtual void SplitDuration(TGtDuration* ASegment, TDateTime AMoment) = 0;
+    virtual void SplitTask(TGtTask* ATask, TDateTime AMoment) = 0;
+};
+
+class TGtCustomModel : public TComponent, public IGtNotifier, public IGtTaskModel {
 public:
     explicit TGtCustomModel(TComponent* AOwner = nullptr);
     // The set class event is consulted in the constructor, so it is given here.
@@ -39,18 +70,18 @@ public:
     virtual void DoRelationshipChanging(TGtTask* APredecessor, TGtTask* ASuccessor, TGtRelationOperation AOperation,
                                         TGtTaskDependency AKind, bool& Apply);
     virtual void DoTaskChanged(TGtTask* ATask, std::uint8_t Kind);
-    virtual TGtTaskClass GetTaskClass();
+    TGtTaskClass GetTaskClass() override;
     virtual bool CanJoin(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     virtual bool CanRemove(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
-    virtual TGtTask* AddTask();
+    TGtTask* AddTask() override;
     // Raises EGtError when AParent is given but is no task of this model.
-    virtual TGtTask* AddChildTask(TGtTask* AParent);
+    TGtTask* AddChildTask(TGtTask* AParent) override;
     virtual void DeleteRelationship(TGtRelationShip* ARelationship);
-    virtual void DeleteTask(TGtTask* ATask);
-    virtual bool ContainsTask(const TGtTask* ATask);
+    void DeleteTask(TGtTask* ATask) override;
+    bool ContainsTask(const TGtTask* ATask) override;
     // Makes ATask the last child of ANewParent (none: the last top-level task). Refused when
     // ANewParent is the task itself or one of its descendants.
-    virtual void MoveTask(TGtTask* ATask, TGtTask* ANewParent);
+    void MoveTask(TGtTask* ATask, TGtTask* ANewParent) override;
     virtual void RecalculateAll();
 
     // --- calendar ---
@@ -60,7 +91,7 @@ public:
     // The week calendar of DefaultCalendar, or none.
     TGtWeekCalendar* WeekCalendar() const;
 
-    TGtRelationshipsClass GetRelationshipsClass();
+    TGtRelationshipsClass GetRelationshipsClass() override;
     std::unique_ptr<TGtTask> CreateTask();
     int NextID() { return FNextID++; }
     void SetNextID(int Value) { FNextID = Value; }
@@ -81,33 +112,33 @@ public:
     // --- the tree ---
     int Count();
     TGtTask* Tasks(int Index);
-    TGtTask* First();
-    TGtTask* Last();
-    TGtTask* Next(const TGtTask* ATask);
-    TGtTask* Prior(const TGtTask* ATask);
-    TGtTask* FirstChild(const TGtTask* ATask);
-    TGtTask* LastChild(const TGtTask* ATask);
-    TGtTask* NextChild(const TGtTask* AParent, const TGtTask* AChild);
-    TGtTask* PriorChild(const TGtTask* AParent, const TGtTask* AChild);
+    TGtTask* First() override;
+    TGtTask* Last() override;
+    TGtTask* Next(const TGtTask* ATask) override;
+    TGtTask* Prior(const TGtTask* ATask) override;
+    TGtTask* FirstChild(const TGtTask* ATask) override;
+    TGtTask* LastChild(const TGtTask* ATask) override;
+    TGtTask* NextChild(const TGtTask* AParent, const TGtTask* AChild) override;
+    TGtTask* PriorChild(const TGtTask* AParent, const TGtTask* AChild) override;
     // The first task in pre-order with that identifier; none for a negative one.
     TGtTask* FindTaskByID(int AID);
     void InsertTask(TGtTask* AParent, TGtTask* ATask);
     // Unhooks the task (with its subtree) from its list; it keeps its Parent field.
     bool DetachTask(TGtTask* ATask);
-    void SplitDuration(TGtDuration* ASegment, TDateTime AMoment);
-    void SplitTask(TGtTask* ATask, TDateTime AMoment);
+    void SplitDuration(TGtDuration* ASegment, TDateTime AMoment) override;
+    void SplitTask(TGtTask* ATask, TDateTime AMoment) override;
 
     // --- dependencies ---
     TGtRelationShip* JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
-                                      TGtTaskDependency AKind = ndFS);
+                                      TGtTaskDependency AKind = ndFS) override;
     TGtRelationShip* JoinRelationshipByID(int APredecessorID, int ASuccessorID, bool& Joined,
-                                          TGtTaskDependency AKind = ndFS);
+                                          TGtTaskDependency AKind = ndFS) override;
     void ApplyRelationship(TGtRelationShip* ARelationship);
     void DeleteTaskRelationships(TGtTask* ATask);
-    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const;
-    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const;
-    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const;
-    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const;
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask) const override;
+    TGtRelationshipDynArray GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const override;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask) const override;
+    TGtRelationshipDynArray GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const override;
 
     // --- events ---
     TGtTaskNotify OnAddTask;
