@@ -417,6 +417,7 @@ void TCustomGantt::SetModel(TGtCustomModel* Value) {
     }
     FPainter->ClearTaskInfos();
     FModel = Value;
+    FVisibleCount = -1;
     if (FModel) {
         FModel->AddNotifier(listener);
         FreeNotification(FModel);
@@ -497,7 +498,9 @@ void TCustomGantt::UpdateScrollBars() {
 void TCustomGantt::UpdateVScrollBar() {
     const int ch = ChartHeight();
     const int rowHeight = FOptions->DefaultRowHeight();
-    const long long max = static_cast<long long>(GetVisibleTaskCount()) * rowHeight + ch + 10;
+    if (FVisibleCount < 0)
+        FVisibleCount = GetVisibleTaskCount();
+    const long long max = static_cast<long long>(FVisibleCount) * rowHeight + ch + 10;
     FVScrollBar->SetFieldsDirect(ch, ch, rowHeight,
                                  static_cast<int>(std::clamp<long long>(max, INT32_MIN / 2, INT32_MAX / 2)));
     FVScrollBar->Apply();

@@ -168,7 +168,10 @@ protected:
 private:
     friend void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
     void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
-    void ModelNotify(TObject* Sender) { ModelChanged(Sender); }
+    void ModelNotify(TObject* Sender) {
+        FVisibleCount = -1;
+        ModelChanged(Sender);
+    }
     void CountVisible(TGtTask* aTask, int& Count);
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
@@ -192,6 +195,9 @@ private:
     QImage FBackBuffer;
     bool FBufferValid = false;
     unsigned FBufferGeneration = 0;
+    // Rows for the vertical range, counted again only after the model changed: a scroll step
+    // must not walk the whole tree.
+    int FVisibleCount = -1;
     bool FZoomKeepsCentre = false;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;

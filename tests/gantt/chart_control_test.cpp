@@ -209,3 +209,24 @@ TEST_F(ChartControlTest, DeletingTheSelectedTaskClearsTheSelection) {
     EXPECT_EQ(Chart.Selected(), nullptr);
     EXPECT_EQ(Selections, (std::vector<TGtTask*>{t, nullptr}));
 }
+
+TEST_F(ChartControlTest, VerticalRangeFollowsCollapsingAndAdding) {
+    Task(Mon(8), 8);
+    TGtTask* second = Task(Mon(8), 8);
+    Task(Mon(8), 8);
+    TGtTask* child = Model.AddChildTask(second);
+    Model.AddChildTask(second);
+    Model.AddChildTask(child);
+    Paint();
+    const int ch = Chart.ChartHeight();
+    EXPECT_EQ(Chart.VScrollBar()->Max(), 6 * 25 + ch + 10);
+    second->SetExpanded(false);
+    Paint();
+    EXPECT_EQ(Chart.VScrollBar()->Max(), 3 * 25 + ch + 10);
+    Task(Mon(8), 8);
+    Paint();
+    EXPECT_EQ(Chart.VScrollBar()->Max(), 4 * 25 + ch + 10);
+    // Scrolling alone keeps the range.
+    Bar(Chart, sbVertical)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Chart.VScrollBar()->Max(), 4 * 25 + ch + 10);
+}
