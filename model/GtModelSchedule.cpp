@@ -109,14 +109,23 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     FSchedule.push_back({ATask, Kind, spBegin, propagate, 0, {}});
     if (propagate)
         ++ATask->FActiveFrames;
+    // The model's own steps leave the new frame to the running loop; an edit made by a
+    // handler or an observer is worked off before the handler's call returns, as it would
+    // be if it were the first change.
     if (!FScheduling)
-        RunSchedule();
+        RunSchedule(0);
+    else if (FInHandler)
+        RunSchedule(FSchedule.size() - 1);
 }
 
-void TGtCustomModel::RunSchedule() {
+void TGtCustomModel::RunSchedule(std::size_t ABase) {
+    const bool wasScheduling = FScheduling;
+    const bool wasInHandler = FInHandler;
+    const TGtTask* stepTask = FStepTask;
     FScheduling = true;
+    FInHandler = false;
     try {
-        while (!FSchedule.empty()) {
+        while (FSchedule.size() > ABase) {
             const size_t top = FSchedule.size() - 1;
             if (FSchedule[top].Phase == spDone) {
                 FSchedule.pop_back();
@@ -125,16 +134,31 @@ void TGtCustomModel::RunSchedule() {
             ScheduleStep(top);
         }
     } catch (...) {
+        // The failure leaves every change under way, as an exception unwinds them all.
         for (TScheduleFrame& f : FSchedule)
             if (f.Task)
                 f.Task->FActiveFrames = 0;
         FSchedule.clear();
         FScheduling = false;
+        FInHandler = false;
         FStepTask = nullptr;
         throw;
     }
-    FScheduling = false;
-    FStepTask = nullptr;
+    FScheduling = wasScheduling;
+    FInHandler = wasInHandler;
+    FStepTask = wasScheduling ? stepTask : nullptr;
+}
+
+void TGtCustomModel::RaiseTaskChanged(TGtTask* ATask, bool AObservers) {
+    FInHandler = true;
+    struct TLeave {
+        bool& Flag;
+        ~TLeave() { Flag = false; }
+    } leave{FInHandler};
+    if (AObservers)
+        Changed(mcTaskChanged);
+    else if (OnTaskChanged)
+        OnTaskChanged(this, ATask);
 }
 
 void TGtCustomModel::ScheduleStep(std::size_t AFrame) {
@@ -187,12 +211,11 @@ void TGtCustomModel::ScheduleStep(std::size_t AFrame) {
         return;
     case spTaskChanged:
         f.Phase = spNotify;
-        if (OnTaskChanged)
-            OnTaskChanged(this, task);
+        RaiseTaskChanged(task, false);
         return;
     case spNotify:
         f.Phase = spDone;
-        Changed(mcTaskChanged);
+        RaiseTaskChanged(task, true);
         return;
     default:
         f.Phase = spDone;

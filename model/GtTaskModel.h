@@ -166,7 +166,9 @@ private:
         std::size_t Index;
         TGtRelationshipDynArray Rels;
     };
-    void RunSchedule();
+    // Works off the frames above ABase.
+    void RunSchedule(std::size_t ABase);
+    void RaiseTaskChanged(TGtTask* ATask, bool AObservers);
     void ScheduleStep(std::size_t AFrame);
     void EndPropagation(std::size_t AFrame);
     void GrowParent(TGtTask* ATask, bool AStart);
@@ -199,6 +201,7 @@ private:
     std::vector<TGtTask*> FDeleting; // roots of the deletions under way
     std::vector<TScheduleFrame> FSchedule;
     bool FScheduling = false;
+    bool FInHandler = false; // OnTaskChanged or the observers are running
     const TGtTask* FStepTask = nullptr;
 };
 

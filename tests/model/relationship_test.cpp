@@ -296,6 +296,26 @@ TEST_F(LinkTest, HandlersMayDeleteTasksWhilePushesAreUnderWay) {
     EXPECT_EQ(Model.Relationships()->Count(), 1);
 }
 
+TEST_F(LinkTest, AnEditMadeByAHandlerIsScheduledBeforeTheHandlerReturns) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtTask* x = Task(Jan(1, 8), 8);
+    TGtTask* y = Task(Jan(2, 8), 8);
+    Link(a, b);
+    Link(x, y);
+    bool once = false;
+    Model.OnTaskChanged = TGtTaskNotify::FromCallable([&](TObject*, TGtTask* t) {
+        if (t != b || once)
+            return;
+        once = true;
+        x->MoveTo(Jan(15, 8));
+        EXPECT_EQ(y->StartTime(), Jan(16, 8)); // already pushed
+    });
+    a->MoveTo(Jan(8, 8));
+    EXPECT_TRUE(once);
+    EXPECT_EQ(b->StartTime(), Jan(9, 8));
+}
+
 TEST_F(LinkTest, AFailingPushLeavesTheModelUsable) {
     TGtTask* a = Task(Jan(1, 8), 8);
     TGtTask* b = Task(Jan(2, 8), 8);
