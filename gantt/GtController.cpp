@@ -99,6 +99,13 @@ void TGtActionController::SetState(TGtActionState Value) {
     SetCursor(cursor);
 }
 
+void TGtActionController::StartBlast() {
+    // The split waits for a press; Escape, which cancels it, goes to the focused widget.
+    if (FGantt)
+        FGantt->setFocus(Qt::OtherFocusReason);
+    SetState(asBlast);
+}
+
 void TGtActionController::ClipToChart() {
     if (!FGantt)
         return;
@@ -187,6 +194,7 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
     DrawFeedback();
     FCurrentPoint = TPoint{X, Y};
     const TGtActionState state = FState;
+    const bool pressed = FMouseDown;
     // The gesture is over before the model hears of it: its notification repaints the chart
     // and may reach code that starts a new gesture.
     if (Button == Qt::LeftButton)
@@ -233,6 +241,10 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
             SetCompleteByDate(d, FGantt->XToDate(FCurrentPoint.X));
         break;
     case asBlast:
+        // Only the release of a press made in the split state splits: another button, or a
+        // press that did not reach the chart, would act on a stale press point.
+        if (Button != Qt::LeftButton || !pressed)
+            break;
         if (TGtDuration* d = FPainter->DurationAt(FDownPoint); d && d->Hours() > 1)
             SplitDuration(d, FGantt->XToDate(FCurrentPoint.X));
         break;

@@ -47,7 +47,7 @@ public:
     virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // The split state: a guide line follows the mouse, the next press and release splits.
-    virtual void StartBlast() { SetState(asBlast); }
+    virtual void StartBlast();
     // The chart lost the focus or the mouse: the release will never come, so the press is
     // forgotten as well.
     void Abort();

@@ -44,6 +44,8 @@ TfmGtHintWindow::TfmGtHintWindow(QWidget* AOwner)
                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
       FUi(std::make_unique<Ui::fmGtHintWindow>()) {
     FUi->setupUi(this);
+    // The designed place on the screen; the window stays there.
+    move(344, 275);
     // Clicks fall through to whatever lies beneath, and showing it never steals the focus.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

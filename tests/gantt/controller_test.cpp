@@ -249,6 +249,23 @@ TEST_F(ControllerTest, BlastSplitsTheSegmentUnderThePress) {
     EXPECT_EQ(small->TotalHours(), 1);
 }
 
+TEST_F(ControllerTest, OnlyAPressMadeInTheSplitStateSplits) {
+    TGtTask* t = Task(Mon(8), 16);
+    Paint();
+    // An earlier press leaves its point behind.
+    Press(30, BarY(0));
+    Release(30, BarY(0));
+    Chart.StartBlast();
+    QTest::mouseClick(&Chart, Qt::RightButton, Qt::NoModifier, QPoint(20, BarY(0)));
+    EXPECT_EQ(t->Durations()->Count(), 1) << "a right click ends the split state without splitting";
+    EXPECT_EQ(Controller().State(), asNone);
+    Chart.StartBlast();
+    QTest::keyClick(&Chart, Qt::Key_Escape);
+    EXPECT_EQ(Controller().State(), asNone);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(t->Durations()->Count(), 1);
+}
+
 TEST_F(ControllerTest, EscapeEndsTheGestureCleanly) {
     TGtTask* t = Task(Mon(8), 8);
     Paint();
