@@ -1,0 +1,700 @@
+#include "app/uMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+
+#include <chrono>
+
+#include "app/kwAssociatedExec.h"
+#include "app/kwColorBox.h"
+#include "app/uComputeTesting.h"
+#include "app/ui_uMain.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+const char* const SMakerPage = "https://github.com/morvane/kwGantt";
+
+// Enumeration names, in ordinal order, as the lists show them.
+const char* const ZoomNames[] = {"vzDayHour",   "vzDay6Hour", "vzDay12Hour", "vzWeekDay",  "vzWeek2Day",
+                                 "vzMonthDay",  "vzMonth2Day", "vzMonthWeek", "vzYearWeek", "vzYear2Week",
+                                 "vzYearMonth", "vzYear2Month", "vzQuarter",  "vzHalfYear"};
+const char* const PaintStyleNames[] = {"tsHorizontal", "tsVertical", "tsFDiagonal", "tsBDiagonal",
+                                       "tsCross",      "tsDiagCross", "tsSolid",    "tsGradient"};
+const char* const TextAlignNames[] = {"taLeft", "taTop", "taRight"};
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+QString Q(const char* S) { return QString::fromUtf8(S); }
+
+// The platform's default date-time text: the locale's short date and time.
+QString DateTimeText(TDateTime Value) {
+    const kwg::TDateParts p = kwg::DecodeDateTime(Value);
+    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
+    return QLocale::system().toString(dt, QLocale::ShortFormat);
+}
+
+// Message texts end their lines with "\r"; the toolkit's boxes break lines at "\n".
+QString DisplayText(QString Text) {
+    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Text;
+}
+
+QIcon StdIcon(QStyle::StandardPixmap Which) { return QApplication::style()->standardIcon(Which); }
+
+} // namespace
+
+TfmMain::TfmMain(QWidget* Parent)
+    : QMainWindow(Parent), ui(std::make_unique<Ui::TfmMain>()), FComponents(std::make_unique<TComponent>()) {
+    ui->setupUi(this);
+    // The edit boxes of the number fields keep their designer names.
+    const std::pair<QSpinBox*, const char*> edits[] = {{ui->edtHour, "Edit1"},
+                                                       {ui->edtUnitWidth, "edtUnitWidth1"},
+                                                       {ui->udTaskHeight, "edtTaskHeight"},
+                                                       {ui->edtCompleteRate, "edtCompleteRate1"}};
+    for (const auto& [spin, name] : edits)
+        if (auto* edit = spin->findChild<QLineEdit*>())
+            edit->setObjectName(QString::fromLatin1(name));
+    ui->PageControl1->tabBar()->setExpanding(false);
+
+    FkwGantt1 = std::make_unique<TkwGantt>(nullptr, ui->centralwidget);
+    FkwGantt1->setObjectName(QStringLiteral("kwGantt1"));
+    FkwGantt1->SetName("kwGantt1");
+    ui->MainLayout->addWidget(FkwGantt1.get(), 1);
+
+    FGtCalendar1 = new TGtCalendar(FComponents.get());
+    FGtCalendar1->SetName("GtCalendar1");
+    FGtSimpleModel1 = new TGtSimpleModel(FComponents.get());
+    FGtSimpleModel1->SetName("GtSimpleModel1");
+    FkwXMLDoc = new TkwXMLDocument(FComponents.get());
+    FkwXMLDoc->SetName("kwXMLDoc");
+    FGtAdapter1 = new TGtAdapter(FComponents.get());
+    FGtAdapter1->SetName("GtAdapter1");
+
+    Dialogs.MessageBox = [this](const QString& Title, const QString& Text, QMessageBox::Icon Icon,
+                                QMessageBox::StandardButtons Buttons) {
+        QMessageBox box(Icon, Title, DisplayText(Text), Buttons, this);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+    Dialogs.InputBox = [this](const QString& Title, const QString& Prompt, QString& Value) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, Title, Prompt, QLineEdit::Normal, Value, &ok);
+        if (ok)
+            Value = text;
+        return ok;
+    };
+    Dialogs.OpenFileName = [this] {
+        return QFileDialog::getOpenFileName(this, tr("Open"), QString(), QStringLiteral("vaZoruder (*.xmlprj)"));
+    };
+    Dialogs.SaveFileName = [this] {
+        QFileDialog dialog(this, tr("Save As"), QString(), QStringLiteral("vaZoruder (*.xmlprj)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xmlprj"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                       : QString();
+    };
+    Dialogs.ShowError = [this](const QString& Message) { QMessageBox::critical(this, windowTitle(), Message); };
+    Dialogs.OpenUrl = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
+    Dialogs.ShowModal = [](TfmComputeTesting& Window) { Window.exec(); };
+
+    CreateActions();
+    CreateToolBars();
+    CreatePopupMenu();
+    LoadFormComponents();
+    ConnectControls();
+    BindModel(FGtSimpleModel1);
+
+    FComputeTesting = std::make_unique<TfmComputeTesting>(this);
+    FComputeTesting->SetCalendar(FGtCalendar1);
+}
+
+TfmMain::~TfmMain() {
+    FComputeTesting.reset();
+    BindModel(nullptr);
+    // The chart watches the model and the calendar: it goes before them.
+    FkwGantt1.reset();
+    FComponents.reset();
+}
+
+QAction* TfmMain::Action(const char* Name) const { return findChild<QAction*>(QString::fromLatin1(Name)); }
+
+// The stored property values of the form's components, in one place, then their loaded hooks.
+void TfmMain::LoadFormComponents() {
+    FFormLoading = true;
+    FComponents->BeginLoad();
+    FkwGantt1->BeginLoad();
+
+    TGtDefaultWorkTime* work = FGtCalendar1->DefaultWorkTime();
+    work->SetFrom1(0.291666666666667);
+    work->SetTo1(0.458333333333333);
+    work->SetFrom2(0.541666666666667);
+    work->SetTo2(0.708333333333333);
+    work->SetWorktimePerDay(8);
+    work->SetWorktimePerWeek(40);
+    work->SetWorktimePerMonth(160);
+    work->SetWorktimePerYear(1920);
+
+    FGtSimpleModel1->SetDefaultCalendar(FGtCalendar1);
+
+    TkwGantt* chart = FkwGantt1.get();
+    chart->SetBorderStyle(bsSingle);
+    chart->SetDefaultCalendar(FGtCalendar1);
+    chart->SetModel(FGtSimpleModel1);
+    chart->SetTaskDependency(ndFS);
+    chart->SetViewZoom(vzMonthDay);
+
+    TGtOptions* options = chart->Options();
+    options->SetAutoShowTaskInfo(false);
+    options->SetBackground(clInfoBk);
+    options->SetCompleteRateColor(clBlack);
+    options->SetDefaultRowHeight(25);
+    options->SetDrawTaskContexts({tsLineBar, tsText, tsDepend});
+    options->SetLinkColor(clBlue);
+    options->SetParentTaskColor(clBlack);
+    options->ProjectDateLine()->SetColor(clBlue);
+    options->ProjectDateLine()->SetVisible(true);
+    options->SetTaskBarHeight(8);
+    options->SetTaskDefaultColor(clBlue);
+    options->SetTaskStartColor(clNavy);
+    options->SetTaskEndColor(clLime);
+    TGtFont taskFont;
+    taskFont.AssignFont(*options->TaskFont());
+    taskFont.SetName("Times New Roman");
+    taskFont.SetHeight(-10);
+    options->SetTaskFont(&taskFont);
+    options->SetTaskPaintStyle(tsSolid);
+    options->SetTaskTextAlign(taTop);
+
+    TGtTimeline* timeline = chart->Timeline();
+    timeline->SetBackground(14215660);
+    timeline->BoundaryLine()->SetColor(clGray);
+    timeline->BoundaryLine()->SetVisible(true);
+    TGtFont headerFont;
+    headerFont.AssignFont(*timeline->Font());
+    headerFont.SetColor(clBlack);
+    headerFont.SetHeight(-12);
+    headerFont.SetName("\xE5\xAE\x8B\xE4\xBD\x93");
+    timeline->SetFont(&headerFont);
+    timeline->SetHeight(34);
+    timeline->SetHiddenDays(0);
+    timeline->SetHiddenHours(0);
+    timeline->SetLineColor(clGray);
+    timeline->SetStartDate(39356.125);
+    timeline->Timeout()->SetColor(14737632);
+    timeline->Timeout()->SetVisible(true);
+    timeline->TodayLine()->SetColor(clRed);
+    timeline->TodayLine()->SetVisible(true);
+    timeline->SetUnitWidth(28);
+
+    for (auto [bar, large, max, page, small] : {std::tuple{chart->HScrollBar(), 882, 1069, 882, 28},
+                                               std::tuple{chart->VScrollBar(), 519, 529, 519, 25}}) {
+        bar->SetMax(max);
+        bar->SetPageSize(page);
+        bar->SetLargeChange(large);
+        bar->SetSmallChange(small);
+        bar->SetVisible(true);
+    }
+
+    FkwXMLDoc->SetIndent(8);
+    FkwXMLDoc->SetXMLVersion("1.0");
+    TkwxmlEntitys entities;
+    entities.Add("&lt;", "<");
+    entities.Add("&gt;", ">");
+    entities.Add("&quot;", "\"");
+    entities.Add("&apos;", "'");
+    entities.Add("&amp;", "&");
+    FkwXMLDoc->SetEntitys(&entities);
+
+    FGtAdapter1->SetGantt(chart);
+    FGtAdapter1->SetModel(FGtSimpleModel1);
+    FGtAdapter1->SetxmlDocument(FkwXMLDoc);
+    TGtProject* project = FGtAdapter1->Project();
+    project->SetCreationDate(39115.8768836227);
+    project->SetAuthor("morvane");
+    project->SetCompany("vaZoruder");
+
+    FkwGantt1->EndLoad();
+    FComponents->EndLoad();
+    FFormLoading = false;
+}
+
+void TfmMain::CreateActions() {
+    struct TSpec {
+        QAction* Action;
+        bool InActionList1;
+        QStyle::StandardPixmap Glyph;
+    };
+    const TSpec specs[] = {
+        {ui->actNewProject, false, QStyle::SP_FileIcon},
+        {ui->actSaveProject, false, QStyle::SP_DialogSaveButton},
+        {ui->Action1, false, QStyle::SP_ComputerIcon},
+        {ui->actBlastDuration, false, QStyle::SP_MediaSeekForward},
+        {ui->FileOpen1, true, QStyle::SP_DialogOpenButton},
+        {ui->FileSaveAs1, true, QStyle::SP_DriveFDIcon},
+        {ui->actTaskInfo, true, QStyle::SP_MessageBoxInformation},
+        {ui->actReplaceTaskName, true, QStyle::SP_FileDialogContentsView},
+        {ui->actCreateSubTask, true, QStyle::SP_FileDialogNewFolder},
+        {ui->actDeleteTask, true, QStyle::SP_TrashIcon},
+        {ui->actCreateTask, true, QStyle::SP_FileDialogStart},
+        {ui->actClearAllTasks, true, QStyle::SP_DialogResetButton},
+    };
+    for (const TSpec& s : specs) {
+        s.Action->setIcon(StdIcon(s.Glyph));
+        (s.InActionList1 ? FActionList1 : FActionManager1).push_back(s.Action);
+        // Shortcuts work wherever the focus is in the window.
+        addAction(s.Action);
+    }
+    const std::pair<QAction*, void (TfmMain::*)()> handlers[] = {
+        {ui->actNewProject, &TfmMain::actNewProjectExecute},
+        {ui->actSaveProject, &TfmMain::actSaveProjectExecute},
+        {ui->Action1, &TfmMain::Action1Execute},
+        {ui->actBlastDuration, &TfmMain::actBlastDurationExecute},
+        {ui->FileOpen1, &TfmMain::FileOpen1Execute},
+        {ui->FileSaveAs1, &TfmMain::FileSaveAs1Execute},
+        {ui->actTaskInfo, &TfmMain::actTaskInfoExecute},
+        {ui->actReplaceTaskName, &TfmMain::actReplaceTaskNameExecute},
+        {ui->actCreateSubTask, &TfmMain::actCreateSubTaskExecute},
+        {ui->actDeleteTask, &TfmMain::actDeleteTaskExecute},
+        {ui->actCreateTask, &TfmMain::actCreateTaskExecute},
+        {ui->actClearAllTasks, &TfmMain::actClearAllTasksExecute},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this, [this, h = handler] { Guard([this, h] { (this->*h)(); }); });
+}
+
+void TfmMain::CreateToolBars() {
+    // A toolbar item with a caption of its own is a stand-in that follows its action.
+    auto add = [this](QToolBar* Bar, QAction* Source, const char* Caption) {
+        if (!Caption) {
+            Bar->addAction(Source);
+            return;
+        }
+        auto* item = new QAction(Source->icon(), QString::fromUtf8(Caption), Bar);
+        item->setObjectName(Source->objectName() + QStringLiteral("Item"));
+        item->setEnabled(Source->isEnabled());
+        connect(item, &QAction::triggered, Source, &QAction::trigger);
+        connect(Source, &QAction::changed, item, [item, Source] { item->setEnabled(Source->isEnabled()); });
+        Bar->addAction(item);
+    };
+    auto make = [this](QWidget* Page, const char* Name) {
+        auto* bar = new QToolBar(Page);
+        bar->setObjectName(QString::fromLatin1(Name));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->setIconSize(QSize(16, 16));
+        Page->layout()->addWidget(bar);
+        // The layout's closing spacer goes after the toolbar.
+        auto* box = static_cast<QBoxLayout*>(Page->layout());
+        box->insertWidget(0, bar);
+        return bar;
+    };
+    FProjectToolBar = make(ui->TabSheet6, "ActionToolBar1");
+    add(FProjectToolBar, ui->actNewProject, nullptr);
+    add(FProjectToolBar, ui->actSaveProject, "&Save Current Project");
+    FProjectToolBar->addSeparator();
+    add(FProjectToolBar, ui->FileOpen1, nullptr);
+    add(FProjectToolBar, ui->FileSaveAs1, nullptr);
+    FProjectToolBar->addSeparator();
+    add(FProjectToolBar, ui->Action1, "&Calc test");
+
+    FTaskToolBar = make(ui->TabSheet7, "ActionToolBar2");
+    add(FTaskToolBar, ui->actTaskInfo, "&Task Information");
+    add(FTaskToolBar, ui->actReplaceTaskName, nullptr);
+    add(FTaskToolBar, ui->actBlastDuration, "&Blast Duration");
+    add(FTaskToolBar, ui->actCreateTask, "Cr&eate Task");
+    add(FTaskToolBar, ui->actCreateSubTask, "&Create sub task");
+    add(FTaskToolBar, ui->actDeleteTask, "&Delete Task");
+    add(FTaskToolBar, ui->actClearAllTasks, "C&lear all tasks");
+
+    ui->btnExit->setIcon(StdIcon(QStyle::SP_DialogCloseButton));
+    ui->btnWeb->setIcon(StdIcon(QStyle::SP_DirHomeIcon));
+    ui->btnZoomIn->setIcon(StdIcon(QStyle::SP_ArrowUp));
+    ui->btnZoomIn->setText(QStringLiteral("+"));
+    ui->btnZoomOut->setIcon(StdIcon(QStyle::SP_ArrowDown));
+    ui->btnZoomOut->setText(QStringLiteral("-"));
+}
+
+void TfmMain::CreatePopupMenu() {
+    FPopupMenu1 = new QMenu(this);
+    FPopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FPopupMenu1->addAction(ui->actCreateTask);
+    FPopupMenu1->addSeparator();
+    FPopupMenu1->addAction(ui->actReplaceTaskName);
+    FPopupMenu1->addAction(ui->actDeleteTask);
+    FPopupMenu1->addAction(ui->actCreateSubTask);
+    FPopupMenu1->addSeparator();
+    FPopupMenu1->addAction(ui->actTaskInfo);
+    FPopupMenu1->addSeparator();
+    FPopupMenu1->addAction(ui->actClearAllTasks);
+    FkwGantt1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FkwGantt1.get(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { FPopupMenu1->popup(FkwGantt1->mapToGlobal(At)); });
+}
+
+void TfmMain::ConnectControls() {
+    auto guarded = [this](auto Handler) { return [this, Handler](auto&&...) { Guard(Handler); }; };
+    connect(ui->btnZoomIn, &QToolButton::clicked, this, guarded([this] { btnZoomInClick(); }));
+    connect(ui->btnZoomOut, &QToolButton::clicked, this, guarded([this] { btnZoomOutClick(); }));
+    connect(ui->btnExit, &QToolButton::clicked, this, guarded([this] { btnExitClick(); }));
+    connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
+    connect(ui->cbViewTypes, &QComboBox::activated, this, [this](int Index) {
+        Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
+    });
+
+    // Settings panels: each change is a change of the project.
+    auto setting = [this](auto Apply) {
+        return [this, Apply](auto... Value) {
+            Guard([&] {
+                Apply(Value...);
+                FModified = true;
+            });
+        };
+    };
+    TGtOptions* options = FkwGantt1->Options();
+    TGtTimeline* timeline = FkwGantt1->Timeline();
+    connect(ui->cbxWorkareaColor, &TColorBox::ColorChanged, this,
+            setting([options](TColor C) { options->SetBackground(C); }));
+    connect(ui->cbxTaskColor, &TColorBox::ColorChanged, this,
+            setting([options](TColor C) { options->SetTaskDefaultColor(C); }));
+    // Stored without repainting: the next paint shows them.
+    connect(ui->cbxStartColor, &TColorBox::ColorChanged, this,
+            setting([options](TColor C) { options->SetTaskStartColor(C); }));
+    connect(ui->cbxEndColor, &TColorBox::ColorChanged, this,
+            setting([options](TColor C) { options->SetTaskEndColor(C); }));
+    connect(ui->cbxProjectLine, &TColorBox::ColorChanged, this,
+            setting([options](TColor C) { options->ProjectDateLine()->SetColor(C); }));
+    connect(ui->cbxTaskStyle, &QComboBox::activated, this,
+            setting([options](int Index) { options->SetTaskPaintStyle(Index); }));
+    connect(ui->cbxTaskTextAlign, &QComboBox::activated, this,
+            setting([options](int Index) { options->SetTaskTextAlign(Index); }));
+    connect(ui->cbProjectLine, &QCheckBox::clicked, this,
+            setting([options](bool On) { options->ProjectDateLine()->SetVisible(On); }));
+    connect(ui->cbYearBoundaryVisible, &QCheckBox::clicked, this,
+            setting([timeline](bool On) { timeline->BoundaryLine()->SetVisible(On); }));
+    connect(ui->cbTodayline, &QCheckBox::clicked, this,
+            setting([timeline](bool On) { timeline->TodayLine()->SetVisible(On); }));
+    connect(ui->cbTimeout, &QCheckBox::clicked, this,
+            setting([timeline](bool On) { timeline->Timeout()->SetVisible(On); }));
+    connect(ui->edtUnitWidth, &QSpinBox::valueChanged, this, [this](int Position) {
+        Guard([this, Position] { edtUnitWidthChanging(Position); });
+    });
+    connect(ui->udTaskHeight, &QSpinBox::textChanged, this,
+            [this](const QString& Text) { Guard([this, &Text] { edtTaskHeightChange(Text); }); });
+    connect(ui->edtCompleteRate, &QSpinBox::valueChanged, this, [this] { Guard([this] { edtCompleteRate1Change(); }); });
+    for (QRadioButton* button : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
+        connect(button, &QRadioButton::clicked, this, [this, button] { Guard([this, button] { RadioButtonClick(button); }); });
+
+    TkwGantt* chart = FkwGantt1.get();
+    chart->OnSelectedChange = TGtTaskNotify::Bind<&TfmMain::kwGantt1SelectedChange>(this);
+    chart->OnZoomChanged = TNotifyEvent::Bind<&TfmMain::kwGantt1ZoomChanged>(this);
+    chart->OnHScroll = TGtScrollEvent::Bind<&TfmMain::kwGantt1HScroll>(this);
+    chart->OnDblClickTask = TOnDblClickTask::Bind<&TfmMain::kwGantt1DblClickTask>(this);
+    chart->OnDblClickLink = TOnDblClickLink::Bind<&TfmMain::kwGantt1DblClickLink>(this);
+    chart->SetOnDrawTask(TGtDrawTaskEvent::Bind<&TfmMain::DrawTask>(this));
+}
+
+void TfmMain::BindModel(TGtSimpleModel* Model) {
+    const TNotifyEvent listener = TNotifyEvent::Bind<&TfmMain::ModelChanged>(this);
+    if (FGtSimpleModel1 && FGtSimpleModel1 != Model)
+        FGtSimpleModel1->RemoveNotifier(listener);
+    if (Model)
+        Model->AddNotifier(listener);
+}
+
+void TfmMain::ModelChanged(TObject*) { FModified = true; }
+
+void TfmMain::DrawTask(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {}
+
+void TfmMain::Guard(const std::function<void()>& Handler) {
+    try {
+        Handler();
+    } catch (const std::exception& E) {
+        ReportError(E);
+    }
+}
+
+void TfmMain::ReportError(const std::exception& E) {
+    if (Dialogs.ShowError)
+        Dialogs.ShowError(QString::fromUtf8(E.what()));
+}
+
+// --- start -----------------------------------------------------------------------------------
+
+void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool RegisterAssociation) {
+    TkwGantt* chart = FkwGantt1.get();
+    {
+        const QSignalBlocker b1(ui->cbViewTypes), b2(ui->cbxTaskStyle), b3(ui->cbxTaskTextAlign);
+        ui->cbViewTypes->clear();
+        for (const char* name : ZoomNames)
+            ui->cbViewTypes->addItem(QString::fromLatin1(name));
+        ui->cbViewTypes->setCurrentIndex(chart->ViewZoom());
+        ui->cbxTaskStyle->clear();
+        for (const char* name : PaintStyleNames)
+            ui->cbxTaskStyle->addItem(QString::fromLatin1(name));
+        ui->cbxTaskStyle->setCurrentIndex(chart->Options()->TaskPaintStyle());
+        ui->cbxTaskTextAlign->clear();
+        for (const char* name : TextAlignNames)
+            ui->cbxTaskTextAlign->addItem(QString::fromLatin1(name));
+        ui->cbxTaskTextAlign->setCurrentIndex(chart->Options()->TaskTextAlign());
+    }
+    SettingsToControls();
+
+    FRandom.seed(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    const TDateTime start = kwg::DateOf(chart->Now()) - 1;
+    chart->Timeline()->SetStartDate(start);
+    {
+        const QSignalBlocker block(ui->edtDate);
+        const kwg::TDateParts p = kwg::DecodeDateTime(start);
+        ui->edtDate->setDate(QDate(p.Year, p.Month, p.Day));
+    }
+    SetCurrentFile(NoName);
+    kwGantt1SelectedChange(chart, nullptr);
+
+    // The project-file start-up steps.
+    if (RegisterAssociation) {
+        const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+        RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, "");
+    }
+    if (!Arguments.empty() && QFileInfo(Q(Arguments.front())).isFile()) {
+        Guard([&] {
+            Open(Arguments.front());
+            SetCurrentFile(Arguments.front());
+        });
+    }
+    FModified = false;
+}
+
+void TfmMain::SettingsToControls() {
+    TkwGantt* chart = FkwGantt1.get();
+    TGtOptions* options = chart->Options();
+    TGtTimeline* timeline = chart->Timeline();
+    const QSignalBlocker b1(ui->cbxWorkareaColor), b2(ui->cbxStartColor), b3(ui->cbxEndColor),
+        b4(ui->cbxTaskColor), b5(ui->cbxProjectLine), b6(ui->edtUnitWidth), b7(ui->cbViewTypes),
+        b8(ui->cbxTaskStyle), b9(ui->cbxTaskTextAlign), b10(ui->udTaskHeight);
+    ui->cbxWorkareaColor->SetSelected(options->Background());
+    ui->cbxStartColor->SetSelected(options->TaskStartColor());
+    ui->cbxEndColor->SetSelected(options->TaskEndColor());
+    ui->cbxTaskColor->SetSelected(options->TaskDefaultColor());
+    ui->cbxProjectLine->SetSelected(options->ProjectDateLine()->Color());
+    ui->cbProjectLine->setChecked(options->ProjectDateLine()->Visible());
+    QRadioButton* radios[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4};
+    radios[chart->TaskDependency()]->setChecked(true);
+
+    // What a project file carries beyond the step's list shows in its controls too, so that
+    // the panels never contradict the chart after an open.
+    ui->cbYearBoundaryVisible->setChecked(timeline->BoundaryLine()->Visible());
+    ui->cbTodayline->setChecked(timeline->TodayLine()->Visible());
+    ui->cbTimeout->setChecked(timeline->Timeout()->Visible());
+    ui->edtUnitWidth->setValue(timeline->UnitWidth());
+    FLastUnitWidth = timeline->UnitWidth();
+    ui->cbViewTypes->setCurrentIndex(chart->ViewZoom());
+    if (ui->cbxTaskStyle->count() > 0)
+        ui->cbxTaskStyle->setCurrentIndex(options->TaskPaintStyle());
+    if (ui->cbxTaskTextAlign->count() > 0)
+        ui->cbxTaskTextAlign->setCurrentIndex(options->TaskTextAlign());
+    ui->udTaskHeight->setValue(options->TaskBarHeight());
+}
+
+void TfmMain::SetCurrentFile(const std::string& Name) {
+    FFileName = Name;
+    setWindowTitle(Q(CaptionPrefix) + Q(Name));
+}
+
+// --- control handlers ------------------------------------------------------------------------
+
+void TfmMain::btnZoomInClick() {
+    if (FkwGantt1->ViewZoom() != vzDayHour)
+        FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(FkwGantt1->ViewZoom() - 1));
+}
+
+void TfmMain::btnZoomOutClick() {
+    if (FkwGantt1->ViewZoom() != vzHalfYear)
+        FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(FkwGantt1->ViewZoom() + 1));
+}
+
+void TfmMain::btnExitClick() { close(); }
+
+void TfmMain::btnWebClick() {
+    if (Dialogs.OpenUrl)
+        Dialogs.OpenUrl(QUrl(QString::fromLatin1(SMakerPage)));
+}
+
+void TfmMain::edtUnitWidthChanging(int Position) {
+    if (Position <= 0) {
+        // The change is refused: the up-down goes back to the width in force.
+        const QSignalBlocker block(ui->edtUnitWidth);
+        ui->edtUnitWidth->setValue(FLastUnitWidth);
+        throw EGtError("Error unit width.");
+    }
+    FkwGantt1->Timeline()->SetUnitWidth(Position);
+    FLastUnitWidth = Position;
+    FModified = true;
+}
+
+void TfmMain::edtTaskHeightChange(const QString& Text) {
+    FkwGantt1->Options()->SetTaskBarHeight(kwg::StrToInt(Text.toStdString()));
+    FModified = true;
+}
+
+void TfmMain::edtCompleteRate1Change() {
+    if (TGtTask* task = FkwGantt1->Selected())
+        task->SetCompleteRate(ui->edtCompleteRate->value());
+}
+
+void TfmMain::RadioButtonClick(QObject* Sender) {
+    auto* button = qobject_cast<QRadioButton*>(Sender);
+    if (!button)
+        return;
+    const QString name = button->objectName();
+    const int digit = name.isEmpty() ? -1 : name.back().digitValue();
+    FkwGantt1->SetTaskDependency(static_cast<TGtTaskDependency>(digit - 1));
+    FModified = true;
+}
+
+void TfmMain::kwGantt1SelectedChange(TObject*, TGtTask* aTask) {
+    if (aTask) {
+        const QSignalBlocker block(ui->edtCompleteRate);
+        ui->edtCompleteRate->setValue(aTask->CompleteRate());
+    }
+    ui->edtCompleteRate->setEnabled(aTask != nullptr);
+    for (QAction* action : FActionList1)
+        if (action->property("category").toString() == QLatin1String("taskOperator"))
+            action->setEnabled(aTask != nullptr);
+}
+
+void TfmMain::kwGantt1ZoomChanged(TObject*) {
+    if (FFormLoading)
+        return;
+    const QSignalBlocker block(ui->cbViewTypes);
+    ui->cbViewTypes->setCurrentIndex(FkwGantt1->ViewZoom());
+}
+
+void TfmMain::kwGantt1HScroll(TObject*, TScrollCode, int) {
+    TGtSimpleTimeIterate* it = FkwGantt1->Timeline()->Iterator();
+    const kwg::TDateParts p = kwg::DecodeDateTime(it->CurrentDate());
+    const QSignalBlocker b1(ui->edtDate), b2(ui->edtHour);
+    ui->edtDate->setDate(QDate(p.Year, p.Month, p.Day));
+    ui->edtHour->setValue(it->Hour());
+}
+
+void TfmMain::kwGantt1DblClickTask(TObject*, TGtTask* aTask) {
+    Guard([&] { ShowTaskInformation(aTask); });
+}
+
+void TfmMain::kwGantt1DblClickLink(TObject*, TGtRelationShip* aRelationship) {
+    Guard([&] { FkwGantt1->EditRelationship(aRelationship); });
+}
+
+void TfmMain::closeEvent(QCloseEvent* Event) {
+    bool close = false;
+    Guard([&] { close = CloseQuery(); });
+    if (close)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+bool TfmMain::CloseQuery() {
+    if (FModified)
+        return QuerySaveChanges();
+    return Dialogs.MessageBox(QStringLiteral("Alert"),
+                              QStringLiteral("Are you sure to close the gantt chart demo?\rIf you find bug or request "
+                                             "you can send mail to me!"),
+                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// --- task commands ---------------------------------------------------------------------------
+
+int TfmMain::RandomInt(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
+
+void TfmMain::RandomPlacement(TGtTask* aTask, TGtDuration* aSegment) {
+    const QDate day = ui->edtDate->date();
+    TDateTime d = kwg::EncodeDate(day.year(), day.month(), day.day()) + RandomInt(0, 19) + RandomInt(0, 99) / 100.0;
+    aSegment->SetPeriod(d, d + 1);
+    // Normalising may have merged the segment into another one.
+    TGtDurations* list = aTask->Durations();
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Items(i) == aSegment) {
+            aSegment->SetHours(RandomInt(1, 49));
+            break;
+        }
+}
+
+void TfmMain::actCreateTaskExecute() {
+    TGtTask* task = FGtSimpleModel1->AddTask();
+    FkwGantt1->Options()->NewTaskCreated(task);
+    RandomPlacement(task, task->Durations()->First());
+    for (int n = RandomInt(1, 3); n > 0; --n)
+        RandomPlacement(task, task->Durations()->Add());
+    task->SetText(std::to_string(RandomInt(0, 29)) + "#AHTS80T");
+    const int total = task->TotalHours();
+    task->SetCompletedHours(total > 0 ? RandomInt(0, total - 1) : 0);
+}
+
+void TfmMain::actCreateSubTaskExecute() {
+    if (TGtTask* selected = FkwGantt1->Selected())
+        ShowTaskInformation(FGtSimpleModel1->AddChildTask(selected));
+}
+
+void TfmMain::actDeleteTaskExecute() {
+    if (TGtTask* selected = FkwGantt1->Selected())
+        FGtSimpleModel1->DeleteTask(selected);
+}
+
+void TfmMain::actReplaceTaskNameExecute() {
+    TGtTask* selected = FkwGantt1->Selected();
+    if (!selected)
+        return;
+    QString name = Q(selected->Text());
+    Dialogs.InputBox(QStringLiteral("Replace Task Name"), QStringLiteral("Task Name:"), name);
+    selected->SetText(name.toStdString());
+}
+
+void TfmMain::actTaskInfoExecute() {
+    if (TGtTask* selected = FkwGantt1->Selected())
+        ShowTaskInformation(selected);
+}
+
+void TfmMain::actClearAllTasksExecute() { FGtSimpleModel1->Clear(); }
+
+void TfmMain::actBlastDurationExecute() { FkwGantt1->StartBlast(); }
+
+void TfmMain::Action1Execute() {
+    if (Dialogs.ShowModal)
+        Dialogs.ShowModal(*FComputeTesting);
+}
+
+QString TfmMain::TaskInformationText(TGtTask* aTask) {
+    QString text = QStringLiteral("Task Text := %1\rTask StartTime := %2 \rTask FinishTime := %3\rInterval := %4 "
+                                  "Hours\rCompleteRate := %5\r")
+                       .arg(Q(aTask->Text()), DateTimeText(aTask->StartTime()), DateTimeText(aTask->FinishTime()))
+                       .arg(aTask->TotalHours())
+                       .arg(aTask->CompleteRate());
+    text += QString(80, QLatin1Char('-')) + QLatin1Char('\r');
+    TGtDurations* list = aTask->Durations();
+    for (int i = 0; i < list->Count(); ++i) {
+        TGtDuration* d = list->Items(i);
+        text += QStringLiteral("Duration%1 S => %2 F => %3 Interval := %4 H\r")
+                    .arg(i + 1)
+                    .arg(DateTimeText(d->StartTime()), 20)
+                    .arg(DateTimeText(d->FinishTime()), 20)
+                    .arg(d->Hours());
+    }
+    return text;
+}
+
+void TfmMain::ShowTaskInformation(TGtTask* aTask) {
+    if (!aTask)
+        return;
+    Dialogs.MessageBox(QStringLiteral("Selected Task Infomation.."), TaskInformationText(aTask),
+                       QMessageBox::Information, QMessageBox::Ok);
+}

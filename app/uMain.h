@@ -1,0 +1,182 @@
+#pragma once
+// The workbench's main window: one chart bound to one task model and one calendar, the
+// settings panels, the task commands, the calculator and the project-file commands.
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "adapter/GtAdapter.h"
+#include "calendar/GtCalendar.h"
+#include "gantt/kwGantt.h"
+#include "model/GtModels.h"
+#include "xml/kwXMLDoc.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QUrl;
+class TfmComputeTesting;
+
+namespace Ui {
+class TfmMain;
+}
+
+// Everything the window asks of the user or of the desktop. The defaults show the toolkit's
+// dialogs; tests replace them with scripted answers.
+struct TfmMainDialogs {
+    // Title, text (lines end with "\r"), icon and buttons; answers the button pressed.
+    std::function<QMessageBox::StandardButton(const QString& Title, const QString& Text, QMessageBox::Icon Icon,
+                                              QMessageBox::StandardButtons Buttons)>
+        MessageBox;
+    // Title, prompt and the text to edit; false when cancelled.
+    std::function<bool(const QString& Title, const QString& Prompt, QString& Value)> InputBox;
+    // The chosen file, or empty when cancelled.
+    std::function<QString()> OpenFileName;
+    std::function<QString()> SaveFileName;
+    // The application's error box for a failed command.
+    std::function<void(const QString& Message)> ShowError;
+    std::function<void(const QUrl& Address)> OpenUrl;
+    // Shows the calculator modally.
+    std::function<void(TfmComputeTesting& Window)> ShowModal;
+};
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* NoName = "NoName";
+    static constexpr const char* CaptionPrefix = "kwGantt component demo by morvane-";
+
+    // Builds the form: its controls, its components with their stored values (then their
+    // loaded hooks), actions, toolbars and context menu. FormCreate runs the start steps.
+    explicit TfmMain(QWidget* Parent = nullptr);
+    ~TfmMain() override;
+
+    // The start steps: lists and controls from the settings, the start date, "NoName",
+    // the task commands disabled, the file type registered (RegisterAssociation), and the
+    // project named by Arguments.front() opened when that file exists.
+    void FormCreate(const std::vector<std::string>& Arguments, bool RegisterAssociation = true);
+
+    TfmMainDialogs Dialogs;
+
+    // --- components of the form ---
+    TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
+    TGtSimpleModel* GtSimpleModel1() const { return FGtSimpleModel1; }
+    TkwGantt* kwGantt1() const { return FkwGantt1.get(); }
+    TkwXMLDocument* kwXMLDoc() const { return FkwXMLDoc; }
+    TGtAdapter* GtAdapter1() const { return FGtAdapter1; }
+    QMenu* PopupMenu1() const { return FPopupMenu1; }
+    TfmComputeTesting* ComputeTesting() const { return FComputeTesting.get(); }
+    Ui::TfmMain* Form() const { return ui.get(); }
+    QToolBar* ProjectToolBar() const { return FProjectToolBar; }
+    QToolBar* TaskToolBar() const { return FTaskToolBar; }
+    // The actions feeding the context menu, and those feeding the toolbars only.
+    const std::vector<QAction*>& ActionList1() const { return FActionList1; }
+    const std::vector<QAction*>& ActionManager1() const { return FActionManager1; }
+    QAction* Action(const char* Name) const;
+
+    // --- the current file ---
+    const std::string& FileName() const { return FFileName; }
+    void SetCurrentFile(const std::string& Name);
+    // Changes to tasks or settings since the last save, open or new project.
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+
+    // The settings-to-controls step.
+    void SettingsToControls();
+    // Reseeds the generator behind Create Task (reproducible demonstration tasks).
+    void Randomize(unsigned Seed) { FRandom.seed(Seed); }
+
+    // --- handlers (exceptions propagate; the controls route them to ShowError) ---
+    void btnZoomInClick();
+    void btnZoomOutClick();
+    void btnExitClick();
+    void btnWebClick();
+    void edtUnitWidthChanging(int Position);
+    void edtTaskHeightChange(const QString& Text);
+    void edtCompleteRate1Change();
+    void RadioButtonClick(QObject* Sender);
+    void kwGantt1SelectedChange(TObject* Sender, TGtTask* aTask);
+    void kwGantt1ZoomChanged(TObject* Sender);
+    void kwGantt1HScroll(TObject* Sender, TScrollCode ScrollCode, int ScrollPos);
+    void kwGantt1DblClickTask(TObject* Sender, TGtTask* aTask);
+    void kwGantt1DblClickLink(TObject* Sender, TGtRelationShip* aRelationship);
+
+    // --- task commands ---
+    void actCreateTaskExecute();
+    void actCreateSubTaskExecute();
+    void actDeleteTaskExecute();
+    void actReplaceTaskNameExecute();
+    void actTaskInfoExecute();
+    void actClearAllTasksExecute();
+    void actBlastDurationExecute();
+    void Action1Execute();
+    void ShowTaskInformation(TGtTask* aTask);
+    // The text of the task information box.
+    static QString TaskInformationText(TGtTask* aTask);
+
+    // --- project-file commands ---
+    void actNewProjectExecute();
+    void actSaveProjectExecute();
+    void FileOpen1Execute();
+    void FileSaveAs1Execute();
+    void FileOpen1Accept(const std::string& Name);
+    void FileSaveAs1Accept(const std::string& Name);
+    // Reads the file into fresh objects first: the open project changes only when the whole
+    // file loaded.
+    void Open(const std::string& Name);
+    // Writes the whole file beside Name and renames it over Name; with WithBackup the old
+    // file becomes the backup once the new one is complete.
+    void Save(const std::string& Name, bool WithBackup = false);
+    // "Name.BAK" in Name's folder.
+    static std::string BackupFileName(const std::string& Name);
+    // Asks to save unsaved changes; false when the user cancelled (or the save failed).
+    bool QuerySaveChanges();
+    // The close question; true when the window may close.
+    bool CloseQuery();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void LoadFormComponents();
+    void CreateActions();
+    void CreateToolBars();
+    void CreatePopupMenu();
+    void ConnectControls();
+    void BindModel(TGtSimpleModel* Model);
+    void ModelChanged(TObject* Sender);
+    void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
+    // Runs a handler; a raised error goes to the error box.
+    void Guard(const std::function<void()>& Handler);
+    void RandomPlacement(TGtTask* aTask, TGtDuration* aSegment);
+    int RandomInt(int Low, int High);
+    void ReportError(const std::exception& E);
+    // Moves Name to its backup name; raises "Unable to create backup file.".
+    void Backup(const std::string& Name);
+
+    std::unique_ptr<Ui::TfmMain> ui;
+    // Owns the non-visual components of the form.
+    std::unique_ptr<TComponent> FComponents;
+    TGtCalendar* FGtCalendar1 = nullptr;
+    TGtSimpleModel* FGtSimpleModel1 = nullptr;
+    TkwXMLDocument* FkwXMLDoc = nullptr;
+    TGtAdapter* FGtAdapter1 = nullptr;
+    std::unique_ptr<TkwGantt> FkwGantt1;
+    std::unique_ptr<TfmComputeTesting> FComputeTesting;
+    QMenu* FPopupMenu1 = nullptr;
+    QToolBar* FProjectToolBar = nullptr;
+    QToolBar* FTaskToolBar = nullptr;
+    std::vector<QAction*> FActionList1;
+    std::vector<QAction*> FActionManager1;
+    std::string FFileName = NoName;
+    bool FModified = false;
+    bool FFormLoading = false;
+    int FLastUnitWidth = 28;
+    std::mt19937 FRandom;
+};

@@ -1,0 +1,222 @@
+// The project-file commands of the main window: new, open, save, save as, and the backup of
+// the previous file.
+#include <QMessageBox>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "adapter/GtProjectSession.h"
+#include "app/kwCommFuncs.h"
+#include "app/uMain.h"
+#include "rtl/DateUtils.h"
+
+namespace {
+
+const char* const SBackupError = "Unable to create backup file.";
+
+bool FileExists(const std::string& Name) {
+    struct stat st {};
+    return ::stat(Name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string BaseNameOf(const std::string& Name) {
+    const auto slash = Name.rfind('/');
+    return slash == std::string::npos ? Name : Name.substr(slash + 1);
+}
+
+// The name without folder and extension.
+std::string ProjectNameOf(const std::string& Name) {
+    std::string base = BaseNameOf(Name);
+    const auto dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base;
+}
+
+// The settings a project file carries, from the chart that read them to the window's chart.
+void CopyViewSettings(TCustomGantt& From, TCustomGantt& To) {
+    To.SetViewZoom(From.ViewZoom());
+    TGtOptions* src = From.Options();
+    TGtOptions* dst = To.Options();
+    dst->SetBackground(src->Background());
+    dst->ProjectDateLine()->SetColor(src->ProjectDateLine()->Color());
+    dst->ProjectDateLine()->SetVisible(src->ProjectDateLine()->Visible());
+    dst->SetTaskPaintStyle(src->TaskPaintStyle());
+    dst->SetTaskDefaultColor(src->TaskDefaultColor());
+    dst->SetTaskStartColor(src->TaskStartColor());
+    dst->SetTaskEndColor(src->TaskEndColor());
+    dst->SetTaskTextAlign(src->TaskTextAlign());
+    dst->SetTaskBarHeight(src->TaskBarHeight());
+    TGtTimeline* from = From.Timeline();
+    TGtTimeline* to = To.Timeline();
+    for (auto [s, d] : {std::pair{from->Timeout(), to->Timeout()}, std::pair{from->BoundaryLine(), to->BoundaryLine()},
+                        std::pair{from->TodayLine(), to->TodayLine()}}) {
+        d->SetColor(s->Color());
+        d->SetVisible(s->Visible());
+    }
+    to->SetStartDate(from->StartDate());
+    to->SetUnitWidth(from->UnitWidth());
+    To.SetTaskDependency(From.TaskDependency());
+}
+
+} // namespace
+
+std::string TfmMain::BackupFileName(const std::string& Name) {
+    const auto slash = Name.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
+    std::string base = BaseNameOf(Name);
+    const auto dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return dir + base + ".BAK";
+}
+
+void TfmMain::Backup(const std::string& Name) {
+    if (!FileExists(Name))
+        return;
+    const std::string backup = BackupFileName(Name);
+    // A project called "x.BAK" is its own backup name: it is replaced, not backed up.
+    if (backup == Name)
+        return;
+    if (std::remove(backup.c_str()) != 0 && errno != ENOENT)
+        throw EGtError(SBackupError);
+    if (std::rename(Name.c_str(), backup.c_str()) != 0)
+        throw EGtError(SBackupError);
+}
+
+void TfmMain::Open(const std::string& Name) {
+    FkwXMLDoc->LoadFromFile(Name, true);
+
+    // The file is read into a model and a chart of its own; the window's project is replaced
+    // only when all of it loaded, so a bad file leaves what was open as it was.
+    auto* model = new TGtSimpleModel(FComponents.get());
+    std::unique_ptr<TGtSimpleModel> pending(model);
+    model->SetDefaultCalendar(FGtCalendar1);
+    {
+        TkwGantt chart;
+        chart.resize(FkwGantt1->size());
+        chart.SetDefaultCalendar(FGtCalendar1);
+        CopyViewSettings(*FkwGantt1, chart);
+        chart.SetModel(model);
+        TGtAdapter adapter;
+        adapter.SetGantt(&chart);
+        adapter.SetModel(model);
+        adapter.SetxmlDocument(FkwXMLDoc);
+        adapter.LoadFromXML();
+
+        TGtTask* selected = chart.Selected();
+        chart.SetSelected(nullptr);
+        adapter.SetGantt(nullptr);
+        chart.SetModel(nullptr);
+
+        // The old tasks go through the model, so that the chart forgets them as usual.
+        FGtSimpleModel1->Clear();
+        TGtSimpleModel* old = FGtSimpleModel1;
+        BindModel(model);
+        FGtSimpleModel1 = model;
+        pending.release();
+        FkwGantt1->SetModel(model);
+        FGtAdapter1->SetModel(model);
+        delete old;
+        model->SetName("GtSimpleModel1");
+
+        FGtAdapter1->SetProject(adapter.Project());
+        CopyViewSettings(chart, *FkwGantt1);
+        FkwGantt1->SetSelected(selected);
+    }
+    FkwGantt1->UpdateScrollBars();
+    SettingsToControls();
+    FModified = false;
+}
+
+void TfmMain::Save(const std::string& Name, bool WithBackup) {
+    TGtProject* project = FGtAdapter1->Project();
+    project->SetProjectName(ProjectNameOf(Name));
+    project->SetLastSaved(kwg::Now());
+    project->SetStartDate(FkwGantt1->ProjectStartDate());
+    project->SetFinishDate(FkwGantt1->ProjectFinishDate());
+    std::string user;
+    GetCurrentUserName(user);
+    project->SetAuthor(user);
+    FGtAdapter1->SaveToXML();
+
+    const std::string backup = BackupFileName(Name);
+    bool backedUp = false;
+    try {
+        ReplaceFile(Name, [&](const std::string& Temp) {
+            FkwXMLDoc->SaveToFile(Temp);
+            // Only a complete new file sends the old one to the backup.
+            if (WithBackup) {
+                Backup(Name);
+                backedUp = backup != Name && FileExists(backup) && !FileExists(Name);
+            }
+        });
+    } catch (...) {
+        // The new file could not take the old one's place: the old one comes back.
+        if (backedUp && !FileExists(Name))
+            std::rename(backup.c_str(), Name.c_str());
+        throw;
+    }
+    FModified = false;
+}
+
+void TfmMain::actNewProjectExecute() {
+    if (!QuerySaveChanges())
+        return;
+    FGtSimpleModel1->Clear();
+    SetCurrentFile(NoName);
+    FModified = false;
+}
+
+void TfmMain::actSaveProjectExecute() {
+    if (FFileName == NoName) {
+        FileSaveAs1Execute();
+        return;
+    }
+    Save(FFileName, true);
+}
+
+void TfmMain::FileOpen1Execute() {
+    if (!QuerySaveChanges())
+        return;
+    const QString name = Dialogs.OpenFileName ? Dialogs.OpenFileName() : QString();
+    if (!name.isEmpty())
+        FileOpen1Accept(name.toStdString());
+}
+
+void TfmMain::FileSaveAs1Execute() {
+    const QString name = Dialogs.SaveFileName ? Dialogs.SaveFileName() : QString();
+    if (!name.isEmpty())
+        FileSaveAs1Accept(name.toStdString());
+}
+
+void TfmMain::FileOpen1Accept(const std::string& Name) {
+    Open(Name);
+    SetCurrentFile(Name);
+}
+
+void TfmMain::FileSaveAs1Accept(const std::string& Name) {
+    Save(Name);
+    SetCurrentFile(Name);
+}
+
+bool TfmMain::QuerySaveChanges() {
+    if (!FModified)
+        return true;
+    const QMessageBox::StandardButton answer = Dialogs.MessageBox(
+        QStringLiteral("Alert"), QStringLiteral("The project has unsaved changes.\rSave them first?"),
+        QMessageBox::Warning, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    // A cancelled Save As dialog or a failed save keeps the changes and the project open.
+    try {
+        actSaveProjectExecute();
+    } catch (const std::exception& E) {
+        ReportError(E);
+        return false;
+    }
+    return !FModified;
+}
