@@ -1,6 +1,7 @@
 #include "gantt/GtChart.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -572,9 +573,11 @@ void TCustomGantt::resizeEvent(QResizeEvent* Event) {
 }
 
 void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
-    const QPoint p = Event->position().toPoint();
-    if (FController && PtInChart({p.x(), p.y()}))
-        FController->MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+    const QPoint q = Event->position().toPoint();
+    // A confined pointer presses inside the chart (the split state holds the mouse).
+    const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
+    if (FController && PtInChart(p))
+        FController->MouseDown(Event->button(), Event->modifiers(), p.X, p.Y);
     QWidget::mousePressEvent(Event);
 }
 
@@ -582,6 +585,9 @@ void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
     const QPoint q = Event->position().toPoint();
     // During a gesture the pointer is confined to the chart: points outside land on its edge.
     const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
+    // The pointer itself goes back to the edge where the platform lets a program move it.
+    if (p.X != q.x() || p.Y != q.y())
+        QCursor::setPos(mapToGlobal(QPoint(p.X, p.Y)));
     if (FController && (FController->IsClipping() || PtInChart(p)))
         FController->MouseMove(Event->modifiers(), p.X, p.Y);
     QWidget::mouseMoveEvent(Event);

@@ -3,6 +3,7 @@
 // the drag (rubber band shown) and of the result are left in the test's working directory.
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -80,6 +81,22 @@ public:
 
     int XDo(const QStringList& Args) { return Run(QStringLiteral("xdotool"), Args); }
 
+    // The pointer's screen position.
+    QPoint Pointer() {
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        p.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        p.waitForFinished(10000);
+        QPoint at(-1, -1);
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("X=")))
+                at.setX(line.mid(2).toInt());
+            if (line.startsWith(QStringLiteral("Y=")))
+                at.setY(line.mid(2).toInt());
+        }
+        return at;
+    }
+
     bool Screenshot(const QString& File) {
         if (!QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
             return Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), File}) == 0;
@@ -144,4 +161,26 @@ TEST(ChartInXServer, DraggingABarWithTheMouseMovesItsSegment) {
     Pause(300);
     x.Screenshot(shots + QStringLiteral("/xvfb_after.png"));
     EXPECT_EQ(moved.toStdString(), "MOVED 2024-01-10 10:00:00 2024-01-11 10:00:00 8");
+
+    // A second drag pushed far outside: the pointer stays inside the chart, and Escape ends
+    // the gesture without an edit. The moved bar now lies 56 pixels further right.
+    x.XDo({QStringLiteral("mousemove"), QString::number(gx + 56), QString::number(gy)});
+    Pause(150);
+    x.XDo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    Pause(150);
+    x.XDo({QStringLiteral("mousemove"), QString::number(gx + 60), QString::number(gy)});
+    Pause(150);
+    x.XDo({QStringLiteral("mousemove"), QStringLiteral("790"), QStringLiteral("590")});
+    Pause(300);
+    const QPoint held = x.Pointer();
+    x.Screenshot(shots + QStringLiteral("/xvfb_held.png"));
+    x.XDo({QStringLiteral("key"), QStringLiteral("Escape")});
+    Pause(150);
+    x.XDo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    // The chart window lies at (40, 40), 640 x 320, with 45 header rows and scroll bars.
+    EXPECT_GE(held.x(), 40);
+    EXPECT_LT(held.x(), 40 + 640);
+    EXPECT_GE(held.y(), 40 + 45);
+    EXPECT_LT(held.y(), 40 + 320);
+    EXPECT_EQ(x.HelperLine(1500), QString()) << "the cancelled drag changes nothing";
 }
