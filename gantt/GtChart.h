@@ -170,6 +170,8 @@ private:
     void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void ModelNotify(TObject* Sender) {
         FVisibleCount = -1;
+        // The rows the painter keeps describe the model as it was.
+        FPainter->InvalidateLayout();
         ModelChanged(Sender);
     }
     void CountVisible(TGtTask* aTask, int& Count);

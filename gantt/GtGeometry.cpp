@@ -5,9 +5,11 @@
 #include "gantt/GtChart.h"
 #include "gantt/GtPainter.h"
 
-int TGtPainter::RowHeight() const { return FGantt->Options()->DefaultRowHeight(); }
+int TGtPainter::RowHeight() const { return FPainting ? FPaintRowHeight : FGantt->Options()->DefaultRowHeight(); }
 
-int TGtPainter::RowOffset() const { return FGantt->GetChartRect().Top - FGantt->VScrollBar()->Position(); }
+int TGtPainter::RowOffset() const {
+    return FPainting ? FPaintRowOffset : FGantt->GetChartRect().Top - FGantt->VScrollBar()->Position();
+}
 
 TRect TGtPainter::RowRectOf(const TGtTask* aTask, int aRow, bool Widen) const {
     const int h = RowHeight();

@@ -80,19 +80,93 @@ void TGtPainter::RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Poi
     Points.push_back(P);
 }
 
+void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
+    TGtRelationships* set = aModel->Relationships();
+    const int count = set->Count();
+    std::vector<TLinkEntry> shortLinks;
+    for (int i = 0; i < count; ++i) {
+        TGtRelationShip* rel = set->Items(i);
+        const int p = FRowIndex.Find(rel->Predecessor());
+        const int q = FRowIndex.Find(rel->Successor());
+        if (p < 0 || q < 0)
+            continue;
+        const TLinkEntry e{rel, p, q, i};
+        if (std::abs(p - q) <= ShortLinkRows)
+            shortLinks.push_back(e);
+        else
+            FLongLinks.push_back(e);
+    }
+    // Bucket the short links by their upper row, keeping the set's order inside a bucket.
+    FShortLinkStart.assign(static_cast<size_t>(FTaskInfoCount) + 1, 0);
+    for (const TLinkEntry& e : shortLinks)
+        ++FShortLinkStart[static_cast<size_t>(std::min(e.RowP, e.RowS)) + 1];
+    for (size_t r = 1; r < FShortLinkStart.size(); ++r)
+        FShortLinkStart[r] += FShortLinkStart[r - 1];
+    FShortLinks.resize(shortLinks.size());
+    std::vector<int> fill(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
+    for (const TLinkEntry& e : shortLinks)
+        FShortLinks[static_cast<size_t>(fill[static_cast<size_t>(std::min(e.RowP, e.RowS))]++)] = e;
+}
+
+bool TGtPainter::LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const {
+    Result.clear();
+    if (Last < First)
+        return true;
+    TGtRelationships* set = aModel->Relationships();
+    auto take = [&](const TLinkEntry& e, int index) {
+        if (std::max(e.RowP, e.RowS) < First || std::min(e.RowP, e.RowS) > Last)
+            return true;
+        // The index must still describe the set: the item alive and joining the same rows.
+        if (!set->Contains(e.Relationship) || RecordAt(e.RowP)->Task != e.Relationship->Predecessor() ||
+            RecordAt(e.RowS)->Task != e.Relationship->Successor())
+            return false;
+        Result.push_back(index);
+        return true;
+    };
+    const int from = std::max(0, First - ShortLinkRows);
+    for (int r = from; r <= Last && r + 1 < static_cast<int>(FShortLinkStart.size()); ++r)
+        for (int i = FShortLinkStart[static_cast<size_t>(r)]; i < FShortLinkStart[static_cast<size_t>(r) + 1]; ++i)
+            if (!take(FShortLinks[static_cast<size_t>(i)], i))
+                return false;
+    const int longBase = static_cast<int>(FShortLinks.size());
+    for (size_t i = 0; i < FLongLinks.size(); ++i)
+        if (!take(FLongLinks[i], longBase + static_cast<int>(i)))
+            return false;
+    auto entry = [&](int i) -> const TLinkEntry& {
+        return i < longBase ? FShortLinks[static_cast<size_t>(i)] : FLongLinks[static_cast<size_t>(i - longBase)];
+    };
+    std::sort(Result.begin(), Result.end(), [&](int a, int b) { return entry(a).Order < entry(b).Order; });
+    for (int& i : Result)
+        i = i < longBase ? -(i + 1) : i - longBase; // short: -(i+1), long: i
+    return true;
+}
+
 void TGtPainter::DrawLinks() {
-    TClipGuard clip(FCanvas, FGantt->GetChartRect());
+    TClipGuard clip(FCanvas, ChartRect());
     TGtCustomModel* model = Model();
     if (!model)
         return;
     SavePen();
     FCanvas->Pen().Color = FGantt->Options()->LinkColor();
     FCanvas->Pen().Style = psSolid;
-    TGtRelationships* set = model->Relationships();
-    const int count = set->Count();
-    for (int i = 0; i < count; ++i) {
-        TGtRelationShip* rel = set->Items(i);
-        DrawLinkOfRows(rel, FRowIndex.Find(rel->Predecessor()), FRowIndex.Find(rel->Successor()));
+    int first = 0, last = -1;
+    RowsInSpan(FPaintClient.Top - LinkMargin, FPaintClient.Bottom + LinkMargin, first, last);
+    std::vector<int> near;
+    if (LayoutValidFor(model) && LinksNear(model, first, last, near)) {
+        for (int code : near) {
+            const TLinkEntry& e =
+                code < 0 ? FShortLinks[static_cast<size_t>(-code - 1)] : FLongLinks[static_cast<size_t>(code)];
+            DrawLinkOfRows(e.Relationship, e.RowP, e.RowS);
+        }
+    } else {
+        // The set changed behind the chart's back: walk it all this time, rebuild next time.
+        FLayoutValid = false;
+        TGtRelationships* set = model->Relationships();
+        const int count = set->Count();
+        for (int i = 0; i < count; ++i) {
+            TGtRelationShip* rel = set->Items(i);
+            DrawLinkOfRows(rel, FRowIndex.Find(rel->Predecessor()), FRowIndex.Find(rel->Successor()));
+        }
     }
     if (TGtTask* selected = FGantt->Selected()) {
         FCanvas->Pen().Color = clLime;

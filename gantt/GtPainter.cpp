@@ -23,16 +23,18 @@ TkwPolyLine* TGtTaskInfo::Link(int Index) const {
 
 size_t TGtRowIndex::Hash(const TGtTask* p) {
     auto v = reinterpret_cast<std::uintptr_t>(p);
-    v ^= v >> 17;
-    v *= 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(v ^ (v >> 29));
+    v ^= v >> 33;
+    v *= 0xFF51AFD7ED558CCDull;
+    v ^= v >> 33;
+    return static_cast<size_t>(v);
 }
 
 void TGtRowIndex::Clear() {
     FCount = 0;
     if (++FGen == 0) {
-        // The stamp wrapped: start the table afresh.
+        // The stamp wrapped: start the tables afresh.
         std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+        std::fill(FByID.begin(), FByID.end(), TSlot{});
         FGen = 1;
     }
 }
@@ -49,12 +51,26 @@ void TGtRowIndex::Reserve(size_t Count) {
     FCount = 0;
     for (const TSlot& s : old)
         if (s.Gen == FGen)
-            Insert(s.Key, s.Value);
+            InsertHashed(s.Key, s.Value);
 }
 
-void TGtRowIndex::Grow() { Reserve(std::max<size_t>(16, FSlots.size())); }
-
 void TGtRowIndex::Insert(const TGtTask* Task, int Row) {
+    const int id = Task->ID();
+    if (id >= 0 && id < MaxDirectID) {
+        if (static_cast<size_t>(id) >= FByID.size())
+            FByID.resize(std::max<size_t>(static_cast<size_t>(id) + 1, FByID.size() * 2));
+        TSlot& s = FByID[static_cast<size_t>(id)];
+        if (s.Gen != FGen) {
+            s = {Task, Row, FGen};
+            return;
+        }
+        if (s.Key == Task)
+            return; // the first row of a task stays
+    }
+    InsertHashed(Task, Row);
+}
+
+void TGtRowIndex::InsertHashed(const TGtTask* Task, int Row) {
     if ((FCount + 1) * 2 > FSlots.size())
         Reserve(std::max<size_t>(FCount + 1, FSlots.size()));
     const size_t mask = FSlots.size() - 1;
@@ -66,13 +82,23 @@ void TGtRowIndex::Insert(const TGtTask* Task, int Row) {
             return;
         }
         if (s.Key == Task)
-            return; // the first row of a task stays
+            return;
     }
 }
 
 int TGtRowIndex::Find(const TGtTask* Task) const {
-    if (FSlots.empty() || Task == nullptr)
+    if (Task == nullptr)
         return -1;
+    const int id = Task->ID();
+    if (id >= 0 && static_cast<size_t>(id) < FByID.size()) {
+        const TSlot& s = FByID[static_cast<size_t>(id)];
+        if (s.Gen == FGen && s.Key == Task)
+            return s.Value;
+    }
+    return FCount == 0 ? -1 : FindHashed(Task);
+}
+
+int TGtRowIndex::FindHashed(const TGtTask* Task) const {
     const size_t mask = FSlots.size() - 1;
     for (size_t i = Hash(Task) & mask;; i = (i + 1) & mask) {
         const TSlot& s = FSlots[i];
@@ -111,8 +137,10 @@ bool TGtPainter::ContainsTask(const TGtTask* aTask) const {
 }
 
 bool TGtPainter::IsRectVisible(const TRect& aRect) const {
-    return FGantt != nullptr && aRect.Intersects(FGantt->GetChartRect());
+    return FGantt != nullptr && aRect.Intersects(ChartRect());
 }
+
+TRect TGtPainter::ChartRect() const { return FPainting ? FPaintChart : FGantt->GetChartRect(); }
 
 void TGtPainter::GetVisibleTasks(std::vector<TGtTask*>* aList) const {
     if (aList)
@@ -182,6 +210,7 @@ void TGtPainter::ClearTaskInfos() {
     }
     FTaskInfoCount = 0;
     FRowIndex.Clear();
+    FLayoutValid = false;
 }
 
 void TGtPainter::ForgetLinks() {
@@ -256,6 +285,14 @@ void TGtPainter::Paint() {
     FTimeline = FGantt->Timeline();
     BeforePaint();
     FPaintClient = FGantt->ClientRectangle();
+    FPaintChart = FGantt->GetChartRect();
+    FPaintRowHeight = FGantt->Options()->DefaultRowHeight();
+    FPaintRowOffset = FPaintChart.Top - FGantt->VScrollBar()->Position();
+    FPainting = true;
+    struct TPaintingGuard {
+        bool& Flag;
+        ~TPaintingGuard() { Flag = false; }
+    } painting{FPainting};
     // Background of the chart rectangle.
     FCanvas->Brush().Color = FGantt->Options()->Background();
     FCanvas->Brush().Style = bsSolid;

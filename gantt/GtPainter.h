@@ -37,12 +37,13 @@ public:
 
 using TGtTaskInfoClass = std::unique_ptr<TGtTaskInfo> (*)();
 
-// Task -> row, rebuilt by every task pass; open addressing over pointer keys, cleared in
-// constant time by a generation stamp.
+// Task -> row, rebuilt by every task pass and cleared in constant time by a generation stamp.
+// Tasks are looked up by their identifier first (identifiers handed out by the model are small
+// and dense, so this is an array access in pre-order); tasks whose identifier is large,
+// negative or shared fall back to an open-addressing table over the task pointers.
 class TGtRowIndex {
 public:
     void Clear();
-    void Reserve(size_t Count);
     void Insert(const TGtTask* Task, int Row);
     // -1 when the task has no row.
     int Find(const TGtTask* Task) const;
@@ -53,8 +54,12 @@ private:
         int Value = 0;
         std::uint32_t Gen = 0;
     };
+    static constexpr int MaxDirectID = 1 << 20;
     static size_t Hash(const TGtTask* p);
-    void Grow();
+    void Reserve(size_t Count);
+    void InsertHashed(const TGtTask* Task, int Row);
+    int FindHashed(const TGtTask* Task) const;
+    std::vector<TSlot> FByID;
     std::vector<TSlot> FSlots;
     size_t FCount = 0;
     std::uint32_t FGen = 1;
@@ -114,6 +119,13 @@ public:
     // Drops the recorded link shapes (the rows stay): the chart calls it when dependencies or
     // tasks go away, so that a hit test never hands out a freed relationship.
     void ForgetLinks();
+    // The rows of the last full task pass are kept until the model reports a change: a paint
+    // that only scrolls or zooms draws the rows in view and the links that reach them, so its
+    // cost follows the window, not the project. The chart calls this on every model change.
+    void InvalidateLayout() { FLayoutValid = false; }
+    // Whether the kept rows describe this model (then LayoutRowCount is its visible task count).
+    bool LayoutValidFor(const TGtCustomModel* aModel) const { return FLayoutValid && FLayoutModel == aModel; }
+    int LayoutRowCount() const { return FTaskInfoCount; }
     virtual TGtTaskInfoClass TaskInfoClass() const;
 
     // --- geometry queries ---
@@ -180,6 +192,14 @@ private:
     int RowOfY(int Y) const;
     TGtTaskInfo* RecordAt(int aRow) const;
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+    // Full task pass: rows, records, project dates and the link index, drawing what is in view.
+    void RebuildLayout(TGtCustomModel* aModel);
+    void BuildLinkIndex(TGtCustomModel* aModel);
+    // Rows whose band meets the vertical span [Top, Bottom), clamped to the rows there are.
+    void RowsInSpan(int Top, int Bottom, int& First, int& Last) const;
+    // Links of the index that may reach rows First..Last, in the set's order; false when the
+    // index no longer matches the set (it changed without telling the chart).
+    bool LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const;
 
     TGtCanvas* FCanvas = nullptr;
     TCustomGantt* FGantt = nullptr;
@@ -195,6 +215,25 @@ private:
     std::vector<int> FLinkedRows;
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
-    // Client rectangle and chart rectangle of the paint in progress.
+    bool FLayoutValid = false;
+    const TGtCustomModel* FLayoutModel = nullptr;
+    // Links between rows, by the smaller row: short ones in buckets, long ones apart.
+    struct TLinkEntry {
+        TGtRelationShip* Relationship;
+        int RowP;
+        int RowS;
+        int Order; // index in the set, the drawing order
+    };
+    static constexpr int ShortLinkRows = 64;
+    std::vector<TLinkEntry> FShortLinks;
+    std::vector<int> FShortLinkStart; // bucket of row r: FShortLinks[start[r] .. start[r+1])
+    std::vector<TLinkEntry> FLongLinks;
+    // Geometry of the paint in progress, taken once at its start: the chart's rectangles do
+    // not change while it paints.
+    bool FPainting = false;
     TRect FPaintClient;
+    TRect FPaintChart;
+    int FPaintRowHeight = 0;
+    int FPaintRowOffset = 0;
+    TRect ChartRect() const;
 };

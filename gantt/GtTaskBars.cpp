@@ -6,23 +6,68 @@
 #include "gantt/GtPainter.h"
 
 void TGtPainter::DrawTasks() {
-    TClipGuard clip(FCanvas, FGantt->GetChartRect());
+    TClipGuard clip(FCanvas, ChartRect());
+    FVisibleTasks.clear();
+    ForgetLinks();
+    TGtCustomModel* model = Model();
+    if (!LayoutValidFor(model)) {
+        RebuildLayout(model);
+        return;
+    }
+    // The kept rows: draw those in view, after making sure their tasks still exist (a model
+    // edited between BeginUpdate and EndUpdate tells nobody).
+    int first = 0, last = -1;
+    RowsInSpan(ChartRect().Top, ChartRect().Bottom, first, last);
+    for (int r = first; r <= last; ++r)
+        if (!ContainsTask(RecordAt(r)->Task)) {
+            RebuildLayout(model);
+            return;
+        }
+    for (int r = first; r <= last; ++r)
+        DrawTask(RecordAt(r)->Task, r);
+}
+
+void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     FProjectStartDate = 0;
     FProjectFinishDate = 0;
     FVisibleTasks.clear();
     ClearTaskInfos();
-    TGtCustomModel* model = Model();
-    if (!model || model->Count() == 0)
+    FShortLinks.clear();
+    FShortLinkStart.clear();
+    FLongLinks.clear();
+    FLayoutModel = aModel;
+    FLayoutValid = aModel != nullptr;
+    if (!aModel || aModel->Count() == 0)
         return;
-    TGtTask* first = model->Tasks(0);
+    TGtTask* first = aModel->Tasks(0);
     FProjectStartDate = first->StartTime();
     FProjectFinishDate = first->FinishTime();
     int row = 0;
-    const int count = model->Count();
+    const int count = aModel->Count();
     for (int i = 0; i < count; ++i)
-        DrawTaskTree(model->Tasks(i), row);
+        DrawTaskTree(aModel->Tasks(i), row);
+    BuildLinkIndex(aModel);
+    FLayoutValid = true;
 }
 
+void TGtPainter::RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
+    First = 0;
+    Last = -1;
+    const int h = RowHeight();
+    if (FTaskInfoCount == 0)
+        return;
+    if (h <= 0) {
+        // Degenerate rows: all of them share one line.
+        First = 0;
+        Last = FTaskInfoCount - 1;
+        return;
+    }
+    const long long off = RowOffset();
+    const long long lo = (static_cast<long long>(Top) - off) / h - 1;
+    const long long hi = (static_cast<long long>(Bottom) - off) / h + 1;
+    First = static_cast<int>(std::clamp<long long>(lo, 0, FTaskInfoCount - 1));
+    Last = static_cast<int>(std::clamp<long long>(hi, -1, FTaskInfoCount - 1));
+}
 void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     if (!aTask || !aTask->IsVisible())
         return;
@@ -60,7 +105,7 @@ void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
         FProjectFinishDate = finish;
 
     // Rows out of view cost only this test: their vertical span alone rules them out.
-    const TRect chart = FGantt->GetChartRect();
+    const TRect chart = ChartRect();
     const int h = RowHeight();
     const int top = aRow * h + RowOffset();
     if (top >= chart.Bottom || top + h <= chart.Top)
@@ -174,7 +219,7 @@ void TGtPainter::FillGradient(const TRect& R) {
     const int total = R.Bottom - R.Top;
     if (total <= 0 || R.Right <= R.Left)
         return;
-    const TRect chart = FGantt->GetChartRect();
+    const TRect chart = ChartRect();
     const TColor c1 = FGantt->Options()->TaskStartColor();
     const TColor c2 = FGantt->Options()->TaskEndColor();
     for (int y = R.Bottom - 1; y >= R.Top; --y) {
@@ -188,7 +233,7 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
     TGtOptions* opt = FGantt->Options();
     const bool strips = FGantt->DefaultCalendar() != nullptr;
     std::int64_t remaining = static_cast<std::int64_t>(aTask->TotalHours()) * aTask->CompleteRate() / 100;
-    const TRect chart = FGantt->GetChartRect();
+    const TRect chart = ChartRect();
     TGtDurations* segments = aTask->Durations();
     const int n = segments->Count();
     for (int i = 0; i < n; ++i) {

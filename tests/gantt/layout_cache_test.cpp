@@ -1,0 +1,85 @@
+// The rows kept between paints: scrolling reuses them, model changes rebuild them, and a model
+// edited without notifications never makes the painter touch what is gone.
+#include "ChartFixture.h"
+
+namespace {
+
+class LayoutTest : public ChartTest {
+protected:
+    void ScrollToRow(int Row) {
+        Chart->VScrollBar()->SetFieldsDirect(10, 10, RowHeight, 100000);
+        Chart->VScrollBar()->SetPosition(Row * RowHeight);
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutTest, ScrollingDrawsTheRowsNowInView) {
+    std::vector<TGtTask*> tasks;
+    for (int i = 0; i < 40; ++i)
+        tasks.push_back(Task(Jan(2 + i % 5, 8), 8));
+    Paint();
+    ScrollToRow(20);
+    Paint();
+    EXPECT_EQ(Bar(tasks[20]).Top, HeaderHeight + 15);
+    EXPECT_EQ(At(X(tasks[20]->StartTime()) + 1, HeaderHeight + 18), Rgb(clBlue));
+    std::vector<TGtTask*> drawn;
+    Chart->Painter()->GetVisibleTasks(&drawn);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), tasks[20]);
+}
+
+TEST_F(LayoutTest, ModelChangesRebuildTheRows) {
+    TGtTask* a = Task(Jan(2, 8), 8);
+    Paint();
+    ASSERT_EQ(Chart->Painter()->TaskInfoCount(), 1);
+    TGtTask* child = Task(Jan(3, 8), 8, a);
+    Paint();
+    EXPECT_EQ(Chart->Painter()->TaskInfoCount(), 2);
+    EXPECT_EQ(At(X(Jan(3, 9)), RowTop(1) + 18), Rgb(clBlue));
+    a->SetExpanded(false);
+    Paint();
+    EXPECT_EQ(Chart->Painter()->TaskInfoCount(), 1);
+    EXPECT_EQ(Chart->Painter()->TaskInfoOf(child), nullptr);
+    EXPECT_DOUBLE_EQ(Chart->ProjectFinishDate(), a->FinishTime());
+}
+
+TEST_F(LayoutTest, TasksDeletedBetweenBeginAndEndUpdateAreNotTouched) {
+    TGtTask* a = Task(Jan(2, 8), 8);
+    Task(Jan(3, 8), 8);
+    Link(a, Model.Tasks(1), ndFS);
+    Paint();
+    Model.BeginUpdate();
+    Model.DeleteTask(a); // no notification reaches the chart
+    Paint();
+    Model.EndUpdate();
+    EXPECT_EQ(Chart->Painter()->TaskInfoCount(), 1);
+    EXPECT_EQ(Chart->Painter()->TaskInfos(0)->Task, Model.Tasks(0));
+}
+
+TEST_F(LayoutTest, DependenciesRemovedBetweenBeginAndEndUpdateAreNotTouched) {
+    TGtTask* a = Task(Jan(2, 8), 8);
+    TGtTask* b = Task(Jan(3, 8), 8);
+    TGtRelationShip* r = Link(a, b, ndFS);
+    Paint();
+    Model.BeginUpdate();
+    Model.DeleteRelationship(r);
+    Paint();
+    Model.EndUpdate();
+    EXPECT_EQ(Chart->Painter()->TaskInfoOf(a)->LinkCount(), 0);
+}
+
+TEST_F(LayoutTest, ALinkWhoseEndsAreBothOutOfViewIsStillDrawnAcrossIt) {
+    std::vector<TGtTask*> tasks;
+    for (int i = 0; i < 200; ++i)
+        tasks.push_back(Task(Jan(2, 8), 8));
+    TGtTask* late = Task(Jan(4, 8), 8); // row 200
+    Link(tasks[0], late, ndFS);
+    Paint();
+    ScrollToRow(100);
+    Paint();
+    // Finish to start, later and lower: down the successor's start column through every row.
+    const int x = X(Jan(4, 8));
+    EXPECT_GT(CountColour({x, HeaderHeight, x + 1, 300}, Rgb(clNavy)), 200);
+    EXPECT_EQ(Chart->Painter()->TaskInfoOf(tasks[0])->LinkCount(), 1);
+}
