@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "ControlFixture.h"
+#include "gantt/uLocalHintWindow.h"
 
 namespace {
 
@@ -376,8 +377,12 @@ TEST_F(ControllerTest, InformationWindowFollowsTheMouseOnlyWhenAsked) {
         return n;
     };
     Move(12, BarY(0));
-    EXPECT_EQ(infoWindows(), 0) << "no information window while AutoShowTaskInfo is off";
+    EXPECT_EQ(Chart.TaskInfoWindow(), nullptr) << "no information window while AutoShowTaskInfo is off";
     Chart.Options()->SetAutoShowTaskInfo(true);
+    Move(300, 200);
+    EXPECT_EQ(Chart.TaskInfoWindow(), nullptr) << "only a bar under the mouse shows it";
     Move(13, BarY(0));
     EXPECT_EQ(infoWindows(), 1);
+    ASSERT_NE(Chart.TaskInfoWindow(), nullptr);
+    EXPECT_EQ(Chart.TaskInfoWindow()->parent(), &Chart);
 }
