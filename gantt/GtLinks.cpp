@@ -84,7 +84,20 @@ void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
     TGtRelationships* set = aModel->Relationships();
     const int count = set->Count();
     std::vector<TLinkEntry> shortLinks;
+    shortLinks.reserve(static_cast<size_t>(count));
+    // The items and their tasks lie all over the heap: ask for them a few steps ahead, so that
+    // the memory reads overlap instead of waiting one after the other.
+    constexpr int ahead = 8;
+    for (int i = 0; i < std::min(count, 2 * ahead); ++i)
+        __builtin_prefetch(set->Items(i));
     for (int i = 0; i < count; ++i) {
+        if (i + 2 * ahead < count)
+            __builtin_prefetch(set->Items(i + 2 * ahead));
+        if (i + ahead < count) {
+            const TGtRelationShip* next = set->Items(i + ahead);
+            __builtin_prefetch(next->Predecessor());
+            __builtin_prefetch(next->Successor());
+        }
         TGtRelationShip* rel = set->Items(i);
         const int p = FRowIndex.Find(rel->Predecessor());
         const int q = FRowIndex.Find(rel->Successor());
@@ -242,6 +255,9 @@ TGtRelationShip* TGtPainter::RelationshipAt(TPoint aPoint) {
     // The hit of the lowest row wins; within a record the first link that passes.
     TGtRelationShip* result = nullptr;
     int bestRow = -1;
+    // A dependency removed while the model kept quiet (between BeginUpdate and EndUpdate) is
+    // never handed out.
+    TGtRelationships* set = Model()->Relationships();
     for (int r : FLinkedRows) {
         if (r <= bestRow)
             continue;
@@ -249,7 +265,7 @@ TGtRelationShip* TGtPainter::RelationshipAt(TPoint aPoint) {
         if (!info)
             continue;
         for (int i = 0; i < info->LinkCount(); ++i)
-            if (info->Link(i)->PointOnLine(aPoint)) {
+            if (info->Link(i)->PointOnLine(aPoint) && set->Contains(info->Relationship(i))) {
                 result = info->Relationship(i);
                 bestRow = r;
                 break;

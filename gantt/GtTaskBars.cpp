@@ -87,11 +87,24 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     visit(aTask);
     while (!stack.empty()) {
         TFrame& f = stack.back();
-        if (f.Next >= f.Children->size()) {
+        const size_t n = f.Children->size();
+        if (f.Next >= n) {
             stack.pop_back();
             continue;
         }
-        TGtTask* child = (*f.Children)[f.Next++];
+        const std::vector<TGtTask*>& list = *f.Children;
+        // Tasks and their segment lists lie all over the heap: ask for the siblings ahead in
+        // stages (the task, then its segment list), so that the reads overlap.
+        if (f.Next + 12 < n)
+            __builtin_prefetch(list[f.Next + 12]);
+        if (f.Next + 8 < n)
+            __builtin_prefetch(list[f.Next + 8]->Durations());
+        if (f.Next + 4 < n) {
+            const TGtDurations* d = list[f.Next + 4]->Durations();
+            __builtin_prefetch(d->First());
+            __builtin_prefetch(d->Last());
+        }
+        TGtTask* child = list[f.Next++];
         visit(child); // may grow the stack: f is not used after this
     }
 }

@@ -98,6 +98,19 @@ void BM_PaintLargeChart(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintLargeChart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The paint after a model change: the rows, the project dates and the link index are rebuilt.
+void BM_PaintLargeChartAfterAChange(benchmark::State& state) {
+    Project& p = Large();
+    p.Chart->resize(1600, 1000);
+    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) {
+        p.Chart->Painter()->InvalidateLayout();
+        PaintOnce(*p.Chart, img);
+    }
+}
+BENCHMARK(BM_PaintLargeChartAfterAChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_DurationAtLargeChart(benchmark::State& state) {
     Project& p = Large();
     p.Chart->resize(1600, 1000);

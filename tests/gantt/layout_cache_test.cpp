@@ -62,11 +62,26 @@ TEST_F(LayoutTest, DependenciesRemovedBetweenBeginAndEndUpdateAreNotTouched) {
     TGtTask* b = Task(Jan(3, 8), 8);
     TGtRelationShip* r = Link(a, b, ndFS);
     Paint();
+    const TRect r1 = Bar(a);
+    const TPoint onLink{r1.Right + 2, (r1.Top + r1.Bottom) / 2};
+    ASSERT_EQ(Chart->Painter()->RelationshipAt(onLink), r);
     Model.BeginUpdate();
     Model.DeleteRelationship(r);
+    EXPECT_EQ(Chart->Painter()->RelationshipAt(onLink), nullptr);
     Paint();
     Model.EndUpdate();
     EXPECT_EQ(Chart->Painter()->TaskInfoOf(a)->LinkCount(), 0);
+}
+
+TEST_F(LayoutTest, RowsWithoutHeightPaintWithoutFailing) {
+    Task(Jan(2, 8), 8);
+    Task(Jan(3, 8), 8);
+    for (int h : {0, -25}) {
+        Chart->Options()->SetDefaultRowHeight(h);
+        EXPECT_NO_THROW(Paint()) << h;
+        EXPECT_NO_THROW(Chart->Painter()->TaskAtRow(HeaderHeight)) << h;
+        EXPECT_EQ(Chart->Painter()->DurationAt({X(Jan(2, 9)), HeaderHeight + 3}), nullptr) << h;
+    }
 }
 
 TEST_F(LayoutTest, ALinkWhoseEndsAreBothOutOfViewIsStillDrawnAcrossIt) {
