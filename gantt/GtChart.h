@@ -172,6 +172,9 @@ private:
         FVisibleCount = -1;
         // The rows the painter keeps describe the model as it was.
         FPainter->InvalidateLayout();
+        // A gesture that began on the old rows would act on whatever lies there now.
+        if (FController)
+            FController->ModelChanged();
         ModelChanged(Sender);
     }
     void CountVisible(TGtTask* aTask, int& Count);

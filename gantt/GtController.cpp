@@ -148,6 +148,13 @@ void TGtActionController::Abort() {
     ReleaseClip();
 }
 
+void TGtActionController::ModelChanged() {
+    if (FState != asNone && FState != asBlast)
+        Cancel();
+    // The press point may lie on another task now: a further move starts nothing.
+    FMouseDown = false;
+}
+
 void TGtActionController::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
     if (Button != Qt::LeftButton || !FGantt)
         return;

@@ -51,6 +51,9 @@ public:
     // The chart lost the focus or the mouse: the release will never come, so the press is
     // forgotten as well.
     void Abort();
+    // The model changed while no edit of this controller was under way: a gesture in progress
+    // is cancelled and the press forgotten, since the press point may lie on another task now.
+    void ModelChanged();
 
     void JoinTasks(TGtTask* aPredecessor, TGtTask* aSuccessor, TGtTaskDependency DependType);
     void MoveDuration(TGtDuration* aDuration, TDateTime Value);

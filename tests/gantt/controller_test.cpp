@@ -320,6 +320,25 @@ TEST_F(ControllerTest, LosingTheFocusAbandonsTheGestureAndThePress) {
     EXPECT_EQ(Stamp(t->StartTime()), "2024-01-08 08:00:00");
 }
 
+TEST_F(ControllerTest, AModelChangeDuringADragCancelsIt) {
+    TGtTask* a = Task(Mon(8), 8);
+    TGtTask* b = Task(Mon(8), 8);
+    Paint();
+    Press(12, BarY(0));
+    Move(13, BarY(0));
+    Move(40, BarY(0));
+    ASSERT_EQ(Controller().State(), asMove);
+    // Something else deletes the pressed task: its row now shows b.
+    Model.DeleteTask(a);
+    EXPECT_EQ(Controller().State(), asNone);
+    Paint();
+    Move(60, BarY(0));
+    Release(60, BarY(0));
+    EXPECT_EQ(Stamp(b->StartTime()), "2024-01-08 08:00:00");
+    EXPECT_EQ(b->Durations()->Count(), 1);
+    EXPECT_EQ(Model.Count(), 1);
+}
+
 TEST_F(ControllerTest, PointerIsHeldInsideTheChart) {
     TGtTask* t = Task(Mon(8), 8);
     Paint();
