@@ -1,7 +1,12 @@
 #include "adapter/GtAdapter.h"
 
+#include <array>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "rtl/SysUtils.h"
 
 namespace {
 
@@ -283,50 +288,123 @@ void TGtAdapter::ReadProjectInfo() {
     FProject->SetFinishDate(FindOrAdd(P, "FinishDate")->AsDateTime());
 }
 
+namespace {
+
+// The first child of each wanted name, found in one pass over the children (the lookups a
+// task needs would otherwise walk its children once per name).
+template <std::size_t N> struct TChildren {
+    std::array<TkwxmlNode*, N> Nodes{};
+
+    TChildren(TkwxmlNode* AParent, const std::array<std::string_view, N>& ANames) {
+        std::size_t Missing = N;
+        for (int i = 0, n = AParent->ChildCount(); i < n && Missing; ++i) {
+            TkwxmlNode* C = AParent->Child(i);
+            const std::string& Name = C->Name();
+            for (std::size_t k = 0; k < N; ++k)
+                if (!Nodes[k] && Name == ANames[k]) {
+                    Nodes[k] = C;
+                    --Missing;
+                    break;
+                }
+        }
+    }
+    TkwxmlNode* operator[](std::size_t Index) const { return Nodes[Index]; }
+};
+
+enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnCount };
+using TTaskNodes = TChildren<tnCount>;
+TTaskNodes TaskNodes(TkwxmlNode* ATask) {
+    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask"});
+}
+
+// The element's integer value, when it is there and valid.
+bool PeekInteger(TkwxmlNode* ANode, int& Value) {
+    if (!ANode)
+        return false;
+    if (ANode->Value().empty()) {
+        Value = 0;
+        return true;
+    }
+    return kwg::TryStrToInt(ANode->Value(), Value);
+}
+
+// True when every task has a valid, unique ID and every parent link names an earlier task
+// (or none): then linking each task as soon as it is read gives the very tree that linking
+// all of them afterwards gives, and the task is still last among the top-level tasks, where
+// leaving that list costs nothing.
+bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
+    std::unordered_set<int> Seen;
+    Seen.reserve(ATasks.size());
+    for (const TTaskNodes& T : ATasks) {
+        int ID = 0, Parent = -1;
+        if (!PeekInteger(T[tnID], ID) || !Seen.insert(ID).second)
+            return false;
+        if (T[tnParentTask] && !PeekInteger(T[tnParentTask], Parent))
+            return false;
+        if (Parent >= 0 && (Parent == ID || !Seen.count(Parent)))
+            return false;
+    }
+    return true;
+}
+
+void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
+               void (TGtAdapter::*AReadDurations)(TkwxmlNode*, TGtTask*)) {
+    if (TkwxmlNode* N = ANodes[tnName])
+        ATask->SetText(N->Value());
+    if (TkwxmlNode* N = ANodes[tnID])
+        ATask->SetID(N->AsInteger());
+    if (TkwxmlNode* N = ANodes[tnExpand])
+        ATask->SetExpanded(N->AsBoolean());
+    if (TkwxmlNode* N = ANodes[tnDurations])
+        (AAdapter->*AReadDurations)(N, ATask);
+    if (TkwxmlNode* N = ANodes[tnCompleteRate])
+        ATask->SetCompleteRate(N->AsInteger());
+}
+
+} // namespace
+
 void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
+    std::vector<TTaskNodes> Nodes;
+    Nodes.reserve(static_cast<std::size_t>(ANode->ChildCount()));
+    for (int i = 0, n = ANode->ChildCount(); i < n; ++i)
+        Nodes.push_back(TaskNodes(ANode->Child(i)));
+    const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;
     int MaxID = 0;
-    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
-        TkwxmlNode* Node = ANode->Child(i);
+    for (const TTaskNodes& N : Nodes) {
         TGtTask* Task = FModel->AddTask();
-        ReadTask(Node, Task);
+        ApplyTask(this, N, Task, &TGtAdapter::ReadDurations);
         // The identifier the task ends up with counts, read or handed out, so that the next
         // identifier never repeats one already in the model.
         if (Task->ID() > MaxID)
             MaxID = Task->ID();
-        if (TkwxmlNode* ParentNode = Node->FindChild("ParentTask")) {
+        if (TkwxmlNode* ParentNode = N[tnParentTask]) {
             int ParentID = ParentNode->AsInteger();
-            if (ParentID >= 0)
+            if (ParentID >= 0 && LinkAtOnce)
+                Task->SetParentID(ParentID);
+            else if (ParentID >= 0)
                 Parents.emplace_back(ParentID, Task);
         }
     }
-    // Parents are linked once every task exists, so a child may precede its parent; the model
-    // refuses a link that would make the tree cyclic.
+    // Otherwise parents are linked once every task exists, so that a child may precede its
+    // parent; the model refuses a link that would make the tree cyclic.
     for (auto& [ParentID, Task] : Parents)
         Task->SetParentID(ParentID);
     FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
 }
 
 void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    if (TkwxmlNode* N = ANode->FindChild("Name"))
-        ATask->SetText(N->Value());
-    if (TkwxmlNode* N = ANode->FindChild("ID"))
-        ATask->SetID(N->AsInteger());
-    if (TkwxmlNode* N = ANode->FindChild("Expand"))
-        ATask->SetExpanded(N->AsBoolean());
-    if (TkwxmlNode* N = ANode->FindChild("Durations"))
-        ReadDurations(N, ATask);
-    if (TkwxmlNode* N = ANode->FindChild("CompleteRate"))
-        ATask->SetCompleteRate(N->AsInteger());
+    ApplyTask(this, TaskNodes(ANode), ATask, &TGtAdapter::ReadDurations);
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
     for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
         TkwxmlNode* Node = ANode->Child(i);
+        TChildren<2> C(Node, {"StartTime", "Interval"});
+        TDateTime Start = (C[0] ? C[0] : FindOrAdd(Node, "StartTime"))->AsDateTime();
+        int Hours = (C[1] ? C[1] : FindOrAdd(Node, "Interval"))->AsInteger();
         TGtDuration* D = i == 0 ? List->First() : List->Add();
-        TDateTime Start = FindOrAdd(Node, "StartTime")->AsDateTime();
-        int Hours = ReadInteger(Node, "Interval");
         D->SetStartAndHours(Hours, Start);
     }
 }
@@ -334,14 +412,16 @@ void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
 void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
         TkwxmlNode* Node = ANode->Child(i);
-        int Kind = ReadInteger(Node, "Dependency");
-        int Successor = ReadInteger(Node, "Successor");
-        int Predecessor = ReadInteger(Node, "Predecessor");
+        TChildren<4> C(Node, {"Dependency", "Successor", "Predecessor", "Interval"});
+        // Missing elements are created in the order they are looked up.
+        int Kind = (C[0] ? C[0] : FindOrAdd(Node, "Dependency"))->AsInteger();
+        int Successor = (C[1] ? C[1] : FindOrAdd(Node, "Successor"))->AsInteger();
+        int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor"))->AsInteger();
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
                                                           static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
         if (R && Joined)
-            R->SetInterval(ReadInteger(Node, "Interval"));
+            R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval"))->AsInteger());
     }
 }
 

@@ -140,30 +140,53 @@ bool WriteStdout(const std::string& Text) {
     return std::fflush(stdout) == 0;
 }
 
-int RunProjectCommand(int argc, char** argv, const char* Usage, int (*Body)(int, char**)) {
-    // The chart is a widget even when nothing is shown.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int QtArgc = 1;
-    char Name[] = "kwgantt";
-    char* QtArgv[] = {Name, nullptr};
-    QApplication App(QtArgc, QtArgv);
+namespace {
+
+// Qt's warnings (about the platform, fonts, run-time directories) are not the command's
+// output; only fatal messages reach stderr.
+void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+    if (Type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+}
+
+[[noreturn]] void Finish(int Status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(Status);
+}
+
+} // namespace
+
+void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vector<std::string>& ValueOptions,
+                       TProjectBody Body) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
             std::fputs(Usage, stdout);
-            return 0;
+            Finish(0);
         }
+    // The chart is a widget even when nothing is shown.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietMessages);
+    int QtArgc = 1;
+    char Name[] = "kwgantt";
+    char* QtArgv[] = {Name, nullptr};
     try {
-        return Body(argc, argv);
+        TProjectArgs Args = ParseProjectArgs(argc, argv, 1, ValueOptions);
+        // Neither is freed: Finish ends the process.
+        auto* App = new QApplication(QtArgc, QtArgv);
+        (void)App;
+        auto* Session = new TGtProjectSession(Args.Calendar);
+        Finish(Body(Args, *Session));
     } catch (const EUsage& E) {
         std::fprintf(stderr, "kwgantt: %s\n%s", E.what(), Usage);
-        return 2;
+        Finish(2);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
-        return 1;
+        Finish(1);
     } catch (...) {
         std::fprintf(stderr, "unknown error\n");
-        return 1;
+        Finish(1);
     }
 }
 

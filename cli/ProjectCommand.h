@@ -33,9 +33,17 @@ void ParseSections(const std::string& Text, TGtCalendarSetup& Setup);
 
 int ParseCount(const std::string& Option, const std::string& Text, int Min, int Max);
 
-// Runs Body with a QApplication on the offscreen platform (unless one is chosen already),
-// turning exceptions into the command line's error convention.
-int RunProjectCommand(int argc, char** argv, const char* Usage, int (*Body)(int, char**));
+// The part of a command after its arguments are read: it opens Session (created for it, with
+// the calendar of the options) and returns the exit status.
+using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
+
+// Reads the arguments (argv[0] is the command's name), creates a QApplication on the
+// offscreen platform (unless one is chosen already) and the session, runs Body, and turns
+// exceptions into the command line's error convention. It ends the process itself once the
+// output is flushed: freeing a large project object by object would take longer than the
+// command's real work, and the system takes the memory back anyway.
+[[noreturn]] void RunProjectCommand(int argc, char** argv, const char* Usage,
+                                    const std::vector<std::string>& ValueOptions, TProjectBody Body);
 
 // Writes Text to stdout as one block; false when stdout fails.
 bool WriteStdout(const std::string& Text);

@@ -14,7 +14,33 @@ namespace {
 const char* const DumpUsage =
     "usage: kwgantt dump FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
 
-void Moment(TJsonWriter& J, const char* Name, TDateTime Value) { J.Field(Name, DateTimeToISO(Value)); }
+// DateTimeToISO's text, without a formatted print per moment: a large project has a million.
+void Moment(TJsonWriter& J, const char* Name, TDateTime Value) {
+    const TDateParts P = DecodeDateTime(Value);
+    if (P.Year < 0 || P.Year > 9999) {
+        J.Field(Name, DateTimeToISO(Value));
+        return;
+    }
+    char B[23];
+    auto Put = [&](int At, int Digits, int V) {
+        for (int i = At + Digits - 1; i >= At; --i, V /= 10)
+            B[i] = static_cast<char>('0' + V % 10);
+    };
+    Put(0, 4, P.Year);
+    B[4] = '-';
+    Put(5, 2, P.Month);
+    B[7] = '-';
+    Put(8, 2, P.Day);
+    B[10] = 'T';
+    Put(11, 2, P.Hour);
+    B[13] = ':';
+    Put(14, 2, P.Minute);
+    B[16] = ':';
+    Put(17, 2, P.Second);
+    B[19] = '.';
+    Put(20, 3, P.MilliSecond);
+    J.Field(Name, std::string_view(B, sizeof B));
+}
 
 void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
     J.Key(Name);
@@ -114,11 +140,9 @@ void View(TJsonWriter& J, TCustomGantt* G) {
     J.EndObject();
 }
 
-int DumpBody(int argc, char** argv) {
-    TProjectArgs Args = ParseProjectArgs(argc, argv, 1, {});
+int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (Args.Files.size() != 1)
         throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
-    TGtProjectSession Session(Args.Calendar);
     Session.Open(Args.Files[0]);
 
     std::string Out;
@@ -155,6 +179,6 @@ int DumpBody(int argc, char** argv) {
 
 } // namespace
 
-int DumpCommand(int argc, char** argv) { return RunProjectCommand(argc, argv, DumpUsage, DumpBody); }
+int DumpCommand(int argc, char** argv) { RunProjectCommand(argc, argv, DumpUsage, {}, DumpBody); }
 
 } // namespace kwg::cli

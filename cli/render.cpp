@@ -32,8 +32,7 @@ double PaintMs(TCustomGantt* Gantt, QImage& Image) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
 }
 
-int RenderBody(int argc, char** argv) {
-    TProjectArgs Args = ParseProjectArgs(argc, argv, 1, {"-o", "--output", "--width", "--height", "--frames"});
+int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (Args.Files.size() != 1)
         throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
     std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
@@ -47,7 +46,6 @@ int RenderBody(int argc, char** argv) {
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
 
-    TGtProjectSession Session(Args.Calendar);
     Session.Open(Args.Files[0]);
     TkwGantt* Gantt = Session.Gantt();
     Gantt->resize(Width, Height);
@@ -75,6 +73,8 @@ int RenderBody(int argc, char** argv) {
 
 } // namespace
 
-int RenderCommand(int argc, char** argv) { return RunProjectCommand(argc, argv, RenderUsage, RenderBody); }
+int RenderCommand(int argc, char** argv) {
+    RunProjectCommand(argc, argv, RenderUsage, {"-o", "--output", "--width", "--height", "--frames"}, RenderBody);
+}
 
 } // namespace kwg::cli

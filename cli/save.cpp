@@ -12,14 +12,12 @@ namespace {
 const char* const SaveUsage =
     "usage: kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
 
-int SaveBody(int argc, char** argv) {
-    TProjectArgs Args = ParseProjectArgs(argc, argv, 1, {"-o", "--output"});
+int SaveBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (Args.Files.size() != 1)
         throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
     std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
     if (Out.empty())
         throw EUsage("missing -o OUT.xmlprj");
-    TGtProjectSession Session(Args.Calendar);
     Session.Open(Args.Files[0]);
     Session.Adapter()->Project()->SetLastSaved(Now());
     Session.Save(Out);
@@ -28,6 +26,6 @@ int SaveBody(int argc, char** argv) {
 
 } // namespace
 
-int SaveCommand(int argc, char** argv) { return RunProjectCommand(argc, argv, SaveUsage, SaveBody); }
+int SaveCommand(int argc, char** argv) { RunProjectCommand(argc, argv, SaveUsage, {"-o", "--output"}, SaveBody); }
 
 } // namespace kwg::cli
