@@ -24,12 +24,10 @@
 
 namespace {
 
-const char* const SMakerPage = "https://github.com/morvane/kwGantt";
+// Placeholder until the project has a home page of its own.
+const char* const SMakerPage = "https://example.org/kwgantt/";
 
 // Enumeration names, in ordinal order, as the lists show them.
-const char* const ZoomNames[] = {"vzDayHour",   "vzDay6Hour", "vzDay12Hour", "vzWeekDay",  "vzWeek2Day",
-                                 "vzMonthDay",  "vzMonth2Day", "vzMonthWeek", "vzYearWeek", "vzYear2Week",
-                                 "vzYearMonth", "vzYear2Month", "vzQuarter",  "vzHalfYear"};
 const char* const PaintStyleNames[] = {"tsHorizontal", "tsVertical", "tsFDiagonal", "tsBDiagonal",
                                        "tsCross",      "tsDiagCross", "tsSolid",    "tsGradient"};
 const char* const TextAlignNames[] = {"taLeft", "taTop", "taRight"};
@@ -346,8 +344,9 @@ void TfmMain::ConnectControls() {
     connect(ui->btnZoomOut, &QToolButton::clicked, this, guarded([this] { btnZoomOutClick(); }));
     connect(ui->btnExit, &QToolButton::clicked, this, guarded([this] { btnExitClick(); }));
     connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
-    connect(ui->cbViewTypes, &QComboBox::activated, this, [this](int Index) {
-        Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
+    connect(ui->cbViewTypes, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        if (Index >= 0)
+            Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
     });
 
     // Settings panels: each change is a change of the project.
@@ -372,9 +371,9 @@ void TfmMain::ConnectControls() {
             setting([options](TColor C) { options->SetTaskEndColor(C); }));
     connect(ui->cbxProjectLine, &TColorBox::ColorChanged, this,
             setting([options](TColor C) { options->ProjectDateLine()->SetColor(C); }));
-    connect(ui->cbxTaskStyle, &QComboBox::activated, this,
+    connect(ui->cbxTaskStyle, &QComboBox::currentIndexChanged, this,
             setting([options](int Index) { options->SetTaskPaintStyle(Index); }));
-    connect(ui->cbxTaskTextAlign, &QComboBox::activated, this,
+    connect(ui->cbxTaskTextAlign, &QComboBox::currentIndexChanged, this,
             setting([options](int Index) { options->SetTaskTextAlign(Index); }));
     connect(ui->cbProjectLine, &QCheckBox::clicked, this,
             setting([options](bool On) { options->ProjectDateLine()->SetVisible(On); }));
@@ -434,8 +433,8 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     {
         const QSignalBlocker b1(ui->cbViewTypes), b2(ui->cbxTaskStyle), b3(ui->cbxTaskTextAlign);
         ui->cbViewTypes->clear();
-        for (const char* name : ZoomNames)
-            ui->cbViewTypes->addItem(QString::fromLatin1(name));
+        for (int zoom = GtMinViewZoom; zoom <= GtMaxViewZoom; ++zoom)
+            ui->cbViewTypes->addItem(Q(TimeUnitName(static_cast<TGtTimeUnitType>(zoom))));
         ui->cbViewTypes->setCurrentIndex(chart->ViewZoom());
         ui->cbxTaskStyle->clear();
         for (const char* name : PaintStyleNames)
