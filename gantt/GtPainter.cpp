@@ -163,6 +163,10 @@ TGtTaskInfo* TGtPainter::AddTaskInfo(TGtTask* aTask, int aRow) {
     if (FTaskInfoCount == static_cast<int>(FTaskInfos.size()))
         FTaskInfos.push_back(CreateTaskInfo());
     TGtTaskInfo* info = FTaskInfos[static_cast<size_t>(FTaskInfoCount)].get();
+    if (!info->Links.empty() || !info->Relationships.empty()) {
+        info->Links.clear();
+        info->Relationships.clear();
+    }
     info->Task = aTask;
     info->Row = aRow;
     FRowIndex.Insert(aTask, FTaskInfoCount);
@@ -199,15 +203,7 @@ void TGtPainter::ClearTaskInfos() {
             info->Relationships.clear();
         }
     FLinkedRows.clear();
-    // A record that a caller gave links on its own is cleared too.
-    for (int i = 0; i < FTaskInfoCount; ++i) {
-        TGtTaskInfo* info = FTaskInfos[static_cast<size_t>(i)].get();
-        info->Task = nullptr;
-        if (!info->Links.empty() || !info->Relationships.empty()) {
-            info->Links.clear();
-            info->Relationships.clear();
-        }
-    }
+    // Records are kept for reuse; AddTaskInfo empties one when it hands it out again.
     FTaskInfoCount = 0;
     FRowIndex.Clear();
     FLayoutValid = false;
