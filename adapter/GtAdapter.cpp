@@ -370,10 +370,13 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
         Nodes.push_back(TaskNodes(ANode->Child(i)));
     const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;
+    std::vector<TGtTask*> Milestones;
     int MaxID = 0;
     for (const TTaskNodes& N : Nodes) {
         TGtTask* Task = FModel->AddTask();
         ApplyTask(this, N, Task, &TGtAdapter::ReadDurations);
+        if (N[tnDurations] && N[tnDurations]->ChildCount() == 1 && Task->TotalHours() == 0)
+            Milestones.push_back(Task);
         // The identifier the task ends up with counts, read or handed out, so that the next
         // identifier never repeats one already in the model.
         if (Task->ID() > MaxID)
@@ -390,6 +393,11 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     // parent; the model refuses a link that would make the tree cyclic.
     for (auto& [ParentID, Task] : Parents)
         Task->SetParentID(ParentID);
+    // The file has no milestone flag; a milestone is written as its one segment of no hours,
+    // and comes back as a milestone rather than as an empty bar.
+    for (TGtTask* Task : Milestones)
+        if (!Task->HasChildren())
+            Task->SetMilestone(true);
     FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 void TaskLine(std::ostringstream& O, TGtTask* T, int Depth) {
     O << std::string(static_cast<std::size_t>(Depth) * 2, ' ') << "task " << T->ID() << " '" << T->Text() << "'"
-      << " parent=" << T->ParentID() << " expanded=" << T->Expanded() << " rate=" << T->CompleteRate()
+      << " parent=" << T->ParentID() << " expanded=" << T->Expanded() << " milestone=" << T->Milestone() << " rate=" << T->CompleteRate()
       << " hours=" << T->TotalHours() << "\n";
     TGtDurations* L = T->Durations();
     for (int i = 0; i < L->Count(); ++i)

@@ -109,6 +109,17 @@ TEST_F(Reading, DependenciesNamingUnknownTasksAreSkipped) {
     EXPECT_EQ(S.Model()->Relationships()->Items(0)->DependType(), ndFF);
 }
 
+TEST_F(Reading, OneSegmentWithoutHoursReadsAsAMilestone) {
+    Load(ProjectDoc(TaskXml(1, "gate", -1, "2027-03-01 09:00:00", 0) + TaskXml(2, "work", -1, "2027-03-01", 3) +
+                    "<Task><ID>3</ID></Task>" + TaskXml(4, "sum", -1, "2027-03-01", 0) +
+                    TaskXml(5, "kid", 4, "2027-03-01", 2)));
+    EXPECT_TRUE(Task(1)->Milestone());
+    EXPECT_EQ(Iso(Task(1)->StartTime()), Iso(At(2027, 3, 1, 9)));
+    EXPECT_FALSE(Task(2)->Milestone());
+    EXPECT_FALSE(Task(3)->Milestone()); // no segments in the file: the new task's own
+    EXPECT_FALSE(Task(4)->Milestone()); // a summary
+}
+
 TEST_F(Reading, TextsAreUnescapedAndTrimmed) {
     Load(ProjectDoc(TaskXml(1, "  R&amp;D &lt;x&gt;  ", -1, "2027-03-01", 1)));
     EXPECT_EQ(Task(1)->Text(), "R&D <x>");

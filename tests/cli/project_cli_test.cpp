@@ -6,7 +6,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLatin1String>
 #include <QString>
+#include <algorithm>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -34,6 +37,13 @@ void WriteFile(const std::string& Path, const std::string& Text) {
     std::ofstream F(Path, std::ios::binary);
     F << Text;
 }
+
+// Field access by Latin-1 names (the build forbids implicit conversions from char strings).
+QJsonValue F(const QJsonObject& O, const char* Key) { return O.value(QLatin1String(Key)); }
+QJsonObject Obj(const QJsonObject& O, const char* Key) { return F(O, Key).toObject(); }
+QJsonArray Arr(const QJsonObject& O, const char* Key) { return F(O, Key).toArray(); }
+std::string Str(const QJsonObject& O, const char* Key) { return F(O, Key).toString().toStdString(); }
+int Int(const QJsonObject& O, const char* Key) { return F(O, Key).toInt(); }
 
 // A directory of its own for each test.
 class ProjectCli : public ::testing::Test {
@@ -101,33 +111,33 @@ std::string Task(int ID, const std::string& Name, const std::string& Start, int 
 
 TEST_F(ProjectCli, DumpOfTheExample) {
     QJsonObject J = Dump(Demo);
-    EXPECT_EQ(J["project"].toObject()["name"].toString(), QStringLiteral("demo"));
-    EXPECT_EQ(J["project"].toObject()["company"].toString(), QStringLiteral("Example Works & Co."));
-    QJsonArray Tasks = J["tasks"].toArray();
+    EXPECT_EQ(Str(Obj(J, "project"), "name"), "demo");
+    EXPECT_EQ(Str(Obj(J, "project"), "company"), "Example Works & Co.");
+    QJsonArray Tasks = Arr(J, "tasks");
     ASSERT_GE(Tasks.size(), 10);
-    EXPECT_EQ(Tasks[0].toObject()["parent"].toInt(), -1);
-    EXPECT_EQ(Tasks[1].toObject()["parent"].toInt(), Tasks[0].toObject()["id"].toInt());
+    EXPECT_EQ(Int(Tasks[0].toObject(), "parent"), -1);
+    EXPECT_EQ(Int(Tasks[1].toObject(), "parent"), Int(Tasks[0].toObject(), "id"));
     int MaxID = 0;
     for (const auto& T : Tasks)
-        MaxID = std::max(MaxID, T.toObject()["id"].toInt());
-    EXPECT_EQ(J["nextId"].toInt(), MaxID + 1);
+        MaxID = std::max(MaxID, Int(T.toObject(), "id"));
+    EXPECT_EQ(Int(J, "nextId"), MaxID + 1);
     QJsonObject First = Tasks[1].toObject();
     for (const char* Key : {"id", "name", "parent", "expanded", "milestone", "completeRate", "start", "finish",
                             "hours", "segments"})
-        EXPECT_TRUE(First.contains(QString::fromLatin1(Key))) << Key;
-    QJsonObject Seg = First["segments"].toArray()[0].toObject();
-    EXPECT_EQ(Seg["start"].toString().size(), 23); // YYYY-MM-DDTHH:MM:SS.mmm
-    QJsonArray Links = J["relationships"].toArray();
+        EXPECT_TRUE(First.contains(QLatin1String(Key))) << Key;
+    QJsonObject Seg = Arr(First, "segments")[0].toObject();
+    EXPECT_EQ(Str(Seg, "start").size(), 23u); // YYYY-MM-DDTHH:MM:SS.mmm
+    QJsonArray Links = Arr(J, "relationships");
     ASSERT_GE(Links.size(), 4);
     QJsonObject L = Links[0].toObject();
     for (const char* Key : {"predecessor", "successor", "kind", "interval"})
-        EXPECT_TRUE(L.contains(QString::fromLatin1(Key))) << Key;
-    QJsonObject V = J["view"].toObject();
-    EXPECT_EQ(V["unitWidth"].toInt(), 28);
-    EXPECT_EQ(V["viewType"].toInt(), 4);
-    EXPECT_TRUE(V["projectLine"].toObject()["visible"].toBool());
-    EXPECT_EQ(V["startDate"].toString(), QStringLiteral("2027-02-26T00:00:00.000"));
-    EXPECT_NE(V["selected"].toInt(), -1);
+        EXPECT_TRUE(L.contains(QLatin1String(Key))) << Key;
+    QJsonObject V = Obj(J, "view");
+    EXPECT_EQ(Int(V, "unitWidth"), 28);
+    EXPECT_EQ(Int(V, "viewType"), 4);
+    EXPECT_TRUE(F(Obj(V, "projectLine"), "visible").toBool());
+    EXPECT_EQ(Str(V, "startDate"), "2027-02-26T00:00:00.000");
+    EXPECT_NE(Int(V, "selected"), -1);
 }
 
 TEST_F(ProjectCli, DumpWritesNamesAsValidJson) {
@@ -137,27 +147,28 @@ TEST_F(ProjectCli, DumpWritesNamesAsValidJson) {
     for (int i = 0; i < 7; ++i)
         Tasks += Task(i + 1, Names[i], "2027-03-01", 1);
     WriteFile(Dir + "names.xmlprj", Project(Tasks));
-    QJsonArray T = Dump(Dir + "names.xmlprj")["tasks"].toArray();
+    QJsonArray T = Arr(Dump(Dir + "names.xmlprj"), "tasks");
     ASSERT_EQ(T.size(), 7);
-    EXPECT_EQ(T[0].toObject()["name"].toString(), QStringLiteral("say \"hi\""));
-    EXPECT_EQ(T[1].toObject()["name"].toString(), QStringLiteral("back\\slash"));
-    EXPECT_EQ(T[2].toObject()["name"].toString(), QStringLiteral("tab\there"));
-    EXPECT_EQ(T[3].toObject()["name"].toString(), QStringLiteral("bell\a"));
-    EXPECT_EQ(T[4].toObject()["name"].toString(), QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD byte"));
-    EXPECT_EQ(T[5].toObject()["name"].toString(), QString::fromUtf8("Z\xc3\xbcrich"));
-    EXPECT_EQ(T[6].toObject()["name"].toString(), QString::fromUtf8("cut \xEF\xBF\xBD\xEF\xBF\xBD"));
+    EXPECT_EQ(Str(T[0].toObject(), "name"), "say \"hi\"");
+    EXPECT_EQ(Str(T[1].toObject(), "name"), "back\\slash");
+    EXPECT_EQ(Str(T[2].toObject(), "name"), "tab\there");
+    EXPECT_EQ(Str(T[3].toObject(), "name"), "bell\a");
+    EXPECT_EQ(Str(T[4].toObject(), "name"), "bad\xEF\xBF\xBD\xEF\xBF\xBD byte");
+    EXPECT_EQ(Str(T[5].toObject(), "name"), "Z\xc3\xbcrich");
+    EXPECT_EQ(Str(T[6].toObject(), "name"), "cut \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(ProjectCli, CalendarOptionsChangeTheSchedule) {
     // Saturday 09:00, four hours.
     WriteFile(Dir + "sat.xmlprj", Project(Task(1, "t", "2027-03-06 09:00:00", 4)));
-    QJsonObject Plain = Dump(Dir + "sat.xmlprj")["tasks"].toArray()[0].toObject();
-    EXPECT_EQ(Plain["start"].toString(), QStringLiteral("2027-03-08T07:00:00.000"));
-    EXPECT_EQ(Plain["finish"].toString(), QStringLiteral("2027-03-08T11:00:00.000"));
-    QJsonObject Sat = Dump(Dir + "sat.xmlprj", "--workdays mon,tue,wed,thu,fri,sat --sections=09:00-12:00,13:00-18:00")
-                          ["tasks"].toArray()[0].toObject();
-    EXPECT_EQ(Sat["start"].toString(), QStringLiteral("2027-03-06T09:00:00.000"));
-    EXPECT_EQ(Sat["finish"].toString(), QStringLiteral("2027-03-06T14:00:00.000"));
+    QJsonObject Plain = Arr(Dump(Dir + "sat.xmlprj"), "tasks")[0].toObject();
+    EXPECT_EQ(Str(Plain, "start"), "2027-03-08T07:00:00.000");
+    EXPECT_EQ(Str(Plain, "finish"), "2027-03-08T11:00:00.000");
+    QJsonObject Sat =
+        Arr(Dump(Dir + "sat.xmlprj", "--workdays mon,tue,wed,thu,fri,sat --sections=09:00-12:00,13:00-18:00"), "tasks")[0]
+            .toObject();
+    EXPECT_EQ(Str(Sat, "start"), "2027-03-06T09:00:00.000");
+    EXPECT_EQ(Str(Sat, "finish"), "2027-03-06T14:00:00.000");
 }
 
 struct TBad {
