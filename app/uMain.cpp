@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -64,6 +65,14 @@ TfmMain::TfmMain(QWidget* Parent)
         if (auto* edit = spin->findChild<QLineEdit*>())
             edit->setObjectName(QString::fromLatin1(name));
     ui->PageControl1->tabBar()->setExpanding(false);
+    // The captions' "&" marks the key that jumps to the control.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {ui->Label1, ui->edtDate},          {ui->Label2, ui->cbViewTypes},   {ui->Label3, ui->cbxWorkareaColor},
+        {ui->Label4, ui->cbxProjectLine},   {ui->Label5, ui->edtUnitWidth},  {ui->Label6, ui->cbxTaskStyle},
+        {ui->Label7, ui->cbxTaskColor},     {ui->Label8, ui->cbxStartColor}, {ui->Label9, ui->cbxEndColor},
+        {ui->Label10, ui->cbxTaskTextAlign}, {ui->Label11, ui->udTaskHeight}, {ui->Label12, ui->edtCompleteRate}};
+    for (const auto& [label, buddy] : buddies)
+        label->setBuddy(buddy);
 
     FkwGantt1 = std::make_unique<TkwGantt>(nullptr, ui->centralwidget);
     FkwGantt1->setObjectName(QStringLiteral("kwGantt1"));
@@ -450,11 +459,7 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     FRandom.seed(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     const TDateTime start = kwg::DateOf(chart->Now()) - 1;
     chart->Timeline()->SetStartDate(start);
-    {
-        const QSignalBlocker block(ui->edtDate);
-        const kwg::TDateParts p = kwg::DecodeDateTime(start);
-        ui->edtDate->setDate(QDate(p.Year, p.Month, p.Day));
-    }
+    kwGantt1HScroll(chart, scEndScroll, 0);
     SetCurrentFile(NoName);
     kwGantt1SelectedChange(chart, nullptr);
 
@@ -501,6 +506,8 @@ void TfmMain::SettingsToControls() {
     if (ui->cbxTaskTextAlign->count() > 0)
         ui->cbxTaskTextAlign->setCurrentIndex(options->TaskTextAlign());
     ui->udTaskHeight->setValue(options->TaskBarHeight());
+    // The start fields show where the chart begins, as after a scroll.
+    kwGantt1HScroll(chart, scEndScroll, 0);
 }
 
 void TfmMain::SetCurrentFile(const std::string& Name) {

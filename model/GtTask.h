@@ -206,11 +206,13 @@ private:
     bool FExpanded = true;
     bool FMilestone = false;
     bool FSelected = false;
-    // Model bookkeeping: whether the task hangs in the tree, its position in its list, and
-    // how many of its change propagations are under way.
+    // Model bookkeeping: whether the task hangs in the tree, its position in its list
+    // (counted from that list's base), how many of its change propagations are under way,
+    // and the base of its own children's list.
     bool FInTree = false;
     int FActiveFrames = 0;
     int FListIndex = -1;
+    int FChildBase = 0;
     int FID = 0;
     std::string FDescription;
     std::unique_ptr<TGtDurations> FDurations;

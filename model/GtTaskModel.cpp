@@ -1,6 +1,7 @@
 #include "model/GtTaskModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
@@ -255,14 +256,14 @@ TGtTask* TGtCustomModel::Next(const TGtTask* ATask) {
     TGtLockGuard guard(FLock);
     if (!ContainsTask(ATask))
         return nullptr;
-    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, ATask->FListIndex, ATask, 1);
+    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, PositionOf(ATask), ATask, 1);
 }
 
 TGtTask* TGtCustomModel::Prior(const TGtTask* ATask) {
     TGtLockGuard guard(FLock);
     if (!ContainsTask(ATask))
         return nullptr;
-    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, ATask->FListIndex, ATask, -1);
+    return Neighbour(ATask->FParent ? ATask->FParent->FChildren : FTasks, PositionOf(ATask), ATask, -1);
 }
 
 TGtTask* TGtCustomModel::FirstChild(const TGtTask* ATask) {
@@ -279,14 +280,14 @@ TGtTask* TGtCustomModel::NextChild(const TGtTask* AParent, const TGtTask* AChild
     TGtLockGuard guard(FLock);
     if (!AParent || !Owns(AChild) || AChild->FParent != AParent)
         return nullptr;
-    return Neighbour(AParent->FChildren, AChild->FListIndex, AChild, 1);
+    return Neighbour(AParent->FChildren, PositionOf(AChild), AChild, 1);
 }
 
 TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChild) {
     TGtLockGuard guard(FLock);
     if (!AParent || !Owns(AChild) || AChild->FParent != AParent)
         return nullptr;
-    return Neighbour(AParent->FChildren, AChild->FListIndex, AChild, -1);
+    return Neighbour(AParent->FChildren, PositionOf(AChild), AChild, -1);
 }
 
 void TGtCustomModel::IndexID(TGtTask* ATask) { FByID.emplace(ATask->FID, ATask); }
@@ -320,7 +321,7 @@ bool TGtCustomModel::PreOrderBefore(const TGtTask* A, const TGtTask* B) const {
     const size_t n = std::min(pa.size(), pb.size());
     for (size_t i = 0; i < n; ++i)
         if (pa[i] != pb[i])
-            return pa[i]->FListIndex < pb[i]->FListIndex;
+            return pa[i]->FListIndex < pb[i]->FListIndex; // siblings: one list, one base
     return pa.size() < pb.size();
 }
 
@@ -348,13 +349,35 @@ void TGtCustomModel::SetSubtreeInTree(TGtTask* ATask, bool Value) {
     }
 }
 
+int TGtCustomModel::PositionOf(const TGtTask* ATask) const {
+    if (ATask->FListIndex < 0)
+        return -1;
+    return ATask->FListIndex - (ATask->FParent ? ATask->FParent->FChildBase : FTopBase);
+}
+
 void TGtCustomModel::Unhook(TGtTask* ATask) {
     std::vector<TGtTask*>& list = ListOf(ATask->FParent);
-    const size_t index = static_cast<size_t>(ATask->FListIndex);
-    if (index < list.size() && list[index] == ATask) {
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-        for (size_t i = index; i < list.size(); ++i)
-            list[i]->FListIndex = static_cast<int>(i);
+    int& base = ListBase(ATask->FParent);
+    const int position = PositionOf(ATask);
+    if (position >= 0 && static_cast<size_t>(position) < list.size() && list[static_cast<size_t>(position)] == ATask) {
+        const auto index = static_cast<size_t>(position);
+        list.erase(list.begin() + position);
+        // Renumber the shorter side of the gap: the tasks after it move down one place, or
+        // the base moves up one and the tasks before it are stored one higher.
+        if (index < list.size() - index) {
+            for (size_t i = 0; i < index; ++i)
+                ++list[i]->FListIndex;
+            ++base;
+        } else {
+            for (size_t i = index; i < list.size(); ++i)
+                --list[i]->FListIndex;
+        }
+        // Keep the stored numbers far from overflow; this happens once in a billion moves.
+        if (list.empty() || base > INT_MAX / 2) {
+            for (size_t i = 0; i < list.size(); ++i)
+                list[i]->FListIndex = static_cast<int>(i);
+            base = 0;
+        }
     }
     ATask->FListIndex = -1;
 }
@@ -382,7 +405,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
         Unhook(ATask);
     ATask->FParent = AParent;
     std::vector<TGtTask*>& list = ListOf(AParent);
-    ATask->FListIndex = static_cast<int>(list.size());
+    ATask->FListIndex = ListBase(AParent) + static_cast<int>(list.size());
     list.push_back(ATask);
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);

@@ -175,6 +175,11 @@ private:
     void ForgetScheduledTask(const TGtTask* ATask);
 
     std::vector<TGtTask*>& ListOf(TGtTask* AParent) { return AParent ? AParent->FChildren : FTasks; }
+    // Positions are stored relative to a base per list, so that taking the first task off a
+    // list moves the base instead of renumbering all its later siblings.
+    int& ListBase(TGtTask* AParent) { return AParent ? AParent->FChildBase : FTopBase; }
+    // The task's place in its list, or -1 when it hangs in none.
+    int PositionOf(const TGtTask* ATask) const;
     bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
     void Unhook(TGtTask* ATask);
     static void SetSubtreeInTree(TGtTask* ATask, bool Value);
@@ -190,6 +195,7 @@ private:
     bool FNotifyEnabled = true;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
     std::vector<TGtTask*> FTasks;
+    int FTopBase = 0; // base of the positions in FTasks
     TGtLock FLock;
     int FNextID = 1;
     TGtNotifyHelper FNotifyHelper;

@@ -1,5 +1,5 @@
 // Task model timings: adding tasks, joining dependencies, pushing long chains, finding tasks
-// by identifier, and the resident memory of a large model.
+// by identifier, deleting a wide parent, and the resident memory of a large model.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -89,6 +89,34 @@ void BM_FindTaskByID(benchmark::State& state) {
         benchmark::DoNotOptimize(p.Model.FindTaskByID(id(random)));
 }
 BENCHMARK(BM_FindTaskByID)->Unit(benchmark::kNanosecond);
+
+// One parent with many direct children, deleted as a whole; an observer is registered, as
+// the chart is in the workbench.
+void BM_DeleteWideParent(benchmark::State& state) {
+    const int children = static_cast<int>(state.range(0));
+    int notified = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto calendar = std::make_unique<TGtCalendar>();
+        auto model = std::make_unique<TGtSimpleModel>();
+        model->SetDefaultCalendar(calendar.get());
+        TGtTask* parent = model->AddTask();
+        parent->Durations()->First()->SetStartAndHours(4, Monday);
+        for (int i = 0; i < children; ++i)
+            model->AddChildTask(parent);
+        model->AddNotifier(TNotifyEvent::FromCallable([&notified](TObject*) { ++notified; }));
+        state.ResumeTiming();
+        model->DeleteTask(parent);
+        state.PauseTiming(); // freeing the model and calendar is not part of the measure
+        if (model->Count() != 0)
+            state.SkipWithError("parent not deleted");
+        model.reset();
+        calendar.reset();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(notified);
+}
+BENCHMARK(BM_DeleteWideParent)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Memory100k(benchmark::State& state) {
     for (auto _ : state) {
