@@ -73,7 +73,7 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
         return;
     // Pre-order without recursion: a tree of any depth must not deepen the call stack.
     struct TFrame {
-        const std::vector<TGtTask*>* Children;
+        const TGtTaskList* Children;
         size_t Next;
     };
     std::vector<TFrame> stack;
@@ -92,7 +92,7 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
             stack.pop_back();
             continue;
         }
-        const std::vector<TGtTask*>& list = *f.Children;
+        const TGtTaskList& list = *f.Children;
         // Tasks and their segment lists lie all over the heap: ask for the siblings ahead in
         // stages (the task, then its segment list), so that the reads overlap.
         if (f.Next + 12 < n)

@@ -22,6 +22,12 @@ void TGtRelationShip::SetInterval(int Value) {
         FRelationships->Model()->Changed(mcRelationships);
 }
 
+int TGtRelationShip::Index() const {
+    if (FRelationships)
+        FRelationships->Pack();
+    return FIndex;
+}
+
 void TGtRelationShip::AssignTo(TPersistent* Dest) {
     if (auto* other = dynamic_cast<TGtRelationShip*>(Dest)) {
         const TGtTask* oldPredecessor = other->FPredecessor;
@@ -54,7 +60,23 @@ bool TGtRelationships::Contains(const TGtRelationShip* ARelationship) const {
 TGtRelationShip* TGtRelationships::Items(int Index) const {
     if (Index < 0 || Index >= Count())
         throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");
+    Pack();
     return FItems[static_cast<size_t>(Index)].get();
+}
+
+void TGtRelationships::Pack() const {
+    if (FHoles == 0)
+        return;
+    size_t to = 0;
+    for (size_t from = 0; from < FItems.size(); ++from)
+        if (FItems[from]) {
+            FItems[from]->FIndex = static_cast<int>(to);
+            if (from != to)
+                FItems[to] = std::move(FItems[from]);
+            ++to;
+        }
+    FItems.resize(to);
+    FHoles = 0;
 }
 
 TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
@@ -64,12 +86,12 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     d->FPredecessor = APredecessor;
     d->FSuccessor = ASuccessor;
     d->FID = FNextID++;
-    d->FIndex = Count();
+    d->FIndex = static_cast<int>(FItems.size());
     FItems.push_back(std::move(item));
     FMembers.insert(d);
     // New items go last, so appending keeps the per-task lists in set order.
-    FFrom[APredecessor].push_back(d);
-    FTo[ASuccessor].push_back(d);
+    Append(FFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
+    Append(FTo, ASuccessor, d, &TGtRelationShip::FToSlot);
     Apply(d);
     return d;
 }
@@ -94,42 +116,96 @@ TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccess
     return d;
 }
 
-void TGtRelationships::Unlink(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex,
-                              const TGtTask* ATask, const TGtRelationShip* ARelationship) {
+void TGtRelationships::Append(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
+                              TSlot ASlot) {
+    TLinks& links = AIndex[ATask];
+    ARelationship->*ASlot = static_cast<int>(links.Items.size());
+    links.Items.push_back(ARelationship);
+}
+
+void TGtRelationships::PackLinks(TLinks& ALinks, TSlot ASlot) {
+    if (ALinks.Holes == 0)
+        return;
+    size_t to = 0;
+    for (TGtRelationShip* d : ALinks.Items)
+        if (d) {
+            d->*ASlot = static_cast<int>(to);
+            ALinks.Items[to++] = d;
+        }
+    ALinks.Items.resize(to);
+    ALinks.Holes = 0;
+}
+
+void TGtRelationships::Unlink(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
+                              TSlot ASlot) {
     auto it = AIndex.find(ATask);
     if (it == AIndex.end())
         return;
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), ARelationship), list.end());
-    if (list.empty())
+    TLinks& links = it->second;
+    const auto slot = static_cast<size_t>(ARelationship->*ASlot);
+    if (slot >= links.Items.size() || links.Items[slot] != ARelationship)
+        return;
+    links.Items[slot] = nullptr;
+    ++links.Holes;
+    ARelationship->*ASlot = -1;
+    // Holes at the end cost nothing to close; the others wait until they are half the list.
+    while (!links.Items.empty() && !links.Items.back()) {
+        links.Items.pop_back();
+        --links.Holes;
+    }
+    if (links.Items.empty())
         AIndex.erase(it);
+    else if (links.Holes * 2 > links.Items.size())
+        PackLinks(links, ASlot);
 }
 
-void TGtRelationships::LinkInOrder(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex,
-                                   const TGtTask* ATask, TGtRelationShip* ARelationship) {
-    auto& list = AIndex[ATask];
+void TGtRelationships::LinkInOrder(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
+                                   TSlot ASlot) {
+    TLinks& links = AIndex[ATask];
+    PackLinks(links, ASlot);
+    auto& list = links.Items;
     auto at = std::upper_bound(list.begin(), list.end(), ARelationship,
                                [](const TGtRelationShip* a, const TGtRelationShip* b) { return a->FIndex < b->FIndex; });
-    list.insert(at, ARelationship);
+    at = list.insert(at, ARelationship);
+    for (auto i = at; i != list.end(); ++i)
+        (*i)->*ASlot = static_cast<int>(i - list.begin());
+}
+
+TGtRelationshipDynArray TGtRelationships::LinksOf(const TLinkIndex& AIndex, const TGtTask* ATask) {
+    auto it = AIndex.find(ATask);
+    if (it == AIndex.end())
+        return {};
+    const TLinks& links = it->second;
+    if (links.Holes == 0)
+        return links.Items;
+    TGtRelationshipDynArray result;
+    result.reserve(links.Items.size() - links.Holes);
+    for (TGtRelationShip* d : links.Items)
+        if (d)
+            result.push_back(d);
+    return result;
 }
 
 void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor,
                               const TGtTask* AOldSuccessor) {
-    Unlink(FFrom, AOldPredecessor, ARelationship);
-    Unlink(FTo, AOldSuccessor, ARelationship);
-    LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship);
-    LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship);
+    Unlink(FFrom, AOldPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    Unlink(FTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
 }
 
 void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
-    const int index = ARelationship->FIndex;
-    Unlink(FFrom, ARelationship->FPredecessor, ARelationship);
-    Unlink(FTo, ARelationship->FSuccessor, ARelationship);
+    Unlink(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    Unlink(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     FMembers.erase(ARelationship);
-    std::unique_ptr<TGtRelationShip> gone = std::move(FItems[static_cast<size_t>(index)]);
-    FItems.erase(FItems.begin() + index);
-    for (size_t i = static_cast<size_t>(index); i < FItems.size(); ++i)
-        FItems[i]->FIndex = static_cast<int>(i);
+    std::unique_ptr<TGtRelationShip> gone = std::move(FItems[static_cast<size_t>(ARelationship->FIndex)]);
+    ++FHoles;
+    while (!FItems.empty() && !FItems.back()) {
+        FItems.pop_back();
+        --FHoles;
+    }
+    if (FHoles * 2 > FItems.size())
+        Pack();
     gone->FRelationships = nullptr;
 }
 
@@ -180,31 +256,29 @@ void TGtRelationships::PurgeTask(const TGtTask* ATask) {
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask) const {
-    auto it = FFrom.find(ATask);
-    return it == FFrom.end() ? TGtRelationshipDynArray{} : it->second;
+    return LinksOf(FFrom, ATask);
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const {
     TGtRelationshipDynArray result;
     auto it = FFrom.find(ATask);
     if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second)
-            if (d->FDependType == AKind)
+        for (TGtRelationShip* d : it->second.Items)
+            if (d && d->FDependType == AKind)
                 result.push_back(d);
     return result;
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask) const {
-    auto it = FTo.find(ATask);
-    return it == FTo.end() ? TGtRelationshipDynArray{} : it->second;
+    return LinksOf(FTo, ATask);
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const {
     TGtRelationshipDynArray result;
     auto it = FTo.find(ATask);
     if (it != FTo.end())
-        for (TGtRelationShip* d : it->second)
-            if (d->FDependType == AKind)
+        for (TGtRelationShip* d : it->second.Items)
+            if (d && d->FDependType == AKind)
                 result.push_back(d);
     return result;
 }
@@ -212,8 +286,8 @@ TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATas
 TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
     auto it = FFrom.find(APredecessor);
     if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second)
-            if (d->FSuccessor == ASuccessor)
+        for (TGtRelationShip* d : it->second.Items)
+            if (d && d->FSuccessor == ASuccessor)
                 return d;
     return nullptr;
 }
@@ -222,8 +296,8 @@ TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor,
                                                     TGtTaskDependency AKind) const {
     auto it = FFrom.find(APredecessor);
     if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second)
-            if (d->FSuccessor == ASuccessor && d->FDependType == AKind)
+        for (TGtRelationShip* d : it->second.Items)
+            if (d && d->FSuccessor == ASuccessor && d->FDependType == AKind)
                 return d;
     return nullptr;
 }
@@ -249,7 +323,9 @@ bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom)
         pending.pop_back();
         auto it = FFrom.find(t);
         if (it != FFrom.end()) {
-            for (const TGtRelationShip* d : it->second) {
+            for (const TGtRelationShip* d : it->second.Items) {
+                if (!d)
+                    continue;
                 if (d->FSuccessor == ATarget)
                     return true;
                 if (d->FSuccessor && visited.insert(d->FSuccessor).second)

@@ -38,7 +38,7 @@ public:
     TGtRelationships* Relationships() const { return FRelationships; }
     // The running item number of the owning set and the position in it.
     int ID() const { return FID; }
-    int Index() const { return FIndex; }
+    int Index() const;
 
 protected:
     // Copies the four values into another dependency (plain copies, nothing is applied or
@@ -53,7 +53,10 @@ private:
     TGtTask* FSuccessor = nullptr;
     TGtRelationships* FRelationships;
     int FID = 0;
+    // Places in the set's list and in the lists of the predecessor and the successor.
     int FIndex = -1;
+    int FFromSlot = -1;
+    int FToSlot = -1;
 };
 
 using TGtRelationshipDynArray = std::vector<TGtRelationShip*>;
@@ -83,7 +86,7 @@ public:
     TGtCustomModel* Model() const { return FModel; }
     // Whether the dependency is an item of this set.
     bool Contains(const TGtRelationShip* ARelationship) const override;
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(FItems.size() - FHoles); }
     TGtRelationShip* Items(int Index) const;
 
     // Appends and applies at once; no checks, no report.
@@ -114,20 +117,34 @@ private:
     // Removes every dependency of the task; with AForce the veto is not consulted (the task
     // is being deleted and its dependencies must not outlive it).
     void RemoveTaskRelationships(TGtTask* ATask, bool AForce);
+    // Removing an item leaves a hole in each list it is on, so that a removal costs the
+    // same wherever the item stands; the holes are closed once they make up half a list,
+    // or when the set is read by position.
+    struct TLinks {
+        TGtRelationshipDynArray Items; // in set order, with holes
+        std::size_t Holes = 0;
+    };
+    using TLinkIndex = std::unordered_map<const TGtTask*, TLinks>;
+    using TSlot = int TGtRelationShip::*;
+
     void DeleteItem(TGtRelationShip* ARelationship);
+    // Closes the holes of the set's own list.
+    void Pack() const;
     // Files an item under its current tasks again after they were overwritten.
     void Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor, const TGtTask* AOldSuccessor);
-    static void LinkInOrder(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex, const TGtTask* ATask,
-                            TGtRelationShip* ARelationship);
+    static void Append(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void LinkInOrder(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void Unlink(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void PackLinks(TLinks& ALinks, TSlot ASlot);
+    static TGtRelationshipDynArray LinksOf(const TLinkIndex& AIndex, const TGtTask* ATask);
     // Drops the task's dependencies without asking anyone.
     void PurgeTask(const TGtTask* ATask);
-    static void Unlink(std::unordered_map<const TGtTask*, TGtRelationshipDynArray>& AIndex, const TGtTask* ATask,
-                       const TGtRelationShip* ARelationship);
 
     TGtCustomModel* FModel;
-    std::vector<std::unique_ptr<TGtRelationShip>> FItems;
+    mutable std::vector<std::unique_ptr<TGtRelationShip>> FItems; // in set order, with holes
+    mutable std::size_t FHoles = 0;
     std::unordered_set<const TGtRelationShip*> FMembers;
-    std::unordered_map<const TGtTask*, TGtRelationshipDynArray> FFrom;
-    std::unordered_map<const TGtTask*, TGtRelationshipDynArray> FTo;
+    TLinkIndex FFrom;
+    TLinkIndex FTo;
     int FNextID = 0;
 };

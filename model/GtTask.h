@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/GtNotify.h"
+#include "model/GtTaskList.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
 
@@ -191,7 +192,7 @@ public:
 
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TGtTask* Child(int Index) const;
-    const std::vector<TGtTask*>& Children() const { return FChildren; }
+    const TGtTaskList& Children() const { return FChildren; }
     TGtTask* FirstChild() const;
     TGtTask* NextChild(TGtTask* AChild) const;
     bool IsAncestorOf(const TGtTask* ATask) const;
@@ -216,7 +217,7 @@ private:
     int FID = 0;
     std::string FDescription;
     std::unique_ptr<TGtDurations> FDurations;
-    std::vector<TGtTask*> FChildren;
+    TGtTaskList FChildren;
     TGtCustomModel* FModel;
     TGtTask* FParent = nullptr;
     std::string FText;

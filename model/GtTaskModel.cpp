@@ -114,7 +114,7 @@ void TGtCustomModel::RecalculateAll() {
     std::vector<TGtTask*> order;
     {
         TGtLockGuard guard(FLock);
-        std::vector<std::pair<const std::vector<TGtTask*>*, size_t>> stack{{&FTasks, 0}};
+        std::vector<std::pair<const TGtTaskList*, size_t>> stack{{&FTasks, 0}};
         while (!stack.empty()) {
             auto& [list, pos] = stack.back();
             if (pos >= list->size()) {
@@ -242,7 +242,7 @@ TGtTask* TGtCustomModel::Last() {
 
 namespace {
 // The neighbour of a task in a list through its remembered position.
-TGtTask* Neighbour(const std::vector<TGtTask*>& AList, int AIndex, const TGtTask* ATask, int AStep) {
+TGtTask* Neighbour(const TGtTaskList& AList, int AIndex, const TGtTask* ATask, int AStep) {
     if (AIndex < 0 || static_cast<size_t>(AIndex) >= AList.size() || AList[static_cast<size_t>(AIndex)] != ATask)
         return nullptr;
     const int other = AIndex + AStep;
@@ -356,12 +356,12 @@ int TGtCustomModel::PositionOf(const TGtTask* ATask) const {
 }
 
 void TGtCustomModel::Unhook(TGtTask* ATask) {
-    std::vector<TGtTask*>& list = ListOf(ATask->FParent);
+    TGtTaskList& list = ListOf(ATask->FParent);
     int& base = ListBase(ATask->FParent);
     const int position = PositionOf(ATask);
     if (position >= 0 && static_cast<size_t>(position) < list.size() && list[static_cast<size_t>(position)] == ATask) {
         const auto index = static_cast<size_t>(position);
-        list.erase(list.begin() + position);
+        list.erase(index);
         // Renumber the shorter side of the gap: the tasks after it move down one place, or
         // the base moves up one and the tasks before it are stored one higher.
         if (index < list.size() - index) {
@@ -404,7 +404,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     if (wasInTree)
         Unhook(ATask);
     ATask->FParent = AParent;
-    std::vector<TGtTask*>& list = ListOf(AParent);
+    TGtTaskList& list = ListOf(AParent);
     ATask->FListIndex = ListBase(AParent) + static_cast<int>(list.size());
     list.push_back(ATask);
     if (!wasInTree)

@@ -174,7 +174,7 @@ private:
     void GrowParent(TGtTask* ATask, bool AStart);
     void ForgetScheduledTask(const TGtTask* ATask);
 
-    std::vector<TGtTask*>& ListOf(TGtTask* AParent) { return AParent ? AParent->FChildren : FTasks; }
+    TGtTaskList& ListOf(TGtTask* AParent) { return AParent ? AParent->FChildren : FTasks; }
     // Positions are stored relative to a base per list, so that taking the first task off a
     // list moves the base instead of renumbering all its later siblings.
     int& ListBase(TGtTask* AParent) { return AParent ? AParent->FChildBase : FTopBase; }
@@ -194,7 +194,7 @@ private:
 
     bool FNotifyEnabled = true;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
-    std::vector<TGtTask*> FTasks;
+    TGtTaskList FTasks;
     int FTopBase = 0; // base of the positions in FTasks
     TGtLock FLock;
     int FNextID = 1;

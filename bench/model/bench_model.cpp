@@ -1,7 +1,10 @@
 // Task model timings: adding tasks, joining dependencies, pushing long chains, finding tasks
-// by identifier, deleting a wide parent, and the resident memory of a large model.
+// by identifier, deleting a wide parent or a task with many links, clearing and destroying a
+// linked model, and the memory of a large model.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -118,13 +121,108 @@ void BM_DeleteWideParent(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteWideParent)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// 100,000 tasks linked by 100,000 dependencies: a chain through the tasks in a shuffled
+// order, so that the set's order does not follow the tree's and the deletions of Clear take
+// dependencies from all over the set, and one link that skips a task of the chain.
+std::unique_ptr<Project> LinkedProject(int ACount) {
+    auto p = std::make_unique<Project>(ACount);
+    std::vector<TGtTask*> order = p->Tasks;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        bool joined = false;
+        p->Model.JoinRelationship(order[i], order[i + 1], joined, ndFS);
+    }
+    bool joined = false;
+    p->Model.JoinRelationship(order[0], order[2], joined, ndFS);
+    if (p->Model.Relationships()->Count() != ACount)
+        return nullptr;
+    return p;
+}
+
+void BM_ClearLinked100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Project> p = LinkedProject(100000);
+        if (!p) {
+            state.SkipWithError("chain not joined");
+            break;
+        }
+        state.ResumeTiming();
+        p->Model.Clear();
+        state.PauseTiming();
+        if (p->Model.Relationships()->Count() != 0)
+            state.SkipWithError("dependencies left");
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClearLinked100k)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DestroyLinked100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Project> p = LinkedProject(100000);
+        if (!p) {
+            state.SkipWithError("chain not joined");
+            break;
+        }
+        state.ResumeTiming();
+        p.reset();
+    }
+}
+BENCHMARK(BM_DestroyLinked100k)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One task linked to many others, half as predecessor and half as successor, deleted.
+void BM_DeleteHub(benchmark::State& state) {
+    const int links = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Project>(links + 1);
+        TGtTask* hub = p->Tasks[static_cast<size_t>(links / 2)];
+        for (int i = 0; i <= links; ++i) {
+            TGtTask* other = p->Tasks[static_cast<size_t>(i)];
+            if (other == hub)
+                continue;
+            bool joined = false;
+            if (i < links / 2)
+                p->Model.JoinRelationship(other, hub, joined, ndFS);
+            else
+                p->Model.JoinRelationship(hub, other, joined, ndFS);
+        }
+        if (p->Model.Relationships()->Count() != links) {
+            state.SkipWithError("links not joined");
+            break;
+        }
+        p->Model.AddNotifier(TNotifyEvent::FromCallable([](TObject*) {}));
+        state.ResumeTiming();
+        p->Model.DeleteTask(hub);
+        state.PauseTiming();
+        if (p->Model.Relationships()->Count() != 0)
+            state.SkipWithError("links left");
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteHub)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Memory of 100,000 tasks with one segment each. Earlier benchmarks leave freed memory in the
+// allocator's pools, where the model would be placed without the resident size growing:
+// that memory is handed back first. model_MiB is the growth of the resident size; heap_MiB
+// counts the bytes the allocator hands out, whatever pages they land on.
 void BM_Memory100k(benchmark::State& state) {
     for (auto _ : state) {
+        malloc_trim(0);
         const double before = ResidentMiB();
+        const struct mallinfo2 heapBefore = mallinfo2();
         auto p = std::make_unique<Project>(100000);
+        const struct mallinfo2 heapAfter = mallinfo2();
         const double after = ResidentMiB();
         state.counters["rss_MiB"] = after;
         state.counters["model_MiB"] = after - before;
+        state.counters["heap_MiB"] =
+            (static_cast<double>(heapAfter.uordblks + heapAfter.hblkhd) -
+             static_cast<double>(heapBefore.uordblks + heapBefore.hblkhd)) /
+            (1024.0 * 1024.0);
         state.PauseTiming();
         p.reset();
         state.ResumeTiming();

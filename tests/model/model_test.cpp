@@ -1,5 +1,7 @@
 #include "ModelFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class TreeTest : public ModelTest {
@@ -148,6 +150,97 @@ TEST_F(TreeTest, MovingATaskKeepsItInTheTreeOnce) {
     EXPECT_EQ(PreOrder(), (std::vector<TGtTask*>{b, c, a}));
     EXPECT_EQ(a->Parent(), nullptr);
     EXPECT_EQ(Model.Last(), a);
+}
+
+TEST_F(TreeTest, SiblingsKeepTheirOrderWhicheverPlaceATaskLeavesFrom) {
+    // Tasks leave from the front, the back and the middle, often enough that the lists
+    // drop their unused fronts along the way.
+    TGtTask* p = Task(Jan(1, 8), 8);
+    std::vector<TGtTask*> kids, top{p};
+    for (int i = 0; i < 12; ++i)
+        kids.push_back(Model.AddChildTask(p));
+    auto expectLists = [&] {
+        ASSERT_EQ(std::vector<TGtTask*>(p->Children().begin(), p->Children().end()), kids);
+        for (size_t i = 0; i < kids.size(); ++i) {
+            EXPECT_EQ(Model.PriorChild(p, kids[i]), i > 0 ? kids[i - 1] : nullptr);
+            EXPECT_EQ(Model.NextChild(p, kids[i]), i + 1 < kids.size() ? kids[i + 1] : nullptr);
+        }
+        ASSERT_EQ(Model.Count(), static_cast<int>(top.size()));
+        for (size_t i = 0; i < top.size(); ++i) {
+            EXPECT_EQ(Model.Tasks(static_cast<int>(i)), top[i]);
+            EXPECT_EQ(Model.Prior(top[i]), i > 0 ? top[i - 1] : nullptr);
+            EXPECT_EQ(Model.Next(top[i]), i + 1 < top.size() ? top[i + 1] : nullptr);
+        }
+    };
+    for (size_t at : {0, 0, 9, 4, 1, 0, 0, 3, 2, 0}) {
+        SCOPED_TRACE("child leaving from " + std::to_string(at));
+        TGtTask* t = kids[at];
+        Model.MoveTask(t, nullptr);
+        kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(at));
+        top.push_back(t);
+        expectLists();
+    }
+    for (size_t at : {1, 1, 7, 5, 1}) {
+        SCOPED_TRACE("top-level task leaving from " + std::to_string(at));
+        TGtTask* t = top[at];
+        Model.MoveTask(t, p);
+        top.erase(top.begin() + static_cast<std::ptrdiff_t>(at));
+        kids.push_back(t);
+        expectLists();
+    }
+}
+
+TEST_F(TreeTest, DeletingAWideParentWithLinksKeepsItsOrderOfEvents) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    std::vector<TGtTask*> kids;
+    for (int i = 0; i < 30; ++i)
+        kids.push_back(Model.AddChildTask(p));
+    TGtTask* before = Task(Jan(1, 8), 1);
+    TGtTask* after = Task(Jan(20, 8), 1);
+    TGtTask* other = Task(Jan(21, 8), 1);
+    bool joined = false;
+    // Links of the children in an order that is not the tree's, and one that stays.
+    for (int i = 29; i >= 0; i -= 3) {
+        Model.JoinRelationship(kids[static_cast<size_t>(i)], after, joined, ndFS);
+        Model.JoinRelationship(before, kids[static_cast<size_t>(29 - i)], joined, ndSS);
+    }
+    TGtRelationShip* stays = Model.JoinRelationship(after, other, joined, ndFF);
+    ASSERT_EQ(Model.Relationships()->Count(), 21);
+    std::vector<std::string> expected{"deleted:" + p->Text()};
+    for (TGtTask* k : kids) {
+        std::vector<TGtRelationShip*> mine = Model.GetRelationshipsFrom(k);
+        for (TGtRelationShip* d : Model.GetRelationshipsTo(k))
+            mine.push_back(d);
+        std::sort(mine.begin(), mine.end(), [](auto* a, auto* b) { return a->Index() > b->Index(); });
+        for (TGtRelationShip* d : mine)
+            expected.push_back("remove:" + d->Predecessor()->Text() + ">" + d->Successor()->Text());
+        expected.push_back("deleted:" + k->Text());
+    }
+    std::vector<std::string> log;
+    size_t next = 0; // the child being deleted
+    Model.OnRelationshipChanging = TGtRelationShipEvent::FromCallable(
+        [&](TObject*, TGtTask* a, TGtTask* b, TGtRelationOperation, TGtTaskDependency, bool&) {
+            log.push_back("remove:" + a->Text() + ">" + b->Text());
+        });
+    Model.OnDeleteTask = TGtTaskNotify::FromCallable([&](TObject*, TGtTask* t) {
+        log.push_back("deleted:" + t->Text());
+        if (t == p)
+            return;
+        // The children before it are gone; it is still the first child.
+        EXPECT_EQ(t, kids[next]);
+        EXPECT_EQ(Model.FirstChild(p), t);
+        EXPECT_EQ(p->ChildCount(), static_cast<int>(kids.size() - next));
+        ++next;
+    });
+    Model.DeleteTask(p);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(Model.Count(), 3);
+    EXPECT_EQ(Model.Relationships()->Count(), 1);
+    EXPECT_EQ(Model.Relationships()->Items(0), stays);
+    EXPECT_EQ(stays->Index(), 0);
+    EXPECT_EQ(Model.GetRelationshipsTo(after), (TGtRelationshipDynArray{}));
+    EXPECT_TRUE(Model.GetRelationshipsFrom(before).empty());
+    EXPECT_EQ(Model.GetRelationshipsFrom(after), (TGtRelationshipDynArray{stays}));
 }
 
 TEST_F(TreeTest, MovingATaskUnderItselfOrItsSubtreeIsRefused) {

@@ -243,6 +243,88 @@ TEST_F(LinkTest, QueriesKeepSetOrderAndIndexes) {
 
 // A successor placed to end at a day's first working hour lands at the previous day's end,
 // still before the anchor; applying again must see that nothing moves and stop.
+TEST_F(LinkTest, RemovalsInAnyOrderKeepTheSetAndEveryTasksLinksInOrder) {
+    // A hub with predecessors and successors, and links between those; removed in a
+    // scattered order, with joins and a re-filing copy in between.
+    TGtTask* hub = Task(Jan(1, 8), 1);
+    std::vector<TGtTask*> preds, succs;
+    for (int i = 0; i < 6; ++i)
+        preds.push_back(Task(Jan(1, 8), 1));
+    for (int i = 0; i < 10; ++i)
+        succs.push_back(Task(Jan(10, 8), 1));
+    std::vector<TGtRelationShip*> set; // what the set should hold, in its order
+    for (size_t i = 0; i < succs.size(); ++i) {
+        set.push_back(Link(hub, succs[i], ndSS));
+        if (i < preds.size())
+            set.push_back(Link(preds[i], hub, ndSS));
+        if (i >= 4)
+            set.push_back(Link(preds[i - 4], succs[i], ndSS));
+    }
+    std::vector<TGtTask*> all{hub};
+    all.insert(all.end(), preds.begin(), preds.end());
+    all.insert(all.end(), succs.begin(), succs.end());
+    auto expectLinks = [&] {
+        for (TGtTask* t : all) {
+            TGtRelationshipDynArray from, to;
+            for (TGtRelationShip* d : set) {
+                if (d->Predecessor() == t)
+                    from.push_back(d);
+                if (d->Successor() == t)
+                    to.push_back(d);
+            }
+            EXPECT_EQ(Model.GetRelationshipsFrom(t), from) << t->Text();
+            EXPECT_EQ(Model.GetRelationshipsTo(t), to) << t->Text();
+            for (TGtTask* u : all) {
+                TGtRelationShip* found = nullptr;
+                for (TGtRelationShip* d : from)
+                    if (d->Successor() == u && !found)
+                        found = d;
+                EXPECT_EQ(Model.Relationships()->FindRelationship(t, u), found);
+            }
+        }
+        EXPECT_EQ(Model.Relationships()->Count(), static_cast<int>(set.size()));
+    };
+    auto expectSet = [&] {
+        ASSERT_EQ(Model.Relationships()->Count(), static_cast<int>(set.size()));
+        for (size_t i = 0; i < set.size(); ++i) {
+            EXPECT_EQ(Model.Relationships()->Items(static_cast<int>(i)), set[i]);
+            EXPECT_EQ(set[i]->Index(), static_cast<int>(i));
+        }
+    };
+    auto remove = [&](std::initializer_list<size_t> positions) {
+        for (size_t at : positions) {
+            SCOPED_TRACE("removing the link at " + std::to_string(at));
+            TGtRelationShip* d = set[at];
+            set.erase(set.begin() + static_cast<std::ptrdiff_t>(at));
+            Model.DeleteRelationship(d);
+            EXPECT_FALSE(Model.Relationships()->Contains(d));
+            expectLinks();
+        }
+    };
+    expectSet();
+    remove({0, 5, 5, 1, 10, 0, 3});
+    set.push_back(Link(succs[0], succs[9], ndFS));
+    expectLinks();
+    remove({8, 2});
+    expectSet();
+    remove({set.size() - 1, 0, 4, 1, 0});
+    // Copying onto an item files it under its new tasks at its own place in the set.
+    ASSERT_GE(set.size(), 3u);
+    TGtRelationShip source;
+    source.Assign(set.back());
+    set.back()->Assign(set[1]);
+    set[1]->Assign(&source);
+    expectLinks();
+    expectSet();
+    remove({1, 0});
+    expectSet();
+    while (!set.empty())
+        remove({set.size() / 2});
+    expectSet();
+    for (TGtTask* t : all)
+        EXPECT_TRUE(Model.GetRelationshipsFrom(t).empty() && Model.GetRelationshipsTo(t).empty());
+}
+
 TEST_F(LinkTest, PlacingAtTheFirstWorkingHourEnds) {
     struct Row {
         TGtTaskDependency Kind;
