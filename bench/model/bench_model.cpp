@@ -139,10 +139,11 @@ std::unique_ptr<Project> LinkedProject(int ACount) {
     return p;
 }
 
-void BM_ClearLinked100k(benchmark::State& state) {
+// As many tasks as dependencies; two sizes show how the time grows.
+void BM_ClearLinked(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Project> p = LinkedProject(100000);
+        std::unique_ptr<Project> p = LinkedProject(static_cast<int>(state.range(0)));
         if (!p) {
             state.SkipWithError("chain not joined");
             break;
@@ -156,12 +157,12 @@ void BM_ClearLinked100k(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ClearLinked100k)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearLinked)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_DestroyLinked100k(benchmark::State& state) {
+void BM_DestroyLinked(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<Project> p = LinkedProject(100000);
+        std::unique_ptr<Project> p = LinkedProject(static_cast<int>(state.range(0)));
         if (!p) {
             state.SkipWithError("chain not joined");
             break;
@@ -170,7 +171,7 @@ void BM_DestroyLinked100k(benchmark::State& state) {
         p.reset();
     }
 }
-BENCHMARK(BM_DestroyLinked100k)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyLinked)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One task linked to many others, half as predecessor and half as successor, deleted.
 void BM_DeleteHub(benchmark::State& state) {
