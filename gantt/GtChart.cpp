@@ -143,7 +143,8 @@ void TCustomGantt::ModelChanged(TObject*) {
 }
 
 void TCustomGantt::ModelTaskDeleted() {
-    RepaintChart();
+    // Deferred: clearing a model deletes task by task, and each deletion notifies.
+    InvalidateChart();
     if (FModel && FModel->LastChangeKind() == mcTaskDeleted)
         SetSelected(nullptr);
 }
@@ -578,6 +579,8 @@ void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
     const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
     if (FController && PtInChart(p))
         FController->MouseDown(Event->button(), Event->modifiers(), p.X, p.Y);
+    if (OnMouseDown)
+        OnMouseDown(this, Event->button(), Event->modifiers(), p.X, p.Y);
     QWidget::mousePressEvent(Event);
 }
 
@@ -590,21 +593,79 @@ void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
         QCursor::setPos(mapToGlobal(QPoint(p.X, p.Y)));
     if (FController && (FController->IsClipping() || PtInChart(p)))
         FController->MouseMove(Event->modifiers(), p.X, p.Y);
+    if (OnMouseMove)
+        OnMouseMove(this, Event->modifiers(), p.X, p.Y);
     QWidget::mouseMoveEvent(Event);
 }
 
 void TCustomGantt::mouseReleaseEvent(QMouseEvent* Event) {
     const QPoint q = Event->position().toPoint();
-    if (FController) {
-        const TPoint p = FController->ClampToClip(TPoint{q.x(), q.y()});
+    const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
+    if (FController)
         FController->MouseUp(Event->button(), Event->modifiers(), p.X, p.Y);
-    }
+    if (OnMouseUp)
+        OnMouseUp(this, Event->button(), Event->modifiers(), p.X, p.Y);
     QWidget::mouseReleaseEvent(Event);
 }
 
+namespace {
+
+bool IsTabKey(const QKeyEvent* Event) { return Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab; }
+
+bool HasCtrlOrAlt(const QKeyEvent* Event) {
+    return (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+}
+
+// The keys the chart keeps for itself: Escape, Tab without Ctrl or Alt, and the arrows.
+bool IsChartKey(const QKeyEvent* Event) {
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !HasCtrlOrAlt(Event);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TCustomGantt::event(QEvent* Event) {
+    if (Event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Escape || (IsTabKey(key) && !HasCtrlOrAlt(key))) {
+            key->accept();
+            return true;
+        }
+    }
+    // Qt would move the focus on Tab before the chart saw the key.
+    if (Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (IsTabKey(key) && !HasCtrlOrAlt(key)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(Event);
+}
+
 void TCustomGantt::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape && FController) {
+    if (Event->key() == Qt::Key_Escape && FController)
         FController->Cancel();
+    if (OnKeyDown)
+        OnKeyDown(this, Event->key(), Event->modifiers());
+    if (IsChartKey(Event)) {
+        Event->accept();
+        return;
+    }
+    // Ctrl+Tab is the way out of a control that keeps Tab.
+    if (IsTabKey(Event) && Event->modifiers().testFlag(Qt::ControlModifier)) {
+        focusNextPrevChild(Event->key() == Qt::Key_Tab && !Event->modifiers().testFlag(Qt::ShiftModifier));
         Event->accept();
         return;
     }

@@ -21,6 +21,11 @@ using TOnDblClickLink = TDelegate<void(TObject* sender, TGtRelationShip* aRelati
 using TOnGetPainterClass = TDelegate<void(TObject* Sender, TGtPainterClass& Value)>;
 using TOnGetActionControllerClass = TDelegate<void(TObject* Sender, TGtActionControllerClass& Value)>;
 using TGtScrollEvent = TDelegate<void(TObject* Sender, TScrollCode ScrollCode, int ScrollPos)>;
+// The user's mouse and key events of the control, raised after the chart's own handling.
+using TMouseEvent = TDelegate<void(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TMouseMoveEvent = TDelegate<void(TObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+// Key is the Qt key code.
+using TKeyEvent = TDelegate<void(TObject* Sender, int Key, Qt::KeyboardModifiers Shift)>;
 
 enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
@@ -150,9 +155,16 @@ public:
     TGtTaskNotify OnTaskChanged;
     TGtScrollEvent OnVScroll;
     TNotifyEvent OnZoomChanged;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TKeyEvent OnKeyDown;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Tab and Shift+Tab are keys of the chart rather than focus moves, and Escape belongs to
+    // the chart ahead of any shortcut of the window.
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;

@@ -210,6 +210,19 @@ TEST_F(ChartControlTest, DeletingTheSelectedTaskClearsTheSelection) {
     EXPECT_EQ(Selections, (std::vector<TGtTask*>{t, nullptr}));
 }
 
+TEST_F(ChartControlTest, ClearingTheModelPaintsOnceNotOncePerTask) {
+    TGtTask* t = nullptr;
+    for (int i = 0; i < 50; ++i)
+        t = Task(Mon(8, i % 5), 8);
+    Chart.SetSelected(t);
+    Paint();
+    const unsigned before = Chart.BufferGeneration();
+    Model.Clear();
+    EXPECT_EQ(Chart.Selected(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(Chart.BufferGeneration(), before + 1);
+}
+
 TEST_F(ChartControlTest, VerticalRangeFollowsCollapsingAndAdding) {
     Task(Mon(8), 8);
     TGtTask* second = Task(Mon(8), 8);
