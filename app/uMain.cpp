@@ -355,7 +355,7 @@ void TfmMain::ConnectControls() {
     connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
     connect(ui->cbViewTypes, &QComboBox::currentIndexChanged, this, [this](int Index) {
         if (Index >= 0)
-            Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
+            Guard([this, Index] { FkwGantt1->ZoomKeepingCentre(static_cast<TGtViewZoomType>(Index)); });
     });
 
     // Settings panels: each change is a change of the project.
@@ -517,15 +517,10 @@ void TfmMain::SetCurrentFile(const std::string& Name) {
 
 // --- control handlers ------------------------------------------------------------------------
 
-void TfmMain::btnZoomInClick() {
-    if (FkwGantt1->ViewZoom() != vzDayHour)
-        FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(FkwGantt1->ViewZoom() - 1));
-}
+// The user's zoom commands keep the date under the middle of the chart where it is.
+void TfmMain::btnZoomInClick() { FkwGantt1->ZoomIn(); }
 
-void TfmMain::btnZoomOutClick() {
-    if (FkwGantt1->ViewZoom() != vzHalfYear)
-        FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(FkwGantt1->ViewZoom() + 1));
-}
+void TfmMain::btnZoomOutClick() { FkwGantt1->ZoomOut(); }
 
 void TfmMain::btnExitClick() { close(); }
 
@@ -582,6 +577,8 @@ void TfmMain::kwGantt1ZoomChanged(TObject*) {
         return;
     const QSignalBlocker block(ui->cbViewTypes);
     ui->cbViewTypes->setCurrentIndex(FkwGantt1->ViewZoom());
+    // Zooming around the middle moves the start: the start fields follow it.
+    kwGantt1HScroll(FkwGantt1.get(), scEndScroll, 0);
 }
 
 void TfmMain::kwGantt1HScroll(TObject*, TScrollCode, int) {

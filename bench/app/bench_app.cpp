@@ -1,0 +1,118 @@
+// The workbench on large generated projects: from constructing the main window with a file
+// argument to its first painted chart, and the window's open command followed by the paint.
+//   build-*/bin/bench_app [--benchmark_filter=...]
+// The real process's start is measured from outside by scripts/measure-start.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "app/uMain.h"
+#include "bench/adapter/GenProject.h"
+
+namespace {
+
+std::string TempDir() {
+    const QByteArray t = qgetenv("TMPDIR");
+    return t.isEmpty() ? std::string("/tmp") : t.toStdString();
+}
+
+// One generated file per size and process (as many dependencies as tasks), removed at exit.
+struct TProjectFiles {
+    std::map<int, std::string> Files;
+    ~TProjectFiles() {
+        for (const auto& [n, name] : Files)
+            std::remove(name.c_str());
+    }
+    const std::string& Get(int N) {
+        if (auto it = Files.find(N); it != Files.end())
+            return it->second;
+        const std::string name = TempDir() + "/kwg_bench_app_" + std::to_string(::getpid()) + "_" + std::to_string(N) +
+                                 ".xmlprj";
+        TGenOptions options;
+        options.Tasks = N;
+        options.Dependencies = N;
+        options.Seed = 7;
+        WriteGeneratedProject(name, options);
+        return Files.emplace(N, name).first->second;
+    }
+};
+
+TProjectFiles& Projects() {
+    static TProjectFiles files;
+    return files;
+}
+
+// Runs the event loop until the chart has painted a picture newer than Generation.
+void WaitForPaint(TfmMain& Window, unsigned Generation) {
+    QElapsedTimer timer;
+    timer.start();
+    while (Window.kwGantt1()->BufferGeneration() == Generation) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (timer.elapsed() > 30000)
+            throw std::runtime_error("the chart was never painted");
+    }
+}
+
+// Construction, the start steps with the file argument (file type registration included),
+// show, and the event loop until the chart's first paint.
+void BM_StartToFirstPaint(benchmark::State& State) {
+    const std::string& file = Projects().Get(static_cast<int>(State.range(0)));
+    int tasks = 0;
+    for (auto _ : State) {
+        auto window = std::make_unique<TfmMain>();
+        window->FormCreate({file}, true);
+        window->show();
+        WaitForPaint(*window, 0);
+        State.PauseTiming();
+        tasks = window->GtSimpleModel1()->Count();
+        window.reset();
+        State.ResumeTiming();
+    }
+    State.counters["top_level_tasks"] = tasks;
+}
+BENCHMARK(BM_StartToFirstPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The open command of a shown window that already holds the same project, until the chart
+// has painted the newly opened one.
+void BM_OpenAndPaint(benchmark::State& State) {
+    const std::string& file = Projects().Get(static_cast<int>(State.range(0)));
+    TfmMain window;
+    window.FormCreate({}, false);
+    window.show();
+    WaitForPaint(window, 0);
+    for (auto _ : State) {
+        const unsigned painted = window.kwGantt1()->BufferGeneration();
+        window.FileOpen1Accept(file);
+        WaitForPaint(window, painted);
+    }
+    State.counters["top_level_tasks"] = window.GtSimpleModel1()->Count();
+}
+BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    // The start registers the file type: into a folder of the benchmark's own.
+    const QString data = QDir(QString::fromStdString(TempDir()))
+                             .filePath(QStringLiteral("kwg_bench_app_data_%1").arg(::getpid()));
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    QDir(data).removeRecursively();
+    return result;
+}
