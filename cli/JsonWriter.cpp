@@ -37,6 +37,8 @@ std::size_t Utf8SequenceLength(std::string_view S) {
     return 0;
 }
 
+bool IsPlain(unsigned char C) { return C >= 0x20 && C < 0x80 && C != '"' && C != '\\'; }
+
 } // namespace
 
 void AppendJsonString(std::string& Out, std::string_view Text) {
@@ -44,6 +46,15 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
     Out += '"';
     std::size_t i = 0;
     while (i < Text.size()) {
+        // Plain printable ASCII, most of any text, goes over in one piece.
+        std::size_t Run = i;
+        while (Run < Text.size() && IsPlain(static_cast<unsigned char>(Text[Run])))
+            ++Run;
+        if (Run > i) {
+            Out.append(Text.data() + i, Run - i);
+            i = Run;
+            continue;
+        }
         unsigned char C = static_cast<unsigned char>(Text[i]);
         if (C >= 0x80) {
             std::size_t N = Utf8SequenceLength(Text.substr(i));

@@ -55,19 +55,22 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     for (int i = 0; i < Frames; ++i)
         Times.push_back(PaintMs(Gantt, Image));
 
-    ReplaceFile(Out, [&](const std::string& Temp) {
-        if (!Image.save(QString::fromStdString(Temp), "PNG"))
-            throw EFCreateError("Cannot write the image \"" + Out + "\".");
-    });
+    std::string Line;
     if (Frames > 0) {
         std::sort(Times.begin(), Times.end());
         std::size_t Mid = Times.size() / 2;
         double Median = Times.size() % 2 ? Times[Mid] : (Times[Mid - 1] + Times[Mid]) / 2;
-        char Line[96];
-        std::snprintf(Line, sizeof Line, "paint median %.3f ms over %d frames\n", Median, Frames);
+        char Buf[96];
+        std::snprintf(Buf, sizeof Buf, "paint median %.3f ms over %d frames\n", Median, Frames);
+        Line = Buf;
+    }
+    ReplaceFile(Out, [&](const std::string& Temp) {
+        if (!Image.save(QString::fromStdString(Temp), "PNG"))
+            throw EFCreateError("Cannot write the image \"" + Out + "\".");
+        // Printed before the image takes its name, so that a failed print leaves the old file.
         if (!WriteStdout(Line))
             throw EInOutError("Cannot write the output.");
-    }
+    });
     return 0;
 }
 

@@ -104,7 +104,13 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     // A change that comes back to a task whose change is still being propagated, through
     // other tasks, is a cycle of pushes and parent growth that would never settle: the task
     // keeps the change and it is announced, but not propagated again.
-    const bool cycle = ATask->FActiveFrames > 0 && FStepTask != ATask;
+    // A task pushed by its own dependencies propagates again; when pushes only move it later
+    // each nested round satisfies one more of them, so more rounds than it has dependencies
+    // means two of them undo each other (a placement the calendar cannot reach exactly may
+    // move a task earlier) and would alternate for ever: that too counts as a cycle.
+    const bool cycle = ATask->FActiveFrames > 0 &&
+                       (FStepTask != ATask ||
+                        static_cast<std::size_t>(ATask->FActiveFrames) > GetRelationshipsTo(ATask).size());
     const bool propagate = Kind == tcSegments && !cycle;
     FSchedule.push_back({ATask, Kind, spBegin, propagate, 0, {}});
     if (propagate)

@@ -204,10 +204,11 @@ std::unique_ptr<TGtDuration> TGtDurations::Extract(TGtDuration* ASegment) {
 }
 
 int TGtDurations::TotalHours() const {
-    int sum = 0;
+    // Segments read from a file may each hold nearly the whole range; the sum saturates.
+    long long sum = 0;
     for (const auto& d : FList)
         sum += d->Hours();
-    return sum;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 void TGtDurations::Clear() {

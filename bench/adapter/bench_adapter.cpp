@@ -21,12 +21,15 @@ std::string TempDir() {
     return std::string(T && *T ? T : "/tmp");
 }
 
-// One generated file per size and process.
+// One generated file per size and process. KWG_BENCH_PROJECT names an existing file to use
+// instead at every size, so that a file measured through the command line can be compared.
 const std::string& ProjectFile(int N) {
     static std::map<int, std::string> Files;
     auto It = Files.find(N);
     if (It != Files.end())
         return It->second;
+    if (const char* Given = std::getenv("KWG_BENCH_PROJECT"); Given && *Given)
+        return Files.emplace(N, Given).first->second;
     std::string Name = TempDir() + "/kwg_bench_" + std::to_string(::getpid()) + "_" + std::to_string(N) + ".xmlprj";
     TGenOptions Options;
     Options.Tasks = N;

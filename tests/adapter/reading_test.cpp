@@ -99,6 +99,20 @@ TEST_F(Reading, DependenciesAreAppliedWhenJoinedAndWhenTheirLagIsSet) {
     EXPECT_EQ(S.Model()->Relationships()->Items(0)->Interval(), 2);
 }
 
+TEST_F(Reading, DependenciesThatUndoEachOtherSettle) {
+    // c's 40 hours from Wednesday 14:00 end on Tuesday 17:00, short of the finish-to-finish
+    // target Wednesday 14:00; the start-to-finish placement then moves c to 08:00 and the
+    // first link moves it back. The load must end all the same, with both links.
+    Load(ProjectDoc(TaskXml(1, "a", -1, "2028-10-25 07:00:00", 5) + TaskXml(2, "b", -1, "2028-10-25 08:00:00", 1) +
+                        TaskXml(3, "c", -1, "2028-10-18 14:00:00", 40),
+                    "<Replationship><Predecessor>1</Predecessor><Successor>3</Successor>"
+                    "<Dependency>3</Dependency></Replationship>"
+                    "<Replationship><Predecessor>2</Predecessor><Successor>3</Successor>"
+                    "<Dependency>1</Dependency></Replationship>"));
+    EXPECT_EQ(S.Model()->Relationships()->Count(), 2);
+    EXPECT_EQ(Task(3)->TotalHours(), 40);
+}
+
 TEST_F(Reading, DependenciesNamingUnknownTasksAreSkipped) {
     Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1) + TaskXml(2, "b", -1, "2027-03-01", 1),
                     "<Replationship><Predecessor>1</Predecessor><Successor>77</Successor></Replationship>"
@@ -265,6 +279,19 @@ TEST_F(Reading, HoursNearTheIntegerLimitLoadOrFailCleanly) {
     } else {
         EXPECT_EQ(R, LoadError);
     }
+}
+
+TEST_F(Reading, PartlyReadHugeSegmentsSaveWithTheirTotalSaturated) {
+    // The second segment's finish lies past any date: the load stops there, with its hours
+    // already stored. What was read must still save, the task's total held at the limit.
+    EXPECT_EQ(Fails(ProjectDoc("<Task><ID>1</ID><Durations>"
+                               "<Duration><StartTime>2027-03-01 07:00:00</StartTime><Interval>6</Interval></Duration>"
+                               "<Duration><StartTime>2027-03-10 07:00:00</StartTime><Interval>2147483647</Interval>"
+                               "</Duration></Durations></Task>")),
+              LoadError);
+    ASSERT_EQ(S.Model()->Count(), 1);
+    EXPECT_EQ(S.Model()->Tasks(0)->TotalHours(), 2147483647);
+    EXPECT_EQ(SaveText(S).find("<Interval>-"), std::string::npos);
 }
 
 TEST(ReadingParts, WithoutChartOnlyTasksAndWithoutModelOnlyTheView) {

@@ -191,6 +191,7 @@ TEST_F(ProjectCli, BadFilesFailCleanlyAndWriteNothing) {
         SCOPED_TRACE(B.Name);
         WriteFile(Dir + "bad.xmlprj", B.Text);
         WriteFile(Dir + "out.xmlprj", "keep");
+        WriteFile(Dir + "out.png", "keep");
         TRun D = Kwgantt("dump '" + Dir + "bad.xmlprj'");
         EXPECT_EQ(D.Status, 1);
         EXPECT_EQ(D.Out, "");
@@ -203,8 +204,20 @@ TEST_F(ProjectCli, BadFilesFailCleanlyAndWriteNothing) {
         EXPECT_EQ(ReadFile(Dir + "out.xmlprj"), "keep");
         TRun R = Kwgantt("render '" + Dir + "bad.xmlprj' -o '" + Dir + "out.png'");
         EXPECT_EQ(R.Status, 1);
-        EXPECT_EQ((std::vector<std::string>{"bad.xmlprj", "out.xmlprj"}), Files());
+        EXPECT_EQ(ReadFile(Dir + "out.png"), "keep");
+        EXPECT_EQ((std::vector<std::string>{"bad.xmlprj", "out.png", "out.xmlprj"}), Files());
     }
+}
+
+TEST_F(ProjectCli, AFailedPrintLeavesTheImageAlone) {
+    WriteFile(Dir + "out.png", "keep");
+    std::string Cmd = std::string("'") + KWGANTT_EXE + "' render '" + Demo + "' -o '" + Dir +
+                      "out.png' --frames 1 > /dev/full 2> /dev/null";
+    int Raw = std::system(Cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(Raw));
+    EXPECT_EQ(WEXITSTATUS(Raw), 1);
+    EXPECT_EQ(ReadFile(Dir + "out.png"), "keep");
+    EXPECT_EQ((std::vector<std::string>{"out.png"}), Files());
 }
 
 TEST_F(ProjectCli, MissingFileAndBadArguments) {
@@ -236,6 +249,27 @@ TEST_F(ProjectCli, DeepAndHostileDocumentsDoNotCrash) {
     WriteFile(Dir + "chain.xmlprj", Project(Chain));
     TRun C = Kwgantt("save '" + Dir + "chain.xmlprj' -o '" + Dir + "chain2.xmlprj'");
     EXPECT_EQ(C.Status, 0) << C.Err;
+
+    // A sound project carrying a foreign element nested 200,000 deep loads and saves.
+    std::string Junk;
+    for (int i = 0; i < 200000; ++i)
+        Junk += "<a>";
+    for (int i = 0; i < 200000; ++i)
+        Junk += "</a>";
+    WriteFile(Dir + "junk.xmlprj", Project(Task(1, "t", "2027-03-01", 1) + "<Extra>" + Junk + "</Extra>"));
+    EXPECT_EQ(Arr(Dump(Dir + "junk.xmlprj"), "tasks").size(), 2); // the foreign element is a task too
+    TRun J = Kwgantt("save '" + Dir + "junk.xmlprj' -o '" + Dir + "junk2.xmlprj'");
+    EXPECT_EQ(J.Status, 0) << J.Err;
+
+    // Two links whose placements undo each other: c's 40 hours from Wednesday 14:00 cannot
+    // end at its finish-to-finish target, and the start-to-finish link moves it back and forth.
+    WriteFile(Dir + "undo.xmlprj",
+              Project(Task(1, "a", "2028-10-25 07:00:00", 5) + Task(2, "b", "2028-10-25 08:00:00", 1) +
+                          Task(3, "c", "2028-10-18 14:00:00", 40),
+                      "<Replationship><Predecessor>1</Predecessor><Successor>3</Successor><Dependency>3</Dependency>"
+                      "</Replationship><Replationship><Predecessor>2</Predecessor><Successor>3</Successor>"
+                      "<Dependency>1</Dependency></Replationship>"));
+    EXPECT_EQ(Arr(Dump(Dir + "undo.xmlprj"), "relationships").size(), 2);
 }
 
 // Everything but the LastSaved line.
