@@ -95,7 +95,9 @@ void BM_OpenAndPaint(benchmark::State& State) {
     }
     State.counters["top_level_tasks"] = window.GtSimpleModel1()->Count();
 }
-BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Beyond the first iteration, the open replaces a project of the same size.
+BENCHMARK(BM_OpenAndPaint)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
