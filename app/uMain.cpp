@@ -369,29 +369,28 @@ void TfmMain::ConnectControls() {
     };
     TGtOptions* options = FkwGantt1->Options();
     TGtTimeline* timeline = FkwGantt1->Timeline();
-    connect(ui->cbxWorkareaColor, &TColorBox::ColorChanged, this,
-            setting([options](TColor C) { options->SetBackground(C); }));
-    connect(ui->cbxTaskColor, &TColorBox::ColorChanged, this,
-            setting([options](TColor C) { options->SetTaskDefaultColor(C); }));
-    // Stored without repainting: the next paint shows them.
-    connect(ui->cbxStartColor, &TColorBox::ColorChanged, this,
-            setting([options](TColor C) { options->SetTaskStartColor(C); }));
-    connect(ui->cbxEndColor, &TColorBox::ColorChanged, this,
-            setting([options](TColor C) { options->SetTaskEndColor(C); }));
-    connect(ui->cbxProjectLine, &TColorBox::ColorChanged, this,
-            setting([options](TColor C) { options->ProjectDateLine()->SetColor(C); }));
+    // The start and end colours are stored without repainting: the next paint shows them.
+    const std::pair<TColorBox*, std::function<void(TColor)>> colours[] = {
+        {ui->cbxWorkareaColor, [options](TColor C) { options->SetBackground(C); }},
+        {ui->cbxTaskColor, [options](TColor C) { options->SetTaskDefaultColor(C); }},
+        {ui->cbxStartColor, [options](TColor C) { options->SetTaskStartColor(C); }},
+        {ui->cbxEndColor, [options](TColor C) { options->SetTaskEndColor(C); }},
+        {ui->cbxProjectLine, [options](TColor C) { options->ProjectDateLine()->SetColor(C); }},
+    };
+    for (const auto& [box, apply] : colours)
+        connect(box, &TColorBox::ColorChanged, this, setting(apply));
     connect(ui->cbxTaskStyle, &QComboBox::currentIndexChanged, this,
             setting([options](int Index) { options->SetTaskPaintStyle(Index); }));
     connect(ui->cbxTaskTextAlign, &QComboBox::currentIndexChanged, this,
             setting([options](int Index) { options->SetTaskTextAlign(Index); }));
-    connect(ui->cbProjectLine, &QCheckBox::clicked, this,
-            setting([options](bool On) { options->ProjectDateLine()->SetVisible(On); }));
-    connect(ui->cbYearBoundaryVisible, &QCheckBox::clicked, this,
-            setting([timeline](bool On) { timeline->BoundaryLine()->SetVisible(On); }));
-    connect(ui->cbTodayline, &QCheckBox::clicked, this,
-            setting([timeline](bool On) { timeline->TodayLine()->SetVisible(On); }));
-    connect(ui->cbTimeout, &QCheckBox::clicked, this,
-            setting([timeline](bool On) { timeline->Timeout()->SetVisible(On); }));
+    const std::pair<QCheckBox*, TGtColorVisible*> lines[] = {
+        {ui->cbProjectLine, options->ProjectDateLine()},
+        {ui->cbYearBoundaryVisible, timeline->BoundaryLine()},
+        {ui->cbTodayline, timeline->TodayLine()},
+        {ui->cbTimeout, timeline->Timeout()},
+    };
+    for (auto [box, line] : lines)
+        connect(box, &QCheckBox::clicked, this, setting([line](bool On) { line->SetVisible(On); }));
     connect(ui->edtUnitWidth, &QSpinBox::valueChanged, this, [this](int Position) {
         Guard([this, Position] { edtUnitWidthChanging(Position); });
     });

@@ -11,7 +11,10 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "gantt/GtCursors.h"
 #include "gantt/uLocalHintWindow.h"
@@ -38,6 +41,35 @@ private:
     TGtCanvas& FCanvas;
     QPainter* FOld;
 };
+
+// The owned settings objects are never replaced: a given object's settings are copied in.
+template <typename T> void CopySettings(const std::unique_ptr<T>& Owned, T* Value) {
+    if (Value && Value != Owned.get())
+        Owned->Assign(Value);
+}
+
+bool IsTabKey(const QKeyEvent* Event) { return Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab; }
+
+bool HasCtrlOrAlt(const QKeyEvent* Event) {
+    return (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+}
+
+// The keys the chart keeps for itself: Escape, Tab without Ctrl or Alt, and the arrows.
+bool IsChartKey(const QKeyEvent* Event) {
+    switch (Event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !HasCtrlOrAlt(Event);
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -320,32 +352,17 @@ void TCustomGantt::LayoutScrollBars() {
 }
 
 void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
-    TScrollCode code;
-    switch (Action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        code = scLineUp;
-        break;
-    case QAbstractSlider::SliderSingleStepAdd:
-        code = scLineDown;
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        code = scPageUp;
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        code = scPageDown;
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        code = scTop;
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        code = scBottom;
-        break;
-    case QAbstractSlider::SliderMove:
-        code = scTrack;
-        break;
-    default:
+    // The slider's actions as the window's scroll codes; the others mean nothing here.
+    static constexpr std::pair<int, TScrollCode> Codes[] = {
+        {QAbstractSlider::SliderSingleStepSub, scLineUp}, {QAbstractSlider::SliderSingleStepAdd, scLineDown},
+        {QAbstractSlider::SliderPageStepSub, scPageUp},   {QAbstractSlider::SliderPageStepAdd, scPageDown},
+        {QAbstractSlider::SliderToMinimum, scTop},        {QAbstractSlider::SliderToMaximum, scBottom},
+        {QAbstractSlider::SliderMove, scTrack},
+    };
+    const auto found = std::find_if(std::begin(Codes), std::end(Codes), [Action](const auto& C) { return C.first == Action; });
+    if (found == std::end(Codes))
         return;
-    }
+    const TScrollCode code = found->second;
     QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
     TGtScrollBar* settings = Kind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
     settings->HandleScrollMessage(code, bar->sliderPosition());
@@ -371,25 +388,13 @@ void TCustomGantt::ScrollBarsChanged() {
 
 // --- settings --------------------------------------------------------------------------------
 
-void TCustomGantt::SetOptions(TGtOptions* Value) {
-    if (Value && Value != FOptions.get())
-        FOptions->Assign(Value);
-}
+void TCustomGantt::SetOptions(TGtOptions* Value) { CopySettings(FOptions, Value); }
 
-void TCustomGantt::SetTimeline(TGtTimeline* Value) {
-    if (Value && Value != FTimeline.get())
-        FTimeline->Assign(Value);
-}
+void TCustomGantt::SetTimeline(TGtTimeline* Value) { CopySettings(FTimeline, Value); }
 
-void TCustomGantt::SetHScrollBar(TGtScrollBar* Value) {
-    if (Value && Value != FHScrollBar.get())
-        FHScrollBar->Assign(Value);
-}
+void TCustomGantt::SetHScrollBar(TGtScrollBar* Value) { CopySettings(FHScrollBar, Value); }
 
-void TCustomGantt::SetVScrollBar(TGtScrollBar* Value) {
-    if (Value && Value != FVScrollBar.get())
-        FVScrollBar->Assign(Value);
-}
+void TCustomGantt::SetVScrollBar(TGtScrollBar* Value) { CopySettings(FVScrollBar, Value); }
 
 void TCustomGantt::SetBorderStyle(TBorderStyle Value) {
     if (Value != bsNone && Value != bsSingle)
@@ -607,33 +612,6 @@ void TCustomGantt::mouseReleaseEvent(QMouseEvent* Event) {
         OnMouseUp(this, Event->button(), Event->modifiers(), p.X, p.Y);
     QWidget::mouseReleaseEvent(Event);
 }
-
-namespace {
-
-bool IsTabKey(const QKeyEvent* Event) { return Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab; }
-
-bool HasCtrlOrAlt(const QKeyEvent* Event) {
-    return (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
-}
-
-// The keys the chart keeps for itself: Escape, Tab without Ctrl or Alt, and the arrows.
-bool IsChartKey(const QKeyEvent* Event) {
-    switch (Event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return !HasCtrlOrAlt(Event);
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 bool TCustomGantt::event(QEvent* Event) {
     if (Event->type() == QEvent::ShortcutOverride) {
