@@ -48,10 +48,11 @@ void TGtPainter::TaskRowRect(TGtTask* aTask, TRect& aRect) {
     aRect = {};
     if (!aTask || !FGantt || !aTask->IsVisible() || !ContainsTask(aTask))
         return;
-    TGtTaskInfo* info = TaskInfoOf(aTask);
-    if (!info)
+    TGtLockGuard guard(FLock);
+    const int row = FRowIndex.Find(aTask);
+    if (row < 0 || row >= RowCount())
         return;
-    aRect = RowRectOf(aTask, info->Row, false);
+    aRect = RowRectOf(aTask, row, false);
 }
 
 void TGtPainter::TaskBarRect(TGtTask* aTask, TRect& aRect) {
@@ -116,11 +117,11 @@ TGtDuration* TGtPainter::DurationAt(TPoint aPoint) {
         return nullptr;
     TGtLockGuard guard(FLock);
     // A bar lies inside its row, so only the row under the point can hold it.
-    TGtTaskInfo* info = RecordAt(RowOfY(aPoint.Y));
-    if (!info || !ContainsTask(info->Task))
+    const int row = RowOfY(aPoint.Y);
+    if (row < 0 || row >= RowCount() || !ContainsTask(RowTask(row)))
         return nullptr;
-    TGtTask* task = info->Task;
-    const TRect bar = BarRectOf(RowRectOf(task, info->Row, false));
+    TGtTask* task = RowTask(row);
+    const TRect bar = BarRectOf(RowRectOf(task, row, false));
     if (!bar.Contains(aPoint))
         return nullptr;
     TGtDurations* segments = task->Durations();
@@ -144,17 +145,17 @@ TGtTask* TGtPainter::TaskAtRow(int Y) {
         return nullptr;
     TGtLockGuard guard(FLock);
     const int h = RowHeight();
-    auto matches = [&](TGtTaskInfo* info) {
-        if (!info || !ContainsTask(info->Task))
+    auto matches = [&](int row) {
+        if (row < 0 || row >= RowCount() || !ContainsTask(RowTask(row)))
             return false;
-        const TRect r = RowRectOf(info->Task, info->Row, false);
+        const TRect r = RowRectOf(RowTask(row), row, false);
         return r.Top <= Y && Y <= r.Bottom;
     };
     if (h <= 0) {
         // Degenerate rows all share one height: the first contained record there wins.
-        for (int i = 0; i < FTaskInfoCount; ++i)
-            if (matches(FTaskInfos[static_cast<size_t>(i)].get()))
-                return FTaskInfos[static_cast<size_t>(i)]->Task;
+        for (int i = 0; i < RowCount(); ++i)
+            if (matches(i))
+                return RowTask(i);
         return nullptr;
     }
     // Both ends count: on the line between two rows the upper row wins.
@@ -162,8 +163,8 @@ TGtTask* TGtPainter::TaskAtRow(int Y) {
     if (r < 0)
         return nullptr;
     for (int candidate : {r - 1, r})
-        if (TGtTaskInfo* info = RecordAt(candidate); matches(info))
-            return info->Task;
+        if (matches(candidate))
+            return RowTask(candidate);
     return nullptr;
 }
 

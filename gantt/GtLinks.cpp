@@ -80,10 +80,56 @@ void TGtPainter::RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Poi
     Points.push_back(P);
 }
 
-void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
+void TGtPainter::ForgetLinkIndex() {
+    FShortLinks.clear();
+    FShortLinkStart.clear();
+    FLongLinks.clear();
+    FLinkIndexModel = nullptr;
+    FLinkIndexRows.clear();
+    FLinkKeys.clear();
+}
+
+bool TGtPainter::LinkIndexStillHolds(TGtCustomModel* aModel) const {
+    if (FLinkIndexModel != aModel || FRows != FLinkIndexRows)
+        return false;
     TGtRelationships* set = aModel->Relationships();
     const int count = set->Count();
-    std::vector<TLinkEntry> shortLinks;
+    if (count != static_cast<int>(FLinkKeys.size()))
+        return false;
+    // One read of each item, far cheaper than finding the rows of its tasks. The items go in
+    // blocks, asked for one block ahead, so that the reads do not wait for each other.
+    constexpr int block = 32;
+    const TGtRelationShip* items[2][block];
+    auto fetch = [&](int b, const TGtRelationShip** into) {
+        for (int j = 0; j < block && b + j < count; ++j) {
+            into[j] = set->Items(b + j);
+            __builtin_prefetch(into[j]);
+        }
+    };
+    fetch(0, items[0]);
+    for (int b = 0, k = 0; b < count; b += block, k ^= 1) {
+        if (b + block < count)
+            fetch(b + block, items[k ^ 1]);
+        for (int j = 0; j < block && b + j < count; ++j) {
+            const TGtRelationShip* rel = items[k][j];
+            const TLinkKey& key = FLinkKeys[static_cast<size_t>(b + j)];
+            if (rel != key.Relationship || rel->Predecessor() != key.Predecessor ||
+                rel->Successor() != key.Successor)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
+    if (LinkIndexStillHolds(aModel))
+        return;
+    ForgetLinkIndex();
+    TGtRelationships* set = aModel->Relationships();
+    const int count = set->Count();
+    FLinkKeys.reserve(static_cast<size_t>(count));
+    std::vector<TLinkEntry>& shortLinks = FLinkScratch;
+    shortLinks.clear();
     shortLinks.reserve(static_cast<size_t>(count));
     // The items and their tasks lie all over the heap: ask for them a few steps ahead, so that
     // the memory reads overlap instead of waiting one after the other.
@@ -99,6 +145,7 @@ void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
             __builtin_prefetch(next->Successor());
         }
         TGtRelationShip* rel = set->Items(i);
+        FLinkKeys.push_back({rel, rel->Predecessor(), rel->Successor()});
         const int p = FRowIndex.Find(rel->Predecessor());
         const int q = FRowIndex.Find(rel->Successor());
         if (p < 0 || q < 0)
@@ -110,15 +157,17 @@ void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
             FLongLinks.push_back(e);
     }
     // Bucket the short links by their upper row, keeping the set's order inside a bucket.
-    FShortLinkStart.assign(static_cast<size_t>(FTaskInfoCount) + 1, 0);
+    FShortLinkStart.assign(static_cast<size_t>(RowCount()) + 1, 0);
     for (const TLinkEntry& e : shortLinks)
         ++FShortLinkStart[static_cast<size_t>(std::min(e.RowP, e.RowS)) + 1];
     for (size_t r = 1; r < FShortLinkStart.size(); ++r)
         FShortLinkStart[r] += FShortLinkStart[r - 1];
     FShortLinks.resize(shortLinks.size());
-    std::vector<int> fill(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
+    FLinkFill.assign(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
     for (const TLinkEntry& e : shortLinks)
-        FShortLinks[static_cast<size_t>(fill[static_cast<size_t>(std::min(e.RowP, e.RowS))]++)] = e;
+        FShortLinks[static_cast<size_t>(FLinkFill[static_cast<size_t>(std::min(e.RowP, e.RowS))]++)] = e;
+    FLinkIndexRows = FRows;
+    FLinkIndexModel = aModel;
 }
 
 bool TGtPainter::LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const {
@@ -130,8 +179,8 @@ bool TGtPainter::LinksNear(TGtCustomModel* aModel, int First, int Last, std::vec
         if (std::max(e.RowP, e.RowS) < First || std::min(e.RowP, e.RowS) > Last)
             return true;
         // The index must still describe the set: the item alive and joining the same rows.
-        if (!set->Contains(e.Relationship) || RecordAt(e.RowP)->Task != e.Relationship->Predecessor() ||
-            RecordAt(e.RowS)->Task != e.Relationship->Successor())
+        if (!set->Contains(e.Relationship) || RowTask(e.RowP) != e.Relationship->Predecessor() ||
+            RowTask(e.RowS) != e.Relationship->Successor())
             return false;
         Result.push_back(index);
         return true;
@@ -210,11 +259,7 @@ void TGtPainter::DrawLink(TGtRelationShip* aRelationship) {
 
 void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS) {
     // A task has a row exactly when it is visible (every ancestor expanded) in this paint.
-    if (aRowP < 0 || aRowS < 0)
-        return;
-    TGtTaskInfo* info = RecordAt(aRowP);
-    TGtTaskInfo* succInfo = RecordAt(aRowS);
-    if (!info || !succInfo)
+    if (aRowP < 0 || aRowS < 0 || aRowP >= RowCount() || aRowS >= RowCount())
         return;
     // Only links that reach into the window are routed and kept: the cost of a paint follows
     // the window. Their vertical extent is known from the rows alone.
@@ -224,8 +269,8 @@ void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int a
     const int yBottom = (std::max(aRowP, aRowS) + 1) * h + off + 8;
     if (yBottom < FPaintClient.Top - LinkMargin || yTop > FPaintClient.Bottom + LinkMargin)
         return;
-    const TRect r1 = BarRectOf(RowRectOf(info->Task, aRowP, false));
-    const TRect r2 = BarRectOf(RowRectOf(succInfo->Task, aRowS, false));
+    const TRect r1 = BarRectOf(RowRectOf(RowTask(aRowP), aRowP, false));
+    const TRect r2 = BarRectOf(RowRectOf(RowTask(aRowS), aRowS, false));
     if (r1.IsEmpty() || r2.IsEmpty())
         return;
     TPointDynArray points;
@@ -239,6 +284,7 @@ void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int a
     }
     if (maxX < FPaintClient.Left - LinkMargin || minX > FPaintClient.Right + LinkMargin)
         return;
+    TGtTaskInfo* info = RecordAt(aRowP);
     auto line = std::make_unique<TkwPolyLine>();
     line->AddPoints(points, static_cast<int>(points.size()) - 1);
     if (info->Links.empty())

@@ -158,53 +158,62 @@ void TGtPainter::DoDrawTask(TGtTask* aTask, std::string& aText, TGtDrawTaskConte
         OnDrawTask(this, aTask, aText, Contexts);
 }
 
+void TGtPainter::AppendRow(TGtTask* aTask) {
+    FRowIndex.Insert(aTask, RowCount());
+    FRows.push_back(aTask);
+}
+
 TGtTaskInfo* TGtPainter::AddTaskInfo(TGtTask* aTask, int aRow) {
     TGtLockGuard guard(FLock);
-    if (FTaskInfoCount == static_cast<int>(FTaskInfos.size()))
-        FTaskInfos.push_back(CreateTaskInfo());
-    TGtTaskInfo* info = FTaskInfos[static_cast<size_t>(FTaskInfoCount)].get();
-    if (!info->Links.empty() || !info->Relationships.empty()) {
-        info->Links.clear();
-        info->Relationships.clear();
-    }
-    info->Task = aTask;
+    AppendRow(aTask);
+    TGtTaskInfo* info = RecordAt(RowCount() - 1);
     info->Row = aRow;
-    FRowIndex.Insert(aTask, FTaskInfoCount);
-    ++FTaskInfoCount;
     return info;
 }
 
 int TGtPainter::TaskInfoCount() {
     TGtLockGuard guard(FLock);
-    return FTaskInfoCount;
+    return RowCount();
 }
 
 TGtTaskInfo* TGtPainter::TaskInfos(int aIndex) {
     TGtLockGuard guard(FLock);
-    return aIndex >= 0 && aIndex < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(aIndex)].get() : nullptr;
+    return RecordAt(aIndex);
 }
 
 TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
     TGtLockGuard guard(FLock);
-    const int i = FRowIndex.Find(aTask);
-    return i >= 0 && i < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(i)].get() : nullptr;
+    return RecordAt(FRowIndex.Find(aTask));
 }
 
-TGtTaskInfo* TGtPainter::RecordAt(int aRow) const {
-    // Records are made in row order, one per row: the record of row r is the r-th.
-    return aRow >= 0 && aRow < FTaskInfoCount ? FTaskInfos[static_cast<size_t>(aRow)].get() : nullptr;
+TGtTaskInfo* TGtPainter::RecordAt(int aRow) {
+    if (aRow < 0 || aRow >= RowCount())
+        return nullptr;
+    const size_t r = static_cast<size_t>(aRow);
+    if (r >= FTaskInfos.size())
+        FTaskInfos.resize(FRows.size());
+    std::unique_ptr<TGtTaskInfo>& info = FTaskInfos[r];
+    if (!info)
+        info = CreateTaskInfo();
+    // A record kept from an earlier pass may have stood for another task.
+    if (info->Task != FRows[r]) {
+        info->Task = FRows[r];
+        info->Links.clear();
+        info->Relationships.clear();
+    }
+    info->Row = aRow;
+    return info.get();
 }
 
 void TGtPainter::ClearTaskInfos() {
     TGtLockGuard guard(FLock);
-    for (int r : FLinkedRows)
-        if (TGtTaskInfo* info = RecordAt(r)) {
-            info->Links.clear();
-            info->Relationships.clear();
-        }
-    FLinkedRows.clear();
-    // Records are kept for reuse; AddTaskInfo empties one when it hands it out again.
-    FTaskInfoCount = 0;
+    ResetRows();
+    ForgetLinkIndex();
+}
+
+void TGtPainter::ResetRows() {
+    ForgetLinks();
+    FRows.clear();
     FRowIndex.Clear();
     FLayoutValid = false;
 }
@@ -212,9 +221,9 @@ void TGtPainter::ClearTaskInfos() {
 void TGtPainter::ForgetLinks() {
     TGtLockGuard guard(FLock);
     for (int r : FLinkedRows)
-        if (TGtTaskInfo* info = RecordAt(r)) {
-            info->Links.clear();
-            info->Relationships.clear();
+        if (static_cast<size_t>(r) < FTaskInfos.size() && FTaskInfos[static_cast<size_t>(r)]) {
+            FTaskInfos[static_cast<size_t>(r)]->Links.clear();
+            FTaskInfos[static_cast<size_t>(r)]->Relationships.clear();
         }
     FLinkedRows.clear();
 }
@@ -339,6 +348,22 @@ QDate ToQDate(TDateTime Value) {
     return QDate(y, m, d);
 }
 
+// The end of the iterator's unit; the last unit of the calendar ends at its last moment, as the
+// next unit's start cannot be represented.
+TDateTime UnitEndOf(const TGtTimeIterate& aIterator, bool& Last) {
+    Last = false;
+    try {
+        return aIterator.UnitEnd();
+    } catch (const EConvertError&) {
+        Last = true;
+        return kwg::MaxDateTime;
+    }
+}
+
+// The date a unit's label is taken from: a unit that begins before the first day of the
+// calendar (three- and ten-day units counted from a fixed day) is labelled by that day.
+TDateTime LabelDate(TDateTime UnitStart) { return std::max(UnitStart, kwg::MinDateTime); }
+
 std::string LongDateText(TDateTime Value) {
     return FromQString(QLocale::system().toString(ToQDate(Value), QLocale::LongFormat));
 }
@@ -391,14 +416,11 @@ void TGtPainter::DrawTimeline() {
 void TGtPainter::DrawMinorUnit(TGtTimeIterate& aIterator) {
     const TRect header = FTimeline->GetHeaderRect();
     const int h = FTimeline->Height();
-    TDateTime unitEnd = 0;
-    try {
-        unitEnd = aIterator.UnitEnd();
-    } catch (const EConvertError&) {
-        unitEnd = kwg::MaxDateTime;
-    }
+    bool lastUnit = false;
+    const TDateTime unitEnd = UnitEndOf(aIterator, lastUnit);
     const TDateTime unitStart = aIterator.UnitStart();
     TRect cell{FTimeline->DateToX(unitStart), header.Top, FTimeline->DateToX(unitEnd), header.Top + h};
+    const TDateTime labelStart = LabelDate(unitStart);
 
     const TDateTime cur = aIterator.GetCurrentValue();
     std::string label;
@@ -407,7 +429,7 @@ void TGtPainter::DrawMinorUnit(TGtTimeIterate& aIterator) {
     case vzDayTwoHour:
     case vzDayFourHour:
     case vzDaySixHour:
-        label = kwg::IntToStr(kwg::HourOf(unitStart));
+        label = kwg::IntToStr(kwg::HourOf(labelStart));
         break;
     case vzWeekDay:
         label = TGtTimeIterate::WeekDayShortName(kwg::DayOfTheWeek(cur));
@@ -418,7 +440,7 @@ void TGtPainter::DrawMinorUnit(TGtTimeIterate& aIterator) {
     case vzThreeDay:
     case vzSevenDay:
     case vzTenDay:
-        label = kwg::IntToStr(kwg::DayOf(unitStart));
+        label = kwg::IntToStr(kwg::DayOf(labelStart));
         break;
     case vzYearWeek:
         label = kwg::IntToStr(kwg::WeekOfTheYear(cur));
@@ -446,8 +468,11 @@ void TGtPainter::DrawMinorUnit(TGtTimeIterate& aIterator) {
     const TRect column{cell.Left, cell.Bottom + 1, cell.Right, FPaintClient.Bottom};
     bool shade = false;
     const TGtTimeUnitType unit = aIterator.GetGranularity();
+    // The calendar finds an hour's middle from the unit's end, which the last hour of the
+    // calendar lacks: take the middle up to its last moment instead.
     if (unit == vzDayHour)
-        shade = FGantt->DefaultCalendar()->IsRestTimeUnit(aIterator);
+        shade = lastUnit ? FGantt->DefaultCalendar()->IsRestTime((unitStart + unitEnd) / 2)
+                         : FGantt->DefaultCalendar()->IsRestTimeUnit(aIterator);
     else if (unit == vzWeekDay || unit == vzMonthDay)
         shade = FGantt->DefaultCalendar()->IsRestDayUnit(aIterator);
     if (shade) {
@@ -465,12 +490,9 @@ void TGtPainter::DrawMajorUnit(TGtTimeIterate& aIterator) {
     it.Reset();
     const TDateTime unitStart = it.UnitStart();
     it.SetCurrentValue(unitStart);
-    TDateTime unitEnd = 0;
-    try {
-        unitEnd = it.UnitEnd();
-    } catch (const EConvertError&) {
-        unitEnd = kwg::MaxDateTime;
-    }
+    bool lastUnit = false;
+    const TDateTime unitEnd = UnitEndOf(it, lastUnit);
+    const TDateTime labelStart = LabelDate(unitStart);
     const TRect header = FTimeline->GetHeaderRect();
     const int h = FTimeline->Height();
     const TRect cell{FTimeline->DateToX(unitStart), header.Top, FTimeline->DateToX(unitEnd), header.Top + h};
@@ -478,24 +500,24 @@ void TGtPainter::DrawMajorUnit(TGtTimeIterate& aIterator) {
     std::string label;
     switch (it.GetGranularity()) {
     case vzMonthDay:
-        label = LongDateText(unitStart);
+        label = LongDateText(labelStart);
         break;
     case vzYearWeek:
-        label = LongDateText(unitStart);
+        label = LongDateText(labelStart);
         label += '-';
-        label += kwg::IntToStr(kwg::WeekOfTheYear(unitStart));
+        label += kwg::IntToStr(kwg::WeekOfTheYear(labelStart));
         label += 'W';
         break;
     case vzYearMonth:
-        label = LongDateText(unitStart);
+        label = LongDateText(labelStart);
         break;
     case vzYearSeason:
-        label = kwg::IntToStr(kwg::YearOf(unitStart));
+        label = kwg::IntToStr(kwg::YearOf(labelStart));
         label += " Q";
-        label += kwg::IntToStr(it.SeasonOf(unitStart));
+        label += kwg::IntToStr(it.SeasonOf(labelStart));
         break;
     default:
-        label = kwg::IntToStr(kwg::YearOf(unitStart));
+        label = kwg::IntToStr(kwg::YearOf(labelStart));
         break;
     }
     DrawText({cell.Left + 2, cell.Top + 2}, label);

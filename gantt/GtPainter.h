@@ -125,7 +125,7 @@ public:
     void InvalidateLayout() { FLayoutValid = false; }
     // Whether the kept rows describe this model (then LayoutRowCount is its visible task count).
     bool LayoutValidFor(const TGtCustomModel* aModel) const { return FLayoutValid && FLayoutModel == aModel; }
-    int LayoutRowCount() const { return FTaskInfoCount; }
+    int LayoutRowCount() const { return RowCount(); }
     virtual TGtTaskInfoClass TaskInfoClass() const;
 
     // --- geometry queries ---
@@ -190,11 +190,25 @@ private:
     int RowHeight() const;
     // The row whose rectangle holds height Y, as a candidate for the index queries.
     int RowOfY(int Y) const;
-    TGtTaskInfo* RecordAt(int aRow) const;
+    int RowCount() const { return static_cast<int>(FRows.size()); }
+    TGtTask* RowTask(int aRow) const { return FRows[static_cast<size_t>(aRow)]; }
+    // The record of a row, made when first asked for; none outside the rows.
+    TGtTaskInfo* RecordAt(int aRow);
+    // Appends a row without making its record: the full pass walks every visible task, and
+    // only the few rows in view (or asked about) ever need one.
+    void AppendRow(TGtTask* aTask);
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+    // Empties the rows and their links, keeping the link index for the next full pass.
+    void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.
     void RebuildLayout(TGtCustomModel* aModel);
+    // Widens the project dates over the tasks of rows From .. To - 1.
+    void NoteProjectDates(int From, int To);
+    // Indexes the links by row, unless the index kept from an earlier pass still describes
+    // the rows and the set exactly (an edit that only moved dates changes neither).
     void BuildLinkIndex(TGtCustomModel* aModel);
+    bool LinkIndexStillHolds(TGtCustomModel* aModel) const;
+    void ForgetLinkIndex();
     // Rows whose band meets the vertical span [Top, Bottom), clamped to the rows there are.
     void RowsInSpan(int Top, int Bottom, int& First, int& Last) const;
     // Links of the index that may reach rows First..Last, in the set's order; false when the
@@ -207,9 +221,10 @@ private:
     TDateTime FProjectFinishDate = 0;
     TDateTime FProjectStartDate = 0;
     std::unique_ptr<TSavedAttributes> FSavedAttributes;
-    // Records are kept between paints and reused: only the first FTaskInfoCount are live.
+    // The task of every row of the last full pass, in row order.
+    std::vector<TGtTask*> FRows;
+    // Row records by row, made on demand and kept for reuse; entries may be empty.
     std::vector<std::unique_ptr<TGtTaskInfo>> FTaskInfos;
-    int FTaskInfoCount = 0;
     TGtRowIndex FRowIndex;
     // Rows whose records hold links, for clearing and for the link hit test.
     std::vector<int> FLinkedRows;
@@ -228,6 +243,19 @@ private:
     std::vector<TLinkEntry> FShortLinks;
     std::vector<int> FShortLinkStart; // bucket of row r: FShortLinks[start[r] .. start[r+1])
     std::vector<TLinkEntry> FLongLinks;
+    // What the index was built from: the rows, and every item of the set with its two tasks
+    // in the set's order.
+    struct TLinkKey {
+        const TGtRelationShip* Relationship;
+        const TGtTask* Predecessor;
+        const TGtTask* Successor;
+    };
+    const TGtCustomModel* FLinkIndexModel = nullptr;
+    std::vector<TGtTask*> FLinkIndexRows;
+    std::vector<TLinkKey> FLinkKeys;
+    // Scratch of the index build, kept so that a rebuild allocates nothing.
+    std::vector<TLinkEntry> FLinkScratch;
+    std::vector<int> FLinkFill;
     // Geometry of the paint in progress, taken once at its start: the chart's rectangles do
     // not change while it paints.
     bool FPainting = false;

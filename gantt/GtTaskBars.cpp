@@ -5,6 +5,18 @@
 #include "gantt/GtChart.h"
 #include "gantt/GtPainter.h"
 
+namespace {
+
+// Asks for all of a task ahead of its use: the fields a pass reads lie on several cache lines.
+inline void PrefetchTask(const TGtTask* t) {
+    const char* p = reinterpret_cast<const char*>(t);
+    for (size_t offset = 0; offset < sizeof(TGtTask); offset += 64)
+        __builtin_prefetch(p + offset);
+    __builtin_prefetch(p + sizeof(TGtTask) - 1);
+}
+
+} // namespace
+
 void TGtPainter::DrawTasks() {
     TClipGuard clip(FCanvas, ChartRect());
     FVisibleTasks.clear();
@@ -19,33 +31,46 @@ void TGtPainter::DrawTasks() {
     int first = 0, last = -1;
     RowsInSpan(ChartRect().Top, ChartRect().Bottom, first, last);
     for (int r = first; r <= last; ++r)
-        if (!ContainsTask(RecordAt(r)->Task)) {
+        if (!ContainsTask(RowTask(r))) {
             RebuildLayout(model);
             return;
         }
     for (int r = first; r <= last; ++r)
-        DrawTask(RecordAt(r)->Task, r);
+        DrawTask(RowTask(r), r);
 }
 
 void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     FProjectStartDate = 0;
     FProjectFinishDate = 0;
     FVisibleTasks.clear();
-    ClearTaskInfos();
-    FShortLinks.clear();
-    FShortLinkStart.clear();
-    FLongLinks.clear();
+    ResetRows();
     FLayoutModel = aModel;
-    FLayoutValid = aModel != nullptr;
-    if (!aModel || aModel->Count() == 0)
+    // Valid only once complete: a pass that fails half-way must not leave half the rows kept.
+    FLayoutValid = false;
+    if (!aModel || aModel->Count() == 0) {
+        ForgetLinkIndex();
+        FLayoutValid = aModel != nullptr;
         return;
+    }
     TGtTask* first = aModel->Tasks(0);
     FProjectStartDate = first->StartTime();
     FProjectFinishDate = first->FinishTime();
     int row = 0;
     const int count = aModel->Count();
-    for (int i = 0; i < count; ++i)
+    // The project dates are taken a few hundred rows behind the layout, while the tasks just
+    // laid out are still in the cache.
+    constexpr int datesLag = 256;
+    int dated = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + 16 < count)
+            PrefetchTask(aModel->Tasks(i + 16));
         DrawTaskTree(aModel->Tasks(i), row);
+        if (RowCount() - dated >= datesLag) {
+            NoteProjectDates(dated, RowCount());
+            dated = RowCount();
+        }
+    }
+    NoteProjectDates(dated, RowCount());
     BuildLinkIndex(aModel);
     FLayoutValid = true;
 }
@@ -54,35 +79,44 @@ void TGtPainter::RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
     First = 0;
     Last = -1;
     const int h = RowHeight();
-    if (FTaskInfoCount == 0)
+    const int count = RowCount();
+    if (count == 0)
         return;
     if (h <= 0) {
         // Degenerate rows: all of them share one line.
         First = 0;
-        Last = FTaskInfoCount - 1;
+        Last = count - 1;
         return;
     }
     const long long off = RowOffset();
     const long long lo = (static_cast<long long>(Top) - off) / h - 1;
     const long long hi = (static_cast<long long>(Bottom) - off) / h + 1;
-    First = static_cast<int>(std::clamp<long long>(lo, 0, FTaskInfoCount - 1));
-    Last = static_cast<int>(std::clamp<long long>(hi, -1, FTaskInfoCount - 1));
+    First = static_cast<int>(std::clamp<long long>(lo, 0, count - 1));
+    Last = static_cast<int>(std::clamp<long long>(hi, -1, count - 1));
 }
+
 void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     if (!aTask || !aTask->IsVisible())
         return;
-    // Pre-order without recursion: a tree of any depth must not deepen the call stack.
+    // The rows of the subtree, in pre-order and without recursion: a tree of any depth must
+    // not deepen the call stack. Only the tree is read here.
+    const int firstRow = RowCount();
     struct TFrame {
         const TGtTaskList* Children;
         size_t Next;
     };
     std::vector<TFrame> stack;
+    constexpr size_t ahead = 16;
     auto visit = [&](TGtTask* t) {
-        AddTaskInfo(t, aRow);
-        DrawTask(t, aRow);
-        ++aRow;
-        if (t->Expanded() && t->HasChildren())
-            stack.push_back({&t->Children(), 0});
+        AppendRow(t);
+        if (t->Expanded() && t->HasChildren()) {
+            // Tasks lie all over the heap: ask for the first children at once and for each
+            // later one a few siblings ahead, so that the reads overlap.
+            const TGtTaskList& children = t->Children();
+            for (size_t i = 0; i < std::min(ahead, children.size()); ++i)
+                PrefetchTask(children[i]);
+            stack.push_back({&children, 0});
+        }
     };
     visit(aTask);
     while (!stack.empty()) {
@@ -92,37 +126,47 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
             stack.pop_back();
             continue;
         }
-        const TGtTaskList& list = *f.Children;
-        // Tasks and their segment lists lie all over the heap: ask for the siblings ahead in
-        // stages (the task, then its segment list), so that the reads overlap.
-        if (f.Next + 12 < n)
-            __builtin_prefetch(list[f.Next + 12]);
-        if (f.Next + 8 < n)
-            __builtin_prefetch(list[f.Next + 8]->Durations());
-        if (f.Next + 4 < n) {
-            const TGtDurations* d = list[f.Next + 4]->Durations();
-            __builtin_prefetch(d->First());
-            __builtin_prefetch(d->Last());
-        }
-        TGtTask* child = list[f.Next++];
-        visit(child); // may grow the stack: f is not used after this
+        if (f.Next + ahead < n)
+            PrefetchTask((*f.Children)[f.Next + ahead]);
+        visit((*f.Children)[f.Next++]); // may grow the stack: f is not used after this
     }
+    aRow += RowCount() - firstRow;
+
+    // Only the rows that meet the chart rectangle are drawn; the others cost nothing more.
+    int first = 0, last = -1;
+    RowsInSpan(ChartRect().Top, ChartRect().Bottom, first, last);
+    for (int r = std::max(first, firstRow); r <= last && r < RowCount(); ++r)
+        DrawTask(RowTask(r), r);
+}
+
+void TGtPainter::NoteProjectDates(int From, int To) {
+    // The dates sit three objects away from the task (its segment list, the list's array, the
+    // segments). The rows go in blocks, one step at a time over the whole block, so that the
+    // reads of one step do not wait for each other.
+    constexpr int block = 32;
+    const TGtDurations* lists[block];
+    const TGtDuration* firsts[block];
+    const TGtDuration* lasts[block];
+    TDateTime projectStart = FProjectStartDate;
+    TDateTime projectFinish = FProjectFinishDate;
+    for (int b = From; b < To; b += block) {
+        const int n = std::min(block, To - b);
+        for (int j = 0; j < n; ++j)
+            lists[j] = RowTask(b + j)->Durations();
+        for (int j = 0; j < n; ++j) {
+            firsts[j] = lists[j]->First();
+            lasts[j] = lists[j]->Last();
+        }
+        for (int j = 0; j < n; ++j) {
+            projectStart = std::min(projectStart, firsts[j]->StartTime());
+            projectFinish = std::max(projectFinish, lasts[j]->FinishTime());
+        }
+    }
+    FProjectStartDate = projectStart;
+    FProjectFinishDate = projectFinish;
 }
 
 void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
-    const TDateTime start = aTask->StartTime();
-    const TDateTime finish = aTask->FinishTime();
-    if (start < FProjectStartDate)
-        FProjectStartDate = start;
-    if (finish > FProjectFinishDate)
-        FProjectFinishDate = finish;
-
-    // Rows out of view cost only this test: their vertical span alone rules them out.
-    const TRect chart = ChartRect();
-    const int h = RowHeight();
-    const int top = aRow * h + RowOffset();
-    if (top >= chart.Bottom || top + h <= chart.Top)
-        return;
     const TRect rowRect = RowRectOf(aTask, aRow, true);
     if (!IsRectVisible(rowRect))
         return;

@@ -98,3 +98,83 @@ TEST_F(LayoutTest, ALinkWhoseEndsAreBothOutOfViewIsStillDrawnAcrossIt) {
     EXPECT_GT(CountColour({x, HeaderHeight, x + 1, 300}, Rgb(clNavy)), 200);
     EXPECT_EQ(Chart->Painter()->TaskInfoOf(tasks[0])->LinkCount(), 1);
 }
+
+// After a model change the link index of the last paint is kept only while it still describes
+// every dependency and every row. A parent of 38 children fills the view; a link between its
+// first two children is in view, one between the two tasks below it is not.
+TEST_F(LayoutTest, LinksFollowEveryEditAfterAChange) {
+    struct TTasks {
+        TGtTask* Parent;
+        std::vector<TGtTask*> C;
+        TGtTask *A, *B;
+        TGtRelationShip *Near, *Far;
+    };
+    struct TCase {
+        const char* Name;
+        // The edit, and the tasks that then have a link drawn from them.
+        std::vector<TGtTask*> (*Edit)(TGtSimpleModel& M, TTasks& T);
+    };
+    const TCase cases[] = {
+        {"nothing", [](TGtSimpleModel&, TTasks& T) { return std::vector<TGtTask*>{T.C[0]}; }},
+        {"removed",
+         [](TGtSimpleModel& M, TTasks& T) {
+             M.DeleteRelationship(T.Near);
+             return std::vector<TGtTask*>{};
+         }},
+        {"added",
+         [](TGtSimpleModel& M, TTasks& T) {
+             M.Relationships()->Add(T.C[2], T.C[3], ndFS);
+             return std::vector<TGtTask*>{T.C[0], T.C[2]};
+         }},
+        {"moved into view by taking over another's tasks", // a change that tells nobody
+         [](TGtSimpleModel& M, TTasks& T) {
+             TGtRelationShip* other = M.Relationships()->Add(T.C[4], T.C[5], ndSS);
+             T.Far->Assign(other);
+             M.Relationships()->Remove(other);
+             return std::vector<TGtTask*>{T.C[0], T.C[4]};
+         }},
+        {"rows moved up into view",
+         [](TGtSimpleModel&, TTasks& T) {
+             T.Parent->SetExpanded(false);
+             return std::vector<TGtTask*>{T.A};
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.Clear();
+        TTasks t;
+        t.Parent = Task(Jan(2, 8), 8);
+        for (int i = 0; i < 38; ++i)
+            t.C.push_back(Task(Jan(2 + i % 3, 8), 8, t.Parent));
+        t.A = Task(Jan(2, 8), 8);
+        t.B = Task(Jan(3, 8), 8);
+        t.Near = Link(t.C[0], t.C[1], ndFS);
+        t.Far = Link(t.A, t.B, ndFS);
+        Paint();
+        const std::vector<TGtTask*> from = c.Edit(Model, t);
+        Model.NotifyObservers();
+        Paint();
+        TGtPainter* p = Chart->Painter();
+        int drawn = 0;
+        for (int r = 0; r < p->TaskInfoCount(); ++r)
+            drawn += p->TaskInfos(r)->LinkCount();
+        EXPECT_EQ(drawn, static_cast<int>(from.size()));
+        for (TGtTask* task : from)
+            EXPECT_EQ(p->TaskInfoOf(task)->LinkCount(), 1);
+    }
+}
+
+TEST_F(LayoutTest, ALinkFromOutOfViewComesIntoViewWithItsRows) {
+    TGtTask* parent = Task(Jan(2, 8), 8);
+    for (int i = 0; i < 38; ++i)
+        Task(Jan(2, 8), 8, parent);
+    TGtTask* a = Task(Jan(2, 8), 8);
+    TGtTask* b = Task(Jan(3, 8), 8);
+    Link(a, b, ndFS);
+    Paint();
+    ASSERT_EQ(Chart->Painter()->TaskInfoOf(a)->LinkCount(), 0); // rows 39 and 40: out of view
+    parent->SetExpanded(false);
+    Paint();
+    EXPECT_EQ(Chart->Painter()->TaskInfoOf(a)->LinkCount(), 1);
+    EXPECT_EQ(At(X(Jan(3, 8)), RowTop(2) + 14), Rgb(clNavy));
+}
