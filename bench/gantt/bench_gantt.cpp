@@ -111,6 +111,41 @@ void BM_PaintLargeChartAfterAChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintLargeChartAfterAChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The paint after an edit through the model: a task in view moved back and forth by a day.
+// Its successors move with it; the rows stay, so the link index is kept.
+void BM_PaintLargeChartAfterMovingATask(benchmark::State& state) {
+    Project& p = Large();
+    p.Chart->resize(1600, 1000);
+    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    TGtTask* group = p.Model.Tasks(Groups / 2);
+    TGtDuration* segment = group->Children()[ChildrenPerGroup - 1]->Durations()->First();
+    const TDateTime start = segment->StartTime();
+    bool later = false;
+    for (auto _ : state) {
+        later = !later;
+        segment->SetStartAndHours(8, later ? start + 1 : start);
+        PaintOnce(*p.Chart, img);
+    }
+}
+BENCHMARK(BM_PaintLargeChartAfterMovingATask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The paint after a group above the view is collapsed or expanded again: every row below it
+// moves, so the links are indexed anew.
+void BM_PaintLargeChartAfterCollapsingAGroup(benchmark::State& state) {
+    Project& p = Large();
+    p.Chart->resize(1600, 1000);
+    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    TGtTask* group = p.Model.Tasks(Groups / 4);
+    for (auto _ : state) {
+        group->SetExpanded(!group->Expanded());
+        PaintOnce(*p.Chart, img);
+    }
+    group->SetExpanded(true);
+}
+BENCHMARK(BM_PaintLargeChartAfterCollapsingAGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_DurationAtLargeChart(benchmark::State& state) {
     Project& p = Large();
     p.Chart->resize(1600, 1000);
