@@ -85,28 +85,33 @@ void PaintOnce(TCustomGantt& chart, QImage& img) {
     PaintGantt(chart, painter);
 }
 
+// The large project in a 1600x1000 chart scrolled to its middle, and the image it paints into.
+struct LargeView {
+    Project& P = Large();
+    QImage Img{1600, 1000, QImage::Format_RGB32};
+    LargeView() {
+        P.Chart->resize(1600, 1000);
+        P.ScrollToGroup(Groups / 2, ChildrenPerGroup);
+    }
+    void Paint() { PaintOnce(*P.Chart, Img); }
+};
+
 void BM_PaintLargeChart(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
+    LargeView v;
     for (auto _ : state)
-        PaintOnce(*p.Chart, img);
+        v.Paint();
     state.counters["tasks"] = static_cast<double>(Groups * (ChildrenPerGroup + 1));
-    state.counters["links"] = p.Links;
-    state.counters["drawn"] = p.Chart->Painter()->VisibleTaskCount();
+    state.counters["links"] = v.P.Links;
+    state.counters["drawn"] = v.P.Chart->Painter()->VisibleTaskCount();
 }
 BENCHMARK(BM_PaintLargeChart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The paint after a model change: the rows, the project dates and the link index are rebuilt.
 void BM_PaintLargeChartAfterAChange(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
+    LargeView v;
     for (auto _ : state) {
-        p.Chart->Painter()->InvalidateLayout();
-        PaintOnce(*p.Chart, img);
+        v.P.Chart->Painter()->InvalidateLayout();
+        v.Paint();
     }
 }
 BENCHMARK(BM_PaintLargeChartAfterAChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -114,18 +119,15 @@ BENCHMARK(BM_PaintLargeChartAfterAChange)->Unit(benchmark::kMillisecond)->MinTim
 // The paint after an edit through the model: a task in view moved back and forth by a day.
 // Its successors move with it; the rows stay, so the link index is kept.
 void BM_PaintLargeChartAfterMovingATask(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
-    TGtTask* group = p.Model.Tasks(Groups / 2);
+    LargeView v;
+    TGtTask* group = v.P.Model.Tasks(Groups / 2);
     TGtDuration* segment = group->Children()[ChildrenPerGroup - 1]->Durations()->First();
     const TDateTime start = segment->StartTime();
     bool later = false;
     for (auto _ : state) {
         later = !later;
         segment->SetStartAndHours(8, later ? start + 1 : start);
-        PaintOnce(*p.Chart, img);
+        v.Paint();
     }
 }
 BENCHMARK(BM_PaintLargeChartAfterMovingATask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -133,28 +135,22 @@ BENCHMARK(BM_PaintLargeChartAfterMovingATask)->Unit(benchmark::kMillisecond)->Mi
 // The paint after a group above the view is collapsed or expanded again: every row below it
 // moves, so the links are indexed anew.
 void BM_PaintLargeChartAfterCollapsingAGroup(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
-    TGtTask* group = p.Model.Tasks(Groups / 4);
+    LargeView v;
+    TGtTask* group = v.P.Model.Tasks(Groups / 4);
     for (auto _ : state) {
         group->SetExpanded(!group->Expanded());
-        PaintOnce(*p.Chart, img);
+        v.Paint();
     }
     group->SetExpanded(true);
 }
 BENCHMARK(BM_PaintLargeChartAfterCollapsingAGroup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DurationAtLargeChart(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
-    PaintOnce(*p.Chart, img);
+    LargeView v;
+    v.Paint();
     // A point on the bar of the fifth row below the header.
-    TGtPainter* painter = p.Chart->Painter();
-    const int y = p.Chart->GetChartRect().Top + 5 * RowHeight + 18;
+    TGtPainter* painter = v.P.Chart->Painter();
+    const int y = v.P.Chart->GetChartRect().Top + 5 * RowHeight + 18;
     TGtTask* t = painter->TaskAtRow(y);
     TRect bar;
     painter->TaskBarRect(t, bar);
@@ -169,14 +165,11 @@ void BM_DurationAtLargeChart(benchmark::State& state) {
 BENCHMARK(BM_DurationAtLargeChart)->Unit(benchmark::kMicrosecond);
 
 void BM_RelationshipAtLargeChart(benchmark::State& state) {
-    Project& p = Large();
-    p.Chart->resize(1600, 1000);
-    p.ScrollToGroup(Groups / 2, ChildrenPerGroup);
-    QImage img(1600, 1000, QImage::Format_RGB32);
-    PaintOnce(*p.Chart, img);
+    LargeView v;
+    v.Paint();
     const TPoint pt{800, 500};
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.Chart->Painter()->RelationshipAt(pt));
+        benchmark::DoNotOptimize(v.P.Chart->Painter()->RelationshipAt(pt));
 }
 BENCHMARK(BM_RelationshipAtLargeChart)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,14 @@ struct CanvasFixture : ::testing::Test {
     }
     QRgb At(int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
     void Done() { p.end(); }
+    struct TPixel {
+        int X, Y;
+        QRgb Colour;
+    };
+    void ExpectPixels(std::initializer_list<TPixel> Pixels) {
+        for (const TPixel& px : Pixels)
+            EXPECT_EQ(At(px.X, px.Y), px.Colour) << "at (" << px.X << ", " << px.Y << ")";
+    }
 };
 
 constexpr QRgb White = 0xFFFFFF;
@@ -32,13 +40,15 @@ TEST_F(CanvasFixture, LineLeavesOutItsEndPixel) {
     c.MoveTo(20, 2);
     c.LineTo(20, 8);
     Done();
-    EXPECT_EQ(At(5, 5), Red);
-    EXPECT_EQ(At(9, 5), Red);
-    EXPECT_EQ(At(10, 5), White);
-    EXPECT_EQ(At(4, 5), White);
-    EXPECT_EQ(At(20, 2), Red);
-    EXPECT_EQ(At(20, 7), Red);
-    EXPECT_EQ(At(20, 8), White);
+    ExpectPixels({
+        {5, 5, Red},
+        {9, 5, Red},
+        {10, 5, White},
+        {4, 5, White},
+        {20, 2, Red},
+        {20, 7, Red},
+        {20, 8, White},
+    });
 }
 
 TEST_F(CanvasFixture, RectanglesAreHalfOpen) {
@@ -48,25 +58,29 @@ TEST_F(CanvasFixture, RectanglesAreHalfOpen) {
     c.Pen().Color = clRed;
     c.Rectangle({10, 10, 20, 15});
     Done();
-    EXPECT_EQ(At(2, 3), Red);
-    EXPECT_EQ(At(5, 6), Red);
-    EXPECT_EQ(At(6, 6), White);
-    EXPECT_EQ(At(5, 7), White);
-    EXPECT_EQ(At(10, 10), Red);
-    EXPECT_EQ(At(19, 14), Red);
-    EXPECT_EQ(At(20, 14), White);
-    EXPECT_EQ(At(19, 15), White);
-    EXPECT_EQ(At(15, 12), White);
+    ExpectPixels({
+        {2, 3, Red},
+        {5, 6, Red},
+        {6, 6, White},
+        {5, 7, White},
+        {10, 10, Red},
+        {19, 14, Red},
+        {20, 14, White},
+        {19, 15, White},
+        {15, 12, White},
+    });
 }
 
 TEST_F(CanvasFixture, PolylineLeavesOutOnlyTheLastPixel) {
     c.Pen().Color = clRed;
     c.Polyline({{2, 2}, {8, 2}, {8, 6}});
     Done();
-    EXPECT_EQ(At(2, 2), Red);
-    EXPECT_EQ(At(8, 2), Red);
-    EXPECT_EQ(At(8, 5), Red);
-    EXPECT_EQ(At(8, 6), White);
+    ExpectPixels({
+        {2, 2, Red},
+        {8, 2, Red},
+        {8, 5, Red},
+        {8, 6, White},
+    });
 }
 
 TEST_F(CanvasFixture, HugeCoordinatesAreDrawnClipped) {
