@@ -74,6 +74,31 @@ private:
 
 } // namespace
 
+std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel) {
+    // An explicit stack of (parent, next child index): the tree may be as deep as it has
+    // tasks. Children are reached by index; sibling lookups would make wide levels quadratic.
+    struct TFrame {
+        TGtTask* Parent;
+        int Next;
+    };
+    std::vector<TGtTask*> List;
+    std::vector<TFrame> Stack;
+    for (int i = 0, n = AModel->Count(); i < n; ++i) {
+        List.push_back(AModel->Tasks(i));
+        Stack.push_back({List.back(), 0});
+        while (!Stack.empty()) {
+            TFrame& F = Stack.back();
+            if (F.Next >= F.Parent->ChildCount()) {
+                Stack.pop_back();
+                continue;
+            }
+            List.push_back(F.Parent->Child(F.Next++));
+            Stack.push_back({List.back(), 0});
+        }
+    }
+    return List;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TGtProject
 
@@ -162,29 +187,8 @@ void TGtAdapter::WriteProjectInfo() {
 }
 
 void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
-    // Pre-order with an explicit stack of (parent, next child index): the tree may be as deep
-    // as it has tasks. Children are reached by index; sibling lookups would make wide levels
-    // quadratic.
-    struct TFrame {
-        TGtTask* Parent;
-        int Next;
-    };
-    std::vector<TFrame> Stack;
-    for (int i = 0, n = FModel->Count(); i < n; ++i) {
-        TGtTask* Top = FModel->Tasks(i);
-        WriteTask(AddNamed(ANode, "Task"), Top);
-        Stack.push_back({Top, 0});
-        while (!Stack.empty()) {
-            TFrame& F = Stack.back();
-            if (F.Next >= F.Parent->ChildCount()) {
-                Stack.pop_back();
-                continue;
-            }
-            TGtTask* Child = F.Parent->Child(F.Next++);
-            WriteTask(AddNamed(ANode, "Task"), Child);
-            Stack.push_back({Child, 0});
-        }
-    }
+    for (TGtTask* Task : GtTasksInPreOrder(FModel))
+        WriteTask(AddNamed(ANode, "Task"), Task);
 }
 
 void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {

@@ -4,6 +4,7 @@
 // input or output: the caller loads the document before LoadFromXML and saves it after
 // SaveToXML.
 #include <string>
+#include <vector>
 
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
@@ -11,6 +12,10 @@
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
 #include "xml/kwXMLDoc.h"
+
+// Every task of the model in pre-order: a top-level task, then its children and their
+// subtrees in order, then the next top-level task (the order of a project file).
+std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel);
 
 class EAdapter : public EGtError {
 public:

@@ -101,26 +101,15 @@ void TJsonWriter::BeforeValue() {
     }
 }
 
-void TJsonWriter::BeginObject() {
+void TJsonWriter::Open(char Bracket) {
     BeforeValue();
-    FOut += '{';
+    FOut += Bracket;
     FHasItems.push_back(false);
 }
 
-void TJsonWriter::EndObject() {
+void TJsonWriter::Close(char Bracket) {
     FHasItems.pop_back();
-    FOut += '}';
-}
-
-void TJsonWriter::BeginArray() {
-    BeforeValue();
-    FOut += '[';
-    FHasItems.push_back(false);
-}
-
-void TJsonWriter::EndArray() {
-    FHasItems.pop_back();
-    FOut += ']';
+    FOut += Bracket;
 }
 
 void TJsonWriter::Key(std::string_view Name) {

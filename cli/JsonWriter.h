@@ -15,10 +15,10 @@ class TJsonWriter {
 public:
     explicit TJsonWriter(std::string& Out) : FOut(Out) {}
 
-    void BeginObject();
-    void EndObject();
-    void BeginArray();
-    void EndArray();
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
     // Names the next value inside an object.
     void Key(std::string_view Name);
 
@@ -36,6 +36,8 @@ public:
 
 private:
     void BeforeValue();
+    void Open(char Bracket);
+    void Close(char Bracket);
 
     std::string& FOut;
     // One entry per open container: whether it already holds an element.

@@ -94,6 +94,19 @@ int ParseCount(const std::string& Option, const std::string& Text, int Min, int 
     return Value;
 }
 
+const std::string& ProjectFile(const TProjectArgs& Args) {
+    if (Args.Files.size() != 1)
+        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
+    return Args.Files[0];
+}
+
+const std::string& OutputFile(const TProjectArgs& Args, const char* Example) {
+    for (const char* Name : {"-o", "--output"})
+        if (auto It = Args.Values.find(Name); It != Args.Values.end() && !It->second.empty())
+            return It->second;
+    throw EUsage(std::string("missing -o ") + Example);
+}
+
 TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions) {
     TProjectArgs Args;
     std::vector<std::string> Options = ValueOptions;
@@ -134,7 +147,7 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
-bool WriteStdout(const std::string& Text) {
+bool WriteStdout(std::string_view Text) {
     if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
         return false;
     return std::fflush(stdout) == 0;

@@ -4,6 +4,7 @@
 // message on stderr, nothing on stdout, status 1; status 2 for bad arguments).
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adapter/GtProjectSession.h"
@@ -33,6 +34,11 @@ void ParseSections(const std::string& Text, TGtCalendarSetup& Setup);
 
 int ParseCount(const std::string& Option, const std::string& Text, int Min, int Max);
 
+// The one project file named; EUsage when there is none or more than one.
+const std::string& ProjectFile(const TProjectArgs& Args);
+// The value of -o (or --output); EUsage naming Example when it is missing.
+const std::string& OutputFile(const TProjectArgs& Args, const char* Example);
+
 // The part of a command after its arguments are read: it opens Session (created for it, with
 // the calendar of the options) and returns the exit status.
 using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
@@ -46,6 +52,6 @@ using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
                                     const std::vector<std::string>& ValueOptions, TProjectBody Body);
 
 // Writes Text to stdout as one block; false when stdout fails.
-bool WriteStdout(const std::string& Text);
+bool WriteStdout(std::string_view Text);
 
 } // namespace kwg::cli

@@ -1,5 +1,8 @@
 // kwgantt dump FILE.xmlprj [--workdays ...] [--sections ...]
 // Opens a project as the workbench does and prints it as one JSON object.
+#include <algorithm>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/JsonWriter.h"
@@ -21,25 +24,19 @@ void Moment(TJsonWriter& J, const char* Name, TDateTime Value) {
         J.Field(Name, DateTimeToISO(Value));
         return;
     }
-    char B[23];
-    auto Put = [&](int At, int Digits, int V) {
+    char B[] = "0000-00-00T00:00:00.000";
+    // Each part's digits, written from its last one; one separator follows each part.
+    const int Parts[][2] = {{P.Year, 4},   {P.Month, 2},  {P.Day, 2},        {P.Hour, 2},
+                            {P.Minute, 2}, {P.Second, 2}, {P.MilliSecond, 3}};
+    int At = 0;
+    for (const auto& Part : Parts) {
+        const int Digits = Part[1];
+        int V = Part[0];
         for (int i = At + Digits - 1; i >= At; --i, V /= 10)
             B[i] = static_cast<char>('0' + V % 10);
-    };
-    Put(0, 4, P.Year);
-    B[4] = '-';
-    Put(5, 2, P.Month);
-    B[7] = '-';
-    Put(8, 2, P.Day);
-    B[10] = 'T';
-    Put(11, 2, P.Hour);
-    B[13] = ':';
-    Put(14, 2, P.Minute);
-    B[16] = ':';
-    Put(17, 2, P.Second);
-    B[19] = '.';
-    Put(20, 3, P.MilliSecond);
-    J.Field(Name, std::string_view(B, sizeof B));
+        At += Digits + 1;
+    }
+    J.Field(Name, std::string_view(B, sizeof B - 1));
 }
 
 void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
@@ -76,30 +73,34 @@ void Task(TJsonWriter& J, TGtTask* T) {
     J.EndObject();
 }
 
-// Pre-order with an explicit stack: the tree may be as deep as it has tasks.
-void Tasks(TJsonWriter& J, TGtCustomModel* M) {
-    struct TFrame {
-        TGtTask* Parent;
-        int Next;
+// The tasks as runs of array elements ("{...},{...}"), in pre-order. A large project is
+// written by several threads, each a run of the list into a text of its own: the model is
+// only read, and nothing changes it meanwhile.
+std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
+    constexpr std::size_t TasksPerThread = 10000;
+    const std::size_t Threads =
+        std::clamp<std::size_t>(List.size() / TasksPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> Runs(Threads);
+    auto Write = [&](std::size_t Run) {
+        const std::size_t From = List.size() * Run / Threads, To = List.size() * (Run + 1) / Threads;
+        std::string& Text = Runs[Run];
+        Text.reserve((To - From) * 400);
+        TJsonWriter W(Text);
+        W.BeginArray();
+        for (std::size_t i = From; i < To; ++i)
+            Task(W, List[i]);
+        W.EndArray();
+        // The brackets go; the runs are joined by commas when written.
+        Text.pop_back();
+        Text.erase(0, 1);
     };
-    std::vector<TFrame> Stack;
-    J.BeginArray();
-    for (int i = 0, n = M->Count(); i < n; ++i) {
-        TGtTask* Top = M->Tasks(i);
-        Task(J, Top);
-        Stack.push_back({Top, 0});
-        while (!Stack.empty()) {
-            TFrame& F = Stack.back();
-            if (F.Next >= F.Parent->ChildCount()) {
-                Stack.pop_back();
-                continue;
-            }
-            TGtTask* Child = F.Parent->Child(F.Next++);
-            Task(J, Child);
-            Stack.push_back({Child, 0});
-        }
-    }
-    J.EndArray();
+    std::vector<std::thread> Workers;
+    for (std::size_t Run = 1; Run < Threads; ++Run)
+        Workers.emplace_back(Write, Run);
+    Write(0);
+    for (std::thread& T : Workers)
+        T.join();
+    return Runs;
 }
 
 void Relationships(TJsonWriter& J, TGtCustomModel* M) {
@@ -141,14 +142,15 @@ void View(TJsonWriter& J, TCustomGantt* G) {
 }
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    if (Args.Files.size() != 1)
-        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
-    Session.Open(Args.Files[0]);
+    Session.Open(ProjectFile(Args));
 
+    TGtCustomModel* M = Session.Model();
+    const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M));
+    // Everything but the tasks, which are written into the gap left in the array.
     std::string Out;
+    Out.reserve(static_cast<std::size_t>(M->Relationships()->Count()) * 80 + 4096);
     TJsonWriter J(Out);
     TGtProject* P = Session.Adapter()->Project();
-    TGtCustomModel* M = Session.Model();
     J.BeginObject();
     J.Key("project");
     J.BeginObject();
@@ -165,14 +167,24 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     M->SetNextID(NextID);
     J.Field("nextId", NextID);
     J.Key("tasks");
-    Tasks(J, M);
+    J.BeginArray();
+    const std::size_t Gap = Out.size();
+    J.EndArray();
     J.Key("relationships");
     Relationships(J, M);
     J.Key("view");
     View(J, Session.Gantt());
     J.EndObject();
     Out += '\n';
-    if (!WriteStdout(Out))
+    bool Written = WriteStdout(std::string_view(Out).substr(0, Gap));
+    bool First = true;
+    for (const std::string& Run : Runs) {
+        if (Run.empty())
+            continue;
+        Written = Written && (First || WriteStdout(",")) && WriteStdout(Run);
+        First = false;
+    }
+    if (!Written || !WriteStdout(std::string_view(Out).substr(Gap)))
         throw EInOutError("Cannot write the output.");
     return 0;
 }

@@ -33,11 +33,8 @@ double PaintMs(TCustomGantt* Gantt, QImage& Image) {
 }
 
 int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    if (Args.Files.size() != 1)
-        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
-    std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
-    if (Out.empty())
-        throw EUsage("missing -o OUT.png");
+    const std::string& File = ProjectFile(Args);
+    const std::string& Out = OutputFile(Args, "OUT.png");
     auto Get = [&](const char* Name, int Default, int Min, int Max) {
         auto It = Args.Values.find(Name);
         return It == Args.Values.end() ? Default : ParseCount(Name, It->second, Min, Max);
@@ -46,7 +43,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
 
-    Session.Open(Args.Files[0]);
+    Session.Open(File);
     TkwGantt* Gantt = Session.Gantt();
     Gantt->resize(Width, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);

@@ -13,12 +13,9 @@ const char* const SaveUsage =
     "usage: kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
 
 int SaveBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    if (Args.Files.size() != 1)
-        throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");
-    std::string Out = Args.Values.count("-o") ? Args.Values["-o"] : Args.Values["--output"];
-    if (Out.empty())
-        throw EUsage("missing -o OUT.xmlprj");
-    Session.Open(Args.Files[0]);
+    const std::string& File = ProjectFile(Args);
+    const std::string& Out = OutputFile(Args, "OUT.xmlprj");
+    Session.Open(File);
     Session.Adapter()->Project()->SetLastSaved(Now());
     Session.Save(Out);
     return 0;

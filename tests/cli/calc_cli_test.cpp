@@ -1,25 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "RunKwgantt.h"
 
 namespace {
 
-struct Result {
-    std::string Out, Err;
-    int Status = -1;
-};
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream f(Path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using Result = clitest::TRun;
 
 // Runs "kwgantt ARGS" with Input on stdin.
 Result Kwgantt(const std::string& Args, const std::string& Input) {
@@ -29,15 +19,8 @@ Result Kwgantt(const std::string& Args, const std::string& Input) {
         std::ofstream in(base + ".in", std::ios::binary);
         in << Input;
     }
-    const std::string cmd = std::string("'") + KWGANTT_EXE + "' " + Args + " < '" + base + ".in' > '" + base +
-                            ".out' 2> '" + base + ".err'";
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.Out = ReadFile(base + ".out");
-    r.Err = ReadFile(base + ".err");
-    for (const char* ext : {".in", ".out", ".err"})
-        std::remove((base + ext).c_str());
+    Result r = clitest::RunKwgantt(Args, base + ".in", base);
+    std::remove((base + ".in").c_str());
     return r;
 }
 

@@ -19,19 +19,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "RunKwgantt.h"
+
 namespace {
 
-struct TRun {
-    std::string Out, Err;
-    int Status = -1; // exit status; -1 when the program did not exit normally (a crash)
-};
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream F(Path, std::ios::binary);
-    std::stringstream S;
-    S << F.rdbuf();
-    return S.str();
-}
+using clitest::ReadFile;
+using clitest::TRun;
 
 void WriteFile(const std::string& Path, const std::string& Text) {
     std::ofstream F(Path, std::ios::binary);
@@ -56,18 +49,7 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
 
-    TRun Kwgantt(const std::string& Args) {
-        std::string Cmd = std::string("'") + KWGANTT_EXE + "' " + Args + " > '" + Dir + "run.out' 2> '" + Dir +
-                          "run.err' < /dev/null";
-        int Raw = std::system(Cmd.c_str());
-        TRun R;
-        R.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-        R.Out = ReadFile(Dir + "run.out");
-        R.Err = ReadFile(Dir + "run.err");
-        std::remove((Dir + "run.out").c_str());
-        std::remove((Dir + "run.err").c_str());
-        return R;
-    }
+    TRun Kwgantt(const std::string& Args) { return clitest::RunKwgantt(Args, "/dev/null", Dir + "run"); }
 
     QJsonObject Dump(const std::string& File, const std::string& Options = "") {
         TRun R = Kwgantt("dump '" + File + "' " + Options);
