@@ -17,27 +17,7 @@ namespace {
 const char* const DumpUsage =
     "usage: kwgantt dump FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
 
-// DateTimeToISO's text, without a formatted print per moment: a large project has a million.
-void Moment(TJsonWriter& J, const char* Name, TDateTime Value) {
-    const TDateParts P = DecodeDateTime(Value);
-    if (P.Year < 0 || P.Year > 9999) {
-        J.Field(Name, DateTimeToISO(Value));
-        return;
-    }
-    char B[] = "0000-00-00T00:00:00.000";
-    // Each part's digits, written from its last one; one separator follows each part.
-    const int Parts[][2] = {{P.Year, 4},   {P.Month, 2},  {P.Day, 2},        {P.Hour, 2},
-                            {P.Minute, 2}, {P.Second, 2}, {P.MilliSecond, 3}};
-    int At = 0;
-    for (const auto& Part : Parts) {
-        const int Digits = Part[1];
-        int V = Part[0];
-        for (int i = At + Digits - 1; i >= At; --i, V /= 10)
-            B[i] = static_cast<char>('0' + V % 10);
-        At += Digits + 1;
-    }
-    J.Field(Name, std::string_view(B, sizeof B - 1));
-}
+void Moment(TJsonWriter& J, const char* Name, TDateTime Value) { J.Field(Name, DateTimeToISO(Value)); }
 
 void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
     J.Key(Name);

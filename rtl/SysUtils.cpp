@@ -160,10 +160,35 @@ std::string TimeToStr(TDateTime Value) {
     return buf;
 }
 
+namespace {
+// "YYYY-MM-DD?HH:MM:SS.mmm" with Separator at '?', digit by digit: files and dumps of large
+// projects format millions of moments. Only years 0..9999 fit the pattern.
+bool FormatMoment(const TDateParts& p, char Separator, char (&Buf)[24]) {
+    if (p.Year < 0 || p.Year > 9999)
+        return false;
+    const int parts[][2] = {{p.Year, 4}, {p.Month, 2}, {p.Day, 2}, {p.Hour, 2}, {p.Minute, 2}, {p.Second, 2},
+                            {p.MilliSecond, 3}};
+    const char separators[] = {'-', '-', Separator, ':', ':', '.', '\0'};
+    int at = 0;
+    for (int k = 0; k < 7; ++k) {
+        int v = parts[k][0];
+        for (int i = at + parts[k][1] - 1; i >= at; --i, v /= 10)
+            Buf[i] = static_cast<char>('0' + v % 10);
+        at += parts[k][1];
+        Buf[at++] = separators[k];
+    }
+    return true;
+}
+} // namespace
+
 std::string DateTimeToStr(TDateTime Value) {
     const TDateParts p = DecodeDateTime(Value);
+    const bool midnight = p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.MilliSecond == 0;
+    char fast[24];
+    if (FormatMoment(p, ' ', fast))
+        return std::string(fast, midnight ? 10 : 19);
     char buf[48];
-    if (p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.MilliSecond == 0)
+    if (midnight)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
     else
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
@@ -173,6 +198,9 @@ std::string DateTimeToStr(TDateTime Value) {
 
 std::string DateTimeToISO(TDateTime Value) {
     const TDateParts p = DecodeDateTime(Value);
+    char fast[24];
+    if (FormatMoment(p, 'T', fast))
+        return std::string(fast, 23);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
                   p.Second, p.MilliSecond);
