@@ -54,7 +54,7 @@ void TGtRowIndex::Reserve(size_t Count) {
             InsertHashed(s.Key, s.Value);
 }
 
-void TGtRowIndex::Insert(const TGtTask* Task, int Row) {
+void TGtRowIndex::InsertSlow(const TGtTask* Task, int Row) {
     const int id = Task->ID();
     if (id >= 0 && id < MaxDirectID) {
         if (static_cast<size_t>(id) >= FByID.size())
@@ -156,11 +156,6 @@ TGtTaskInfoClass TGtPainter::TaskInfoClass() const {
 void TGtPainter::DoDrawTask(TGtTask* aTask, std::string& aText, TGtDrawTaskContexts& Contexts) {
     if (OnDrawTask)
         OnDrawTask(this, aTask, aText, Contexts);
-}
-
-void TGtPainter::AppendRow(TGtTask* aTask) {
-    FRowIndex.Insert(aTask, RowCount());
-    FRows.push_back(aTask);
 }
 
 TGtTaskInfo* TGtPainter::AddTaskInfo(TGtTask* aTask, int aRow) {

@@ -44,7 +44,15 @@ using TGtTaskInfoClass = std::unique_ptr<TGtTaskInfo> (*)();
 class TGtRowIndex {
 public:
     void Clear();
-    void Insert(const TGtTask* Task, int Row);
+    void Insert(const TGtTask* Task, int Row) {
+        // The common case inline: a small identifier not yet taken in this pass.
+        const int id = Task->ID();
+        if (id >= 0 && static_cast<size_t>(id) < FByID.size() && FByID[static_cast<size_t>(id)].Gen != FGen) {
+            FByID[static_cast<size_t>(id)] = {Task, Row, FGen};
+            return;
+        }
+        InsertSlow(Task, Row);
+    }
     // -1 when the task has no row.
     int Find(const TGtTask* Task) const;
 
@@ -57,6 +65,7 @@ private:
     static constexpr int MaxDirectID = 1 << 20;
     static size_t Hash(const TGtTask* p);
     void Reserve(size_t Count);
+    void InsertSlow(const TGtTask* Task, int Row);
     void InsertHashed(const TGtTask* Task, int Row);
     int FindHashed(const TGtTask* Task) const;
     std::vector<TSlot> FByID;
@@ -196,7 +205,10 @@ private:
     TGtTaskInfo* RecordAt(int aRow);
     // Appends a row without making its record: the full pass walks every visible task, and
     // only the few rows in view (or asked about) ever need one.
-    void AppendRow(TGtTask* aTask);
+    void AppendRow(TGtTask* aTask) {
+        FRowIndex.Insert(aTask, RowCount());
+        FRows.push_back(aTask);
+    }
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
     // Empties the rows and their links, keeping the link index for the next full pass.
     void ResetRows();

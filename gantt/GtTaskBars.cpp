@@ -7,12 +7,14 @@
 
 namespace {
 
-// Asks for all of a task ahead of its use: the fields a pass reads lie on several cache lines.
+// Asks for a task ahead of its use: the fields the passes read (the flags, the identifier, the
+// segment list, the children) lie on up to three cache lines from its start to its children.
 inline void PrefetchTask(const TGtTask* t) {
     const char* p = reinterpret_cast<const char*>(t);
-    for (size_t offset = 0; offset < sizeof(TGtTask); offset += 64)
-        __builtin_prefetch(p + offset);
-    __builtin_prefetch(p + sizeof(TGtTask) - 1);
+    const char* end = reinterpret_cast<const char*>(&t->Children() + 1) - 1;
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end);
 }
 
 } // namespace
@@ -109,6 +111,7 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     constexpr size_t ahead = 16;
     auto visit = [&](TGtTask* t) {
         AppendRow(t);
+        __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
         if (t->Expanded() && t->HasChildren()) {
             // Tasks lie all over the heap: ask for the first children at once and for each
             // later one a few siblings ahead, so that the reads overlap.
