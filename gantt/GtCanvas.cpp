@@ -219,8 +219,18 @@ void TGtCanvas::RealizeBrushForFill() {
     FPainter->setBrush(QBrush(ColorToQColor(FBrush.Color), QtBrushStyle(FBrush.Style)));
 }
 
+const QFontMetrics& TGtCanvas::Metrics() {
+    if (!FMetrics || !FMetricsFont.SameAs(FFont)) {
+        FMetricsFont.AssignFont(FFont);
+        FQFont = FFont.ToQFont();
+        FMetrics = std::make_unique<QFontMetrics>(FQFont);
+    }
+    return *FMetrics;
+}
+
 void TGtCanvas::RealizeFont() {
-    FPainter->setFont(FFont.ToQFont());
+    Metrics();
+    FPainter->setFont(FQFont);
 }
 
 void TGtCanvas::FillRect(const TRect& R) {
@@ -294,7 +304,7 @@ void TGtCanvas::TextOut(int X, int Y, const std::string& Text) {
         return;
     RealizeFont();
     const QString s = ToQString(Text);
-    const QFontMetrics fm(FPainter->font());
+    const QFontMetrics& fm = Metrics();
     const int w = fm.horizontalAdvance(s);
     if (X + w < d.Left - ClampMargin)
         return;
@@ -306,15 +316,11 @@ void TGtCanvas::TextOut(int X, int Y, const std::string& Text) {
     FPainter->drawText(QPoint(X, Y + fm.ascent()), s);
 }
 
-int TGtCanvas::TextWidth(const std::string& Text) {
-    const QFontMetrics fm(FFont.ToQFont());
-    return fm.horizontalAdvance(ToQString(Text));
-}
+int TGtCanvas::TextWidth(const std::string& Text) { return Metrics().horizontalAdvance(ToQString(Text)); }
 
 int TGtCanvas::TextHeight(const std::string& Text) {
     (void)Text;
-    const QFontMetrics fm(FFont.ToQFont());
-    return fm.height();
+    return Metrics().height();
 }
 
 void TGtCanvas::SetClipRect(const TRect& R) {

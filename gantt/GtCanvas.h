@@ -4,9 +4,11 @@
 // their end pixel and rectangles as half-open pixel ranges, and takes colours as TColor.
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,9 @@ private:
     void RealizePen();
     void RealizeBrushForFill();
     void RealizeFont();
+    // The Qt font and metrics of FFont, made again only when it changed: building a font and
+    // its metrics for every label cost more than drawing it.
+    const QFontMetrics& Metrics();
     // Far-off coordinates are pulled in to a margin around the device, so that the raster
     // engine never sees values near its fixed-point limits; nothing visible moves.
     TRect Clamp(const TRect& R) const;
@@ -138,6 +143,9 @@ private:
     TGtBrush FBrush;
     TGtFont FFont;
     QPoint FPenPos;
+    TGtFont FMetricsFont;
+    QFont FQFont;
+    std::unique_ptr<QFontMetrics> FMetrics;
 };
 
 QString ToQString(const std::string& S);
