@@ -1,7 +1,10 @@
 #include "adapter/GtAdapter.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -299,6 +302,7 @@ namespace {
 template <std::size_t N> struct TChildren {
     std::array<TkwxmlNode*, N> Nodes{};
 
+    TChildren() = default;
     TChildren(TkwxmlNode* AParent, const std::array<std::string_view, N>& ANames) {
         std::size_t Missing = N;
         for (int i = 0, n = AParent->ChildCount(); i < n && Missing; ++i) {
@@ -368,10 +372,28 @@ void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
 } // namespace
 
 void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
-    std::vector<TTaskNodes> Nodes;
-    Nodes.reserve(static_cast<std::size_t>(ANode->ChildCount()));
-    for (int i = 0, n = ANode->ChildCount(); i < n; ++i)
-        Nodes.push_back(TaskNodes(ANode->Child(i)));
+    // Finding each task's elements only reads the tree: a large document is split between
+    // threads for it.
+    const std::size_t Count = static_cast<std::size_t>(ANode->ChildCount());
+    std::vector<TTaskNodes> Nodes(Count);
+    constexpr std::size_t TasksPerThread = 10000;
+    const std::size_t Threads =
+        std::clamp<std::size_t>(Count / TasksPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    auto Find = [&](std::size_t Part) {
+        for (std::size_t i = Count * Part / Threads, e = Count * (Part + 1) / Threads; i < e; ++i)
+            Nodes[i] = TaskNodes(ANode->Child(static_cast<int>(i)));
+    };
+    std::vector<std::thread> Workers;
+    for (std::size_t Part = 1; Part < Threads; ++Part) {
+        try {
+            Workers.emplace_back(Find, Part);
+        } catch (const std::system_error&) {
+            Find(Part); // no thread to be had: this one does the part
+        }
+    }
+    Find(0);
+    for (std::thread& T : Workers)
+        T.join();
     const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;

@@ -2,6 +2,7 @@
 // Opens a project as the workbench does and prints it as one JSON object.
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -75,8 +76,13 @@ std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
         Text.erase(0, 1);
     };
     std::vector<std::thread> Workers;
-    for (std::size_t Run = 1; Run < Threads; ++Run)
-        Workers.emplace_back(Write, Run);
+    for (std::size_t Run = 1; Run < Threads; ++Run) {
+        try {
+            Workers.emplace_back(Write, Run);
+        } catch (const std::system_error&) {
+            Write(Run); // no thread to be had: this one writes the run
+        }
+    }
     Write(0);
     for (std::thread& T : Workers)
         T.join();
