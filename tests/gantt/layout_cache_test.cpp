@@ -178,3 +178,21 @@ TEST_F(LayoutTest, ALinkFromOutOfViewComesIntoViewWithItsRows) {
     EXPECT_EQ(Chart->Painter()->TaskInfoOf(a)->LinkCount(), 1);
     EXPECT_EQ(At(X(Jan(3, 8)), RowTop(2) + 14), Rgb(clNavy));
 }
+
+TEST_F(LayoutTest, APaintThatFailsHalfWayKeepsNoHalfLayout) {
+    for (int i = 0; i < 3; ++i) {
+        TGtTask* parent = Task(Jan(2, 8), 8);
+        for (int c = 0; c < 5; ++c)
+            Task(Jan(2 + c, 8), 8, parent);
+    }
+    bool fail = true;
+    Chart->SetOnDrawTask(TGtDrawTaskEvent::FromCallable([&](TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {
+        if (fail)
+            throw EGtError("drawing failed");
+    }));
+    EXPECT_THROW(Paint(), EGtError);
+    fail = false;
+    Paint();
+    ASSERT_EQ(Chart->Painter()->TaskInfoCount(), 18);
+    EXPECT_EQ(Chart->Painter()->TaskInfos(17)->Task, Model.Tasks(2)->Children().back());
+}
