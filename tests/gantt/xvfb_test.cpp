@@ -2,7 +2,6 @@
 // drags a bar with the mouse, and the helper reports the edited segment. The screenshots of
 // the drag (rubber band shown) and of the result are left in the test's working directory.
 #include <QDir>
-#include <QFile>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,10 +22,14 @@ namespace {
 class XServer {
 public:
     ~XServer() {
+        // A terminated server removes its lock file; a killed one leaves it behind.
         for (QProcess* p : {&FHelper, &FServer}) {
             if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(3000);
+                p->terminate();
+                if (!p->waitForFinished(3000)) {
+                    p->kill();
+                    p->waitForFinished(3000);
+                }
             }
         }
     }
@@ -41,21 +44,19 @@ public:
             Why = QStringLiteral("xdotool is not installed");
             return false;
         }
-        // A display number that no other server uses.
-        for (int n = 91; n < 120; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            FDisplay = QStringLiteral(":%1").arg(n);
-            FServer.start(xvfb, {FDisplay, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("800x600x24"),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!FServer.waitForStarted(5000))
-                continue;
-            for (int i = 0; i < 100; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                    return true;
-                if (FServer.waitForFinished(50))
+        // The server picks a free display itself and writes its number to standard output.
+        FServer.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        if (FServer.waitForStarted(5000)) {
+            for (int waited = 0; waited < 10000 && !FServer.canReadLine(); waited += 50)
+                if (!FServer.waitForReadyRead(50) && FServer.state() == QProcess::NotRunning)
                     break;
+            bool ok = false;
+            const int n = QString::fromLatin1(FServer.readLine()).trimmed().toInt(&ok);
+            if (ok) {
+                FDisplay = QStringLiteral(":%1").arg(n);
+                return true;
             }
         }
         Why = QStringLiteral("Xvfb did not start");
