@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "bench/common/QtBenchmarkMain.h"
 #include "gantt/kwGantt.h"
 #include "rtl/DateUtils.h"
 
@@ -186,11 +187,4 @@ BENCHMARK(BM_PaintSmallChart)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KWG_QT_BENCHMARK_MAIN()

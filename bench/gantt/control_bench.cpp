@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "bench/common/QtBenchmarkMain.h"
 #include "gantt/GtChart.h"
 #include "model/GtModels.h"
 #include "rtl/DateUtils.h"
@@ -138,12 +139,4 @@ BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KWG_QT_BENCHMARK_MAIN()
