@@ -394,6 +394,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     Find(0);
     for (std::thread& T : Workers)
         T.join();
+    FModel->ReserveTasks(Count);
     const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
@@ -444,6 +445,7 @@ void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
 }
 
 void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
+    FModel->Relationships()->Reserve(static_cast<std::size_t>(ANode->ChildCount()));
     for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
         TkwxmlNode* Node = ANode->Child(i);
         TChildren<4> C(Node, {"Dependency", "Successor", "Predecessor", "Interval"});

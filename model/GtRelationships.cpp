@@ -79,6 +79,14 @@ void TGtRelationships::Pack() const {
     FHoles = 0;
 }
 
+void TGtRelationships::Reserve(std::size_t ACount) {
+    FItems.reserve(FItems.size() + ACount);
+    FMembers.reserve(FMembers.size() + ACount);
+    // At most one new entry per dependency in each task index.
+    FFrom.reserve(FFrom.size() + ACount);
+    FTo.reserve(FTo.size() + ACount);
+}
+
 TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
     auto item = std::make_unique<TGtRelationShip>(this);
     TGtRelationShip* d = item.get();

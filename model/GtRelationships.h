@@ -108,6 +108,8 @@ public:
     bool IsRelated(const TGtTask* APredecessor, const TGtTask* ASuccessor) const;
     // Whether ATarget follows from AFrom along dependencies, a task leading to its descendants.
     bool IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const;
+    // Size hint for a caller about to add ACount dependencies (a file being read).
+    void Reserve(std::size_t ACount);
     // Pushes the successor later when the dependency asks for it.
     void Apply(TGtRelationShip* ARelationship);
 

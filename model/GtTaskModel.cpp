@@ -290,6 +290,11 @@ TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChil
     return Neighbour(AParent->FChildren, PositionOf(AChild), AChild, -1);
 }
 
+void TGtCustomModel::ReserveTasks(std::size_t ACount) {
+    FOwned.reserve(FOwned.size() + ACount);
+    FByID.reserve(FByID.size() + ACount);
+}
+
 void TGtCustomModel::IndexID(TGtTask* ATask) { FByID.emplace(ATask->FID, ATask); }
 
 void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {

@@ -96,6 +96,9 @@ public:
     int NextID() { return FNextID++; }
     void SetNextID(int Value) { FNextID = Value; }
     void Clear();
+    // Size hint for a caller about to add ACount tasks (a file being read): the task
+    // indexes grow once instead of rehashing all the way up.
+    void ReserveTasks(std::size_t ACount);
     void BeginUpdate() { FNotifyEnabled = false; }
     void EndUpdate();
     void NotifyObservers();
