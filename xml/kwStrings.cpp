@@ -1,6 +1,7 @@
 #include "xml/kwStrings.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +90,25 @@ bool IsNormalized(std::string_view S) {
 }
 
 std::string ErrorText(int Err) { return std::strerror(Err); }
+
+// Asks for huge pages under a large buffer before it is first written: filling a file of
+// a hundred megabytes otherwise spends much of its time in page faults. Only a hint.
+void AdviseHugePages(std::string& Buffer, std::size_t Size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (Size < 4 * kHuge)
+        return;
+    Buffer.reserve(Size);
+    const auto from = reinterpret_cast<std::uintptr_t>(Buffer.data());
+    const std::uintptr_t begin = (from + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (from + Buffer.capacity()) & ~(kHuge - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)Buffer;
+    (void)Size;
+#endif
+}
 
 class TFileHandle {
 public:
@@ -188,7 +209,10 @@ void TStringList::LoadFromFile(const std::string& FileName) {
     std::string data;
     // Read straight into the buffer, growing it when the file turns out longer than its size.
     std::size_t used = 0;
-    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16);
+    const std::size_t expected =
+        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
+    AdviseHugePages(data, expected);
+    data.resize(expected);
     for (;;) {
         if (used == data.size())
             data.resize(data.size() * 2);
