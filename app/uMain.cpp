@@ -389,8 +389,10 @@ void TfmMain::ConnectControls() {
         {ui->cbTodayline, timeline->TodayLine()},
         {ui->cbTimeout, timeline->Timeout()},
     };
-    for (auto [box, line] : lines)
-        connect(box, &QCheckBox::clicked, this, setting([line](bool On) { line->SetVisible(On); }));
+    for (const auto& entry : lines) {
+        TGtColorVisible* line = entry.second; // a plain variable: older compilers cannot capture a binding
+        connect(entry.first, &QCheckBox::clicked, this, setting([line](bool On) { line->SetVisible(On); }));
+    }
     connect(ui->edtUnitWidth, &QSpinBox::valueChanged, this, [this](int Position) {
         Guard([this, Position] { edtUnitWidthChanging(Position); });
     });
