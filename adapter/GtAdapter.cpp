@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -376,24 +375,11 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     // threads for it.
     const std::size_t Count = static_cast<std::size_t>(ANode->ChildCount());
     std::vector<TTaskNodes> Nodes(Count);
-    constexpr std::size_t TasksPerThread = 10000;
-    const std::size_t Threads =
-        std::clamp<std::size_t>(Count / TasksPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-    auto Find = [&](std::size_t Part) {
+    const std::size_t Threads = kwg::PartsFor(Count, 10000);
+    kwg::RunParts(Threads, [&](std::size_t Part) {
         for (std::size_t i = Count * Part / Threads, e = Count * (Part + 1) / Threads; i < e; ++i)
             Nodes[i] = TaskNodes(ANode->Child(static_cast<int>(i)));
-    };
-    std::vector<std::thread> Workers;
-    for (std::size_t Part = 1; Part < Threads; ++Part) {
-        try {
-            Workers.emplace_back(Find, Part);
-        } catch (const std::system_error&) {
-            Find(Part); // no thread to be had: this one does the part
-        }
-    }
-    Find(0);
-    for (std::thread& T : Workers)
-        T.join();
+    });
     FModel->ReserveTasks(Count);
     const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;

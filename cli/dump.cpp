@@ -2,13 +2,12 @@
 // Opens a project as the workbench does and prints it as one JSON object.
 #include <algorithm>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/JsonWriter.h"
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectCommands.h"
+#include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
 
 namespace kwg::cli {
@@ -58,9 +57,7 @@ void Task(TJsonWriter& J, TGtTask* T) {
 // written by several threads, each a run of the list into a text of its own: the model is
 // only read, and nothing changes it meanwhile.
 std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
-    constexpr std::size_t TasksPerThread = 10000;
-    const std::size_t Threads =
-        std::clamp<std::size_t>(List.size() / TasksPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t Threads = PartsFor(List.size(), 10000);
     std::vector<std::string> Runs(Threads);
     auto Write = [&](std::size_t Run) {
         const std::size_t From = List.size() * Run / Threads, To = List.size() * (Run + 1) / Threads;
@@ -75,17 +72,7 @@ std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
         Text.pop_back();
         Text.erase(0, 1);
     };
-    std::vector<std::thread> Workers;
-    for (std::size_t Run = 1; Run < Threads; ++Run) {
-        try {
-            Workers.emplace_back(Write, Run);
-        } catch (const std::system_error&) {
-            Write(Run); // no thread to be had: this one writes the run
-        }
-    }
-    Write(0);
-    for (std::thread& T : Workers)
-        T.join();
+    RunParts(Threads, Write);
     return Runs;
 }
 
