@@ -233,26 +233,9 @@ TGtPainterClass TCustomGantt::GetPainterClass() {
     return value;
 }
 
-void TCustomGantt::CountVisible(TGtTask* aTask, int& Count) {
-    // Iterative: a deep tree must not deepen the call stack.
-    std::vector<TGtTask*> stack{aTask};
-    while (!stack.empty()) {
-        TGtTask* t = stack.back();
-        stack.pop_back();
-        ++Count;
-        if (t->Expanded())
-            stack.insert(stack.end(), t->Children().begin(), t->Children().end());
-    }
-}
-
 int TCustomGantt::GetVisibleTaskCount() {
-    if (!FModel)
-        return 0;
-    int count = 0;
-    const int n = FModel->Count();
-    for (int i = 0; i < n; ++i)
-        CountVisible(FModel->Tasks(i), count);
-    return count;
+    // The painter's rows are the visible tasks: one pass serves the count and the paint.
+    return FModel ? FPainter->LayoutRows(FModel) : 0;
 }
 
 void TCustomGantt::SetViewZoom(TGtViewZoomType Value) {

@@ -189,7 +189,6 @@ private:
             FController->ModelChanged();
         ModelChanged(Sender);
     }
-    void CountVisible(TGtTask* aTask, int& Count);
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);

@@ -135,6 +135,10 @@ public:
     // Whether the kept rows describe this model (then LayoutRowCount is its visible task count).
     bool LayoutValidFor(const TGtCustomModel* aModel) const { return FLayoutValid && FLayoutModel == aModel; }
     int LayoutRowCount() const { return RowCount(); }
+    // Lays the rows of aModel out now when they are stale, drawing nothing, and returns their
+    // number: the chart sizes its scroll range from it before a paint, which then finds the
+    // rows ready instead of walking the tree a second time.
+    int LayoutRows(TGtCustomModel* aModel);
     virtual TGtTaskInfoClass TaskInfoClass() const;
 
     // --- geometry queries ---
@@ -243,6 +247,7 @@ private:
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
     bool FLayoutValid = false;
+    bool FLayoutOnly = false; // a row pass that draws nothing (LayoutRows)
     const TGtCustomModel* FLayoutModel = nullptr;
     // Links between rows, by the smaller row: short ones in buckets, long ones apart.
     struct TLinkEntry {

@@ -77,6 +77,21 @@ void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     FLayoutValid = true;
 }
 
+int TGtPainter::LayoutRows(TGtCustomModel* aModel) {
+    TGtLockGuard guard(FLock);
+    if (!LayoutValidFor(aModel)) {
+        FLayoutOnly = true;
+        try {
+            RebuildLayout(aModel);
+        } catch (...) {
+            FLayoutOnly = false;
+            throw;
+        }
+        FLayoutOnly = false;
+    }
+    return RowCount();
+}
+
 void TGtPainter::RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
     First = 0;
     Last = -1;
@@ -134,6 +149,8 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
         visit((*f.Children)[f.Next++]); // may grow the stack: f is not used after this
     }
     aRow += RowCount() - firstRow;
+    if (FLayoutOnly)
+        return;
 
     // Only the rows that meet the chart rectangle are drawn; the others cost nothing more.
     int first = 0, last = -1;

@@ -169,3 +169,21 @@ TEST(ChartItems, AttachedItemsAreKeptOnceAndDeletedByIndex) {
     EXPECT_TRUE(chart.DeleteItem(0));
     EXPECT_FALSE(chart.DeleteItem(0));
 }
+
+// Counting the rows lays them out without drawing; the paint that follows must still draw
+// every row in view, at the place the count gave it.
+TEST_F(ChartCoreTest, RowsCountedBeforeAPaintAreDrawnByIt) {
+    Task(Jan(2, 8), 8);
+    TGtTask* parent = Task(Jan(3, 8), 8);
+    Task(Jan(3, 8), 8, parent);
+    Task(Jan(3, 8), 8, parent);
+    TGtTask* last = Task(Jan(4, 8), 8);
+    Paint();
+    parent->SetExpanded(false);
+    ASSERT_EQ(Chart->GetVisibleTaskCount(), 3);
+    Paint();
+    const int top = RowTop(2);
+    EXPECT_EQ(Bar(last), (TRect{X(Jan(4, 8)), top + 15, X(Jan(4, 17)), top + 23}));
+    EXPECT_EQ(At(X(Jan(4, 12)), top + 18), Rgb(clBlue));
+    EXPECT_EQ(Chart->VScrollBar()->Max(), 3 * RowHeight + Chart->ChartHeight() + 10);
+}
