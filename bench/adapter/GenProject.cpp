@@ -1,10 +1,14 @@
 #include "bench/adapter/GenProject.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 #include "rtl/SysUtils.h"
 
@@ -171,4 +175,31 @@ void WriteGeneratedProject(const std::string& FileName, const TGenOptions& Optio
     TGtProjectSession Session;
     GenerateProject(Session, Options);
     Session.Save(FileName);
+}
+
+std::string TempDir() {
+    const char* T = std::getenv("TMPDIR");
+    return std::string(T && *T ? T : "/tmp");
+}
+
+const std::string& GeneratedProjectFile(int N) {
+    // Large files: they go with the process rather than pile up in the temporary folder.
+    struct TFiles {
+        std::map<int, std::string> Names;
+        ~TFiles() {
+            for (const auto& [n, name] : Names)
+                std::remove(name.c_str());
+        }
+    };
+    static TFiles Files;
+    if (auto It = Files.Names.find(N); It != Files.Names.end())
+        return It->second;
+    const std::string Name =
+        TempDir() + "/kwg_bench_" + std::to_string(::getpid()) + "_" + std::to_string(N) + ".xmlprj";
+    TGenOptions Options;
+    Options.Tasks = N;
+    Options.Dependencies = N;
+    Options.Seed = 7;
+    WriteGeneratedProject(Name, Options);
+    return Files.Names.emplace(N, Name).first->second;
 }

@@ -23,3 +23,10 @@ void GenerateDemoProject(TGtProjectSession& Session);
 
 // Generates into a fresh session and saves to FileName.
 void WriteGeneratedProject(const std::string& FileName, const TGenOptions& Options);
+
+// The folder for temporary files ($TMPDIR, else /tmp).
+std::string TempDir();
+
+// A generated project of N tasks and N dependencies (seed 7) in the temporary folder: written
+// once per size and process, removed when the process ends.
+const std::string& GeneratedProjectFile(int N);

@@ -7,36 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <pugixml.hpp>
 #include <string>
-#include <unistd.h>
 
 #include "bench/adapter/GenProject.h"
 
 namespace {
 
-std::string TempDir() {
-    const char* T = std::getenv("TMPDIR");
-    return std::string(T && *T ? T : "/tmp");
-}
-
-// One generated file per size and process. KWG_BENCH_PROJECT names an existing file to use
-// instead at every size, so that a file measured through the command line can be compared.
+// KWG_BENCH_PROJECT names an existing file to use instead at every size, so that a file
+// measured through the command line can be compared.
 const std::string& ProjectFile(int N) {
-    static std::map<int, std::string> Files;
-    auto It = Files.find(N);
-    if (It != Files.end())
-        return It->second;
-    if (const char* Given = std::getenv("KWG_BENCH_PROJECT"); Given && *Given)
-        return Files.emplace(N, Given).first->second;
-    std::string Name = TempDir() + "/kwg_bench_" + std::to_string(::getpid()) + "_" + std::to_string(N) + ".xmlprj";
-    TGenOptions Options;
-    Options.Tasks = N;
-    Options.Dependencies = N;
-    Options.Seed = 7;
-    WriteGeneratedProject(Name, Options);
-    return Files.emplace(N, Name).first->second;
+    static const std::string Given = [] {
+        const char* G = std::getenv("KWG_BENCH_PROJECT");
+        return std::string(G ? G : "");
+    }();
+    return Given.empty() ? GeneratedProjectFile(N) : Given;
 }
 
 double FileMB(const std::string& Name) {

@@ -1,7 +1,7 @@
 // The workbench on large generated projects: from constructing the main window with a file
 // argument to its first painted chart, and the window's open command followed by the paint.
 //   build-*/bin/bench_app [--benchmark_filter=...]
-// The real process's start is measured from outside by scripts/measure-start.
+// The real process's start is measured from outside by bench/app/measure_start.sh.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -18,37 +17,6 @@
 #include "bench/adapter/GenProject.h"
 
 namespace {
-
-std::string TempDir() {
-    const QByteArray t = qgetenv("TMPDIR");
-    return t.isEmpty() ? std::string("/tmp") : t.toStdString();
-}
-
-// One generated file per size and process (as many dependencies as tasks), removed at exit.
-struct TProjectFiles {
-    std::map<int, std::string> Files;
-    ~TProjectFiles() {
-        for (const auto& [n, name] : Files)
-            std::remove(name.c_str());
-    }
-    const std::string& Get(int N) {
-        if (auto it = Files.find(N); it != Files.end())
-            return it->second;
-        const std::string name = TempDir() + "/kwg_bench_app_" + std::to_string(::getpid()) + "_" + std::to_string(N) +
-                                 ".xmlprj";
-        TGenOptions options;
-        options.Tasks = N;
-        options.Dependencies = N;
-        options.Seed = 7;
-        WriteGeneratedProject(name, options);
-        return Files.emplace(N, name).first->second;
-    }
-};
-
-TProjectFiles& Projects() {
-    static TProjectFiles files;
-    return files;
-}
 
 // Runs the event loop until the chart has painted a picture newer than Generation.
 void WaitForPaint(TfmMain& Window, unsigned Generation) {
@@ -64,7 +32,7 @@ void WaitForPaint(TfmMain& Window, unsigned Generation) {
 // Construction, the start steps with the file argument (file type registration included),
 // show, and the event loop until the chart's first paint.
 void BM_StartToFirstPaint(benchmark::State& State) {
-    const std::string& file = Projects().Get(static_cast<int>(State.range(0)));
+    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
     int tasks = 0;
     for (auto _ : State) {
         auto window = std::make_unique<TfmMain>();
@@ -83,7 +51,7 @@ BENCHMARK(BM_StartToFirstPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseR
 // The open command of a shown window that already holds the same project, until the chart
 // has painted the newly opened one.
 void BM_OpenAndPaint(benchmark::State& State) {
-    const std::string& file = Projects().Get(static_cast<int>(State.range(0)));
+    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
     TfmMain window;
     window.FormCreate({}, false);
     window.show();
