@@ -118,6 +118,9 @@ void TfmMain::Open(const std::string& Name) {
         pending.release();
         FkwGantt1->SetModel(model);
         FGtAdapter1->SetModel(model);
+        if (FTaskTable)
+            FTaskTable->SetModel(model);
+        ClearFilter();
         delete old;
         model->SetName("GtSimpleModel1");
 
@@ -127,6 +130,7 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
+    ShowTasksIfNoneInView();
     FModified = false;
 }
 

@@ -233,6 +233,14 @@ TGtPainterClass TCustomGantt::GetPainterClass() {
     return value;
 }
 
+void TCustomGantt::SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) {
+    FPainter->SetRowFilter(aFilter);
+    FVisibleCount = -1;
+    if (FController)
+        FController->ModelChanged();
+    InvalidateChart();
+}
+
 int TCustomGantt::GetVisibleTaskCount() {
     // The painter's rows are the visible tasks: one pass serves the count and the paint.
     return FModel ? FPainter->LayoutRows(FModel) : 0;

@@ -123,6 +123,8 @@ public:
 
     // --- painter ---
     TGtPainter* Painter() const { return FPainter.get(); }
+    // Rows only for the tasks of the set (none: all); see TGtPainter::SetRowFilter.
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter);
     TGtActionController* Controller() const { return FController.get(); }
     TDateTime ProjectStartDate() const { return FPainter->ProjectStartDate(); }
     TDateTime ProjectFinishDate() const { return FPainter->ProjectFinishDate(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gantt/GtCanvas.h"
@@ -140,6 +141,13 @@ public:
     // rows ready instead of walking the tree a second time.
     int LayoutRows(TGtCustomModel* aModel);
     virtual TGtTaskInfoClass TaskInfoClass() const;
+    // Only the tasks of the set get rows (none: every visible task), their children shown
+    // whether or not their parent is expanded; the set must outlive its use here.
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) {
+        FRowFilter = aFilter;
+        FLayoutValid = false;
+    }
+    const std::unordered_set<const TGtTask*>* RowFilter() const { return FRowFilter; }
 
     // --- geometry queries ---
     void DurationRect(TGtDuration* aDuration, TRect& aRect);
@@ -247,6 +255,7 @@ private:
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
     bool FLayoutValid = false;
+    const std::unordered_set<const TGtTask*>* FRowFilter = nullptr;
     bool FLayoutOnly = false; // a row pass that draws nothing (LayoutRows)
     const TGtCustomModel* FLayoutModel = nullptr;
     // Links between rows, by the smaller row: short ones in buckets, long ones apart.

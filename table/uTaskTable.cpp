@@ -201,7 +201,8 @@ int TGtTaskTable::RowsPerPage() const {
 
 void TGtTaskTable::EnsureRowVisible(int Row) {
     const int h = FRows->RowHeight();
-    if (Row < 0 || h <= 0)
+    // Before the window is shown its size says nothing about what will be in view.
+    if (Row < 0 || h <= 0 || !isVisible())
         return;
     const int top = FRows->HeaderHeight();
     const int viewHeight = std::max(h, ViewBottom() - top);
