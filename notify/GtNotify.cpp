@@ -1,4 +1,4 @@
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 int TGtNotifyHelper::Notify() {
     // A copy: a listener may register or remove listeners while the pass runs.

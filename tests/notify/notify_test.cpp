@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 namespace {
 struct Listener {
