@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "gantt/GtWorkbenchSettings.h"
-
 void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup) {
     TGtDefaultWorkTime* Default = Calendar->DefaultWorkTime();
     for (int i = 1; i <= 3; ++i) {
@@ -68,8 +66,6 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FGantt = std::make_unique<TkwGantt>();
     FGantt->SetDefaultCalendar(FCalendar);
     FGantt->SetModel(FModel);
-    // What a file does not set looks as in the window.
-    ApplyWorkbenchSettings(*FGantt);
 
     FDocument = new TkwXMLDocument(FOwner.get());
     FDocument->SetName("kwXMLDoc");

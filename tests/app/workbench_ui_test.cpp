@@ -13,6 +13,7 @@
 
 #include "adapter/GtProjectSession.h"
 #include "app/uMain.h"
+#include "gantt/GtWorkbenchSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +61,15 @@ protected:
 
 } // namespace
 
-// The command line paints a file through the session; the window through its own chart. Both
-// start from the workbench's stored settings, so the pictures are the same pixel for pixel.
+// The command line paints a file through a session given the workbench's stored settings; the
+// window through its own chart. The pictures are the same pixel for pixel.
 TEST_F(WorkbenchUi, TheWindowsChartIsTheRenderOfItsFile) {
     W->FileOpen1Accept(Demo);
     ASSERT_TRUE(Errors.empty());
     const QImage window = RenderGantt(*Chart(), 900, 420);
 
     TGtProjectSession session;
+    ApplyWorkbenchSettings(*session.Gantt());
     session.Gantt()->SetClock([] { return FixedNow; });
     session.Open(Demo);
     const QImage render = RenderGantt(*session.Gantt(), 900, 420);
