@@ -43,7 +43,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
 
-    Session.Open(File);
+    OpenProject(Session, File);
     TkwGantt* Gantt = Session.Gantt();
     Gantt->resize(Width, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
