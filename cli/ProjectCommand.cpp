@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "gantt/GtWorkbenchSettings.h"
 #include "rtl/SysUtils.h"
 
 namespace kwg::cli {
@@ -201,6 +202,8 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
         auto* App = new QApplication(QtArgc, QtArgv);
         (void)App;
         auto* Session = new TGtProjectSession(Args.Calendar);
+        // What a file does not set comes out as the workbench's window shows it.
+        ApplyWorkbenchSettings(*Session->Gantt());
         Finish(Body(Args, *Session));
     } catch (const EUsage& E) {
         std::fprintf(stderr, "kwgantt: %s\n%s", E.what(), Usage);
