@@ -50,7 +50,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (NowArg != Args.Values.end() && !TryStrToDateTime(NowArg->second, Now))
         throw EUsage("bad value for --now: '" + NowArg->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
 
-    Session.Open(File);
+    OpenProject(Session, File);
     TkwGantt* Gantt = Session.Gantt();
     if (NowArg != Args.Values.end())
         Gantt->SetClock([Now] { return Now; });

@@ -153,6 +153,11 @@ TEST_F(ProjectCli, CalendarOptionsChangeTheSchedule) {
     EXPECT_EQ(Str(Sat, "finish"), "2027-03-06T14:00:00.000");
 }
 
+// Text up to and including the first Marker, as a download cut there leaves it.
+std::string CutAfter(const std::string& Text, const std::string& Marker) {
+    return Text.substr(0, Text.find(Marker) + Marker.size());
+}
+
 struct TBad {
     const char* Name;
     std::string Text;
@@ -162,6 +167,10 @@ struct TBad {
 const TBad BadFiles[] = {
     {"JunkBytes", std::string("\x01\x02garbage\xff", 11), "Error xml document struct!"},
     {"Truncated", "<?xml  version='1.0' ?>\r\n<Project><Name>p</Na", nullptr},
+    {"CutInsideATask", CutAfter(Project(Task(1, "t", "2027-03-01", 1) + Task(2, "u", "2027-03-02", 1)), "<Name>u"),
+     "Anlyse xml format error,please input vaZoruder format file."},
+    {"NulAfterTheFirstTask", Project(Task(1, "t", "2027-03-01", 1) + std::string(1, '\0') + Task(2, "u", "2027-03-02", 1)),
+     "Anlyse xml format error,please input vaZoruder format file."},
     {"MismatchedTag", "<Project><Name>p</Nom></Project>", "Error XML struct! Can't find Node Name!"},
     {"BadDate", Project(Task(1, "t", "2027-13-01", 1)), "Anlyse xml format error,please input vaZoruder format file."},
     {"MissingHeaderDate", "<Project><Tasks/></Project>", "Anlyse xml format error,please input vaZoruder format file."},
@@ -178,7 +187,7 @@ TEST_F(ProjectCli, BadFilesFailCleanlyAndWriteNothing) {
         EXPECT_EQ(D.Status, 1);
         EXPECT_EQ(D.Out, "");
         if (B.Message)
-            EXPECT_EQ(D.Err, std::string(B.Message) + "\n");
+            EXPECT_EQ(D.Err, Dir + "bad.xmlprj: " + B.Message + "\n");
         else
             EXPECT_NE(D.Err, "");
         TRun S = Kwgantt("save '" + Dir + "bad.xmlprj' -o '" + Dir + "out.xmlprj'");
