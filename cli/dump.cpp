@@ -120,7 +120,7 @@ void View(TJsonWriter& J, TCustomGantt* G) {
 }
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    Session.Open(ProjectFile(Args));
+    OpenProject(Session, ProjectFile(Args));
 
     TGtCustomModel* M = Session.Model();
     TGtSlackAnalysis Slack;
