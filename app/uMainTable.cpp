@@ -17,6 +17,7 @@
 
 #include "app/uMain.h"
 #include "app/ui_uMain.h"
+#include "gantt/GtViewCommands.h"
 #include "table/GtTableFilter.h"
 #include "table/uChartRows.h"
 #include "table/uTaskTable.h"
@@ -180,31 +181,11 @@ void TfmMain::TableCurrentChanged(TGtTask* aTask) {
 }
 
 void TfmMain::ScrollChartTo(TDateTime Moment) {
-    TkwGantt* chart = FkwGantt1.get();
-    TGtTimeline* timeline = chart->Timeline();
-    // Two units of room before the moment, so that it does not stick to the edge.
-    timeline->SetStartDate(Moment);
-    timeline->SetStartDate(chart->XToDate(-2 * timeline->UnitWidth()));
-    chart->UpdateScrollBars();
-    chart->InvalidateChart();
-    kwGantt1HScroll(chart, scEndScroll, 0);
+    GtScrollChartTo(*FkwGantt1, Moment);
+    kwGantt1HScroll(FkwGantt1.get(), scEndScroll, 0);
 }
 
-bool TfmMain::ProjectSpan(TDateTime& Start, TDateTime& Finish) {
-    TGtSimpleModel* model = FGtSimpleModel1;
-    const int count = model ? model->Count() : 0;
-    if (count == 0)
-        return false;
-    // Parents cover their children: the top level holds the whole span.
-    Start = model->Tasks(0)->StartTime();
-    Finish = model->Tasks(0)->FinishTime();
-    for (int i = 1; i < count; ++i) {
-        const TGtTask* t = model->Tasks(i);
-        Start = std::min(Start, t->StartTime());
-        Finish = std::max(Finish, t->FinishTime());
-    }
-    return true;
-}
+bool TfmMain::ProjectSpan(TDateTime& Start, TDateTime& Finish) { return GtProjectSpan(*FkwGantt1, Start, Finish); }
 
 void TfmMain::GoToToday() { ScrollChartTo(FkwGantt1->Now()); }
 
@@ -215,46 +196,18 @@ void TfmMain::GoToProjectStart() {
 }
 
 void TfmMain::ZoomToFit() {
-    TDateTime start = 0, finish = 0;
-    if (!ProjectSpan(start, finish))
-        return;
-    TkwGantt* chart = FkwGantt1.get();
-    TGtTimeline* timeline = chart->Timeline();
-    const TRect area = chart->GetChartRect();
-    const int width = area.Right - area.Left;
-    // From the finest level on, the first at which the span and the room around it fit.
-    chart->setUpdatesEnabled(false);
-    TGtViewZoomType chosen = vzHalfYear;
-    for (int z = GtMinViewZoom; z <= GtMaxViewZoom; ++z) {
-        const auto zoom = static_cast<TGtViewZoomType>(z);
-        chart->SetViewZoom(zoom);
-        timeline->SetStartDate(start);
-        const long long span = static_cast<long long>(chart->DateToX(finish)) - chart->DateToX(start);
-        if (span + 4LL * timeline->UnitWidth() <= width) {
-            chosen = zoom;
-            break;
-        }
-    }
-    chart->SetViewZoom(chosen);
-    chart->setUpdatesEnabled(true);
-    ScrollChartTo(start);
+    GtZoomToFit(*FkwGantt1);
+    kwGantt1HScroll(FkwGantt1.get(), scEndScroll, 0);
 }
 
 void TfmMain::ShowTasksIfNoneInView() {
-    TDateTime start = 0, finish = 0;
-    if (!ProjectSpan(start, finish))
-        return;
-    TkwGantt* chart = FkwGantt1.get();
-    const TRect area = chart->GetChartRect();
-    const TDateTime viewStart = chart->XToDate(area.Left);
-    const TDateTime viewEnd = chart->XToDate(area.Right);
-    TGtSimpleModel* model = FGtSimpleModel1;
-    for (int i = 0; i < model->Count(); ++i) {
-        const TGtTask* t = model->Tasks(i);
-        if (t->StartTime() <= viewEnd && t->FinishTime() >= viewStart)
-            return;
-    }
-    ScrollChartTo(start);
+    // Once the window is laid out: before, the chart's width says nothing about what will show.
+    QTimer::singleShot(0, this, [this] {
+        Guard([this] {
+            if (GtShowTasksIfNoneInView(*FkwGantt1))
+                kwGantt1HScroll(FkwGantt1.get(), scEndScroll, 0);
+        });
+    });
 }
 
 void TfmMain::SaveViewSettings() {

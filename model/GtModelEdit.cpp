@@ -7,19 +7,18 @@
 
 namespace {
 
-// Holds the observer calls back for the span of one operation; an update bracket the caller
-// opened stays open.
-class TNotifyHold {
-public:
-    explicit TNotifyHold(bool& Enabled) : FEnabled(Enabled), FWas(Enabled) { FEnabled = false; }
-    ~TNotifyHold() { FEnabled = FWas; }
-    TNotifyHold(const TNotifyHold&) = delete;
-    TNotifyHold& operator=(const TNotifyHold&) = delete;
-
-private:
-    bool& FEnabled;
-    bool FWas;
-};
+// Runs Edit as one operation of the model: the observers are told once, at its end, also when
+// Edit fails half-way.
+template <typename F> void AsOperation(TGtCustomModel& M, const F& Edit) {
+    M.BeginOperation();
+    try {
+        Edit();
+    } catch (...) {
+        M.EndOperation();
+        throw;
+    }
+    M.EndOperation();
+}
 
 // The task and its descendants in pre-order, without recursion.
 std::vector<TGtTask*> Subtree(TGtTask* ATask) {
@@ -53,6 +52,7 @@ void TGtCustomModel::PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex) {
         ++list[i]->FListIndex;
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);
+    TouchStructure();
 }
 
 TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime AStart, int AHours) {
@@ -62,39 +62,40 @@ TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime A
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     TGtTask* task = created.get();
-    FOwned.emplace(task, std::move(created));
-    task->FID = NextID();
-    IndexID(task);
-    PlaceTaskAt(AParent, task, AIndex);
-    {
-        TNotifyHold hold(FNotifyEnabled);
+    AsOperation(*this, [&] {
+        if (FOperationDepth == 1)
+            FOperationTask = task;
+        FOwned.emplace(task, std::move(created));
+        task->FID = NextID();
+        IndexID(task);
+        PlaceTaskAt(AParent, task, AIndex);
         task->Durations()->First()->SetStartAndHours(std::max(0, AHours), AStart);
-    }
-    Changed(mcTaskAdded);
-    if (OnAddTask)
-        OnAddTask(this, task);
+        Changed(mcTaskAdded);
+        if (OnAddTask)
+            OnAddTask(this, task);
+    });
     return task;
 }
 
 void TGtCustomModel::ReportMoved(TGtTask* ATask) {
-    {
-        TNotifyHold hold(FNotifyEnabled);
-        ATask->Changed(tcParent);
-        // A segment report schedules the task's links and lets the new parent grow over it.
-        if (ContainsTask(ATask))
-            ATask->Durations()->Changed();
-    }
-    Changed(mcTaskChanged);
+    ATask->Changed(tcParent);
+    // A segment report schedules the task's links and lets the new parent grow over it.
+    if (ContainsTask(ATask))
+        ATask->Durations()->Changed();
 }
 
 bool TGtCustomModel::IndentTask(TGtTask* ATask, std::string* Reason) {
     if (!CanIndentTask(ATask, Reason))
         return false;
     TGtTask* parent = Prior(ATask);
-    PlaceTaskAt(parent, ATask, parent->ChildCount());
-    if (!parent->FExpanded)
-        parent->FExpanded = true;
-    ReportMoved(ATask);
+    AsOperation(*this, [&] {
+        if (FOperationDepth == 1)
+            FOperationTask = ATask;
+        PlaceTaskAt(parent, ATask, parent->ChildCount());
+        if (!parent->FExpanded)
+            parent->FExpanded = true;
+        ReportMoved(ATask);
+    });
     return true;
 }
 
@@ -140,8 +141,12 @@ bool TGtCustomModel::OutdentTask(TGtTask* ATask, std::string* Reason) {
     }
     TGtTask* oldParent = ATask->Parent();
     // Taking ancestors away only removes descent: no link can come to join kin or close a cycle.
-    PlaceTaskAt(oldParent->Parent(), ATask, PositionOf(oldParent) + 1);
-    ReportMoved(ATask);
+    AsOperation(*this, [&] {
+        if (FOperationDepth == 1)
+            FOperationTask = ATask;
+        PlaceTaskAt(oldParent->Parent(), ATask, PositionOf(oldParent) + 1);
+        ReportMoved(ATask);
+    });
     return true;
 }
 
@@ -158,11 +163,11 @@ void TGtCustomModel::MoveSubtreeTo(TGtTask* ATask, TDateTime AStart) {
     std::vector<std::pair<TGtTask*, TDateTime>> starts;
     for (TGtTask* t : Subtree(ATask))
         starts.emplace_back(t, t->StartTime());
-    {
-        TNotifyHold hold(FNotifyEnabled);
+    AsOperation(*this, [&] {
+        if (FOperationDepth == 1)
+            FOperationTask = ATask;
         for (auto& [t, start] : starts)
             if (ContainsTask(t))
                 t->MoveTo(t == ATask ? target : start + delta);
-    }
-    Changed(mcTaskChanged);
+    });
 }
