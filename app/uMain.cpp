@@ -121,6 +121,7 @@ TfmMain::TfmMain(QWidget* Parent)
     LoadFormComponents();
     ConnectControls();
     BindModel(FGtSimpleModel1);
+    FTaskTable->SetModel(FGtSimpleModel1);
     CreateViewActions();
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
