@@ -37,6 +37,8 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     ATask->FInTree = false;
     TouchStructure();
     UnindexID(ATask, ATask->FID);
+    if (ATask->FBaseline)
+        --FBaselineCount;
     FOwned.erase(ATask);
 }
 
@@ -106,6 +108,7 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     case tcSegments:
     case tcCompleteRate:
     case tcMilestone:
+    case tcBaseline:
         TouchDates();
         break;
     case tcParent:

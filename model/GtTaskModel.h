@@ -140,6 +140,11 @@ public:
     // JoinRelationship and SplitDuration as one operation each.
     TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // Every task's current start, finish and hours become its baseline; ClearBaselines
+    // removes them all. One operation each.
+    void SetBaselines();
+    void ClearBaselines();
+    bool HasBaselines() const { return FBaselineCount > 0; }
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.
@@ -246,6 +251,7 @@ private:
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;
+    std::size_t FBaselineCount = 0; // tasks of the tree that have one
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
