@@ -93,6 +93,13 @@ void TGtUndoStack::SetClean() {
     Changed();
 }
 
+void TGtUndoStack::SetDirty() {
+    if (FClean == -1)
+        return;
+    FClean = -1;
+    Changed();
+}
+
 void TGtUndoStack::DropRedo() {
     if (FDone == FSteps.size())
         return;
@@ -333,6 +340,10 @@ void TGtUndoStack::Replay(TStep& AStep, bool AUndo) {
 }
 
 // ---------------------------------------------------------------------------------------
+
+std::string GtStepName(const std::string& AName, const TGtTask* ATask) {
+    return ATask ? AName + " \"" + ATask->Text() + "\"" : AName;
+}
 
 TGtUndoStep::TGtUndoStep(TGtCustomModel* AModel, const std::string& AName)
     : FStack(AModel ? AModel->UndoStack() : nullptr) {

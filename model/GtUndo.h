@@ -51,6 +51,8 @@ public:
     // The saved state: SetClean marks the present one (after a save); the project is clean
     // while undo and redo stand on it.
     void SetClean();
+    // No state of the stack is the saved one (a project recovered after a crash).
+    void SetDirty();
     bool IsClean() const { return FClean == static_cast<long long>(FDone); }
 
     // The selection before and after a step comes back with it.
@@ -153,6 +155,9 @@ private:
     std::unordered_map<const TGtTask*, std::size_t> FTouchedTasks;
     std::unordered_map<const TGtRelationShip*, std::size_t> FTouchedRels;
 };
+
+// A step's name, followed by the task's name in quotes when the step concerns one task.
+std::string GtStepName(const std::string& AName, const TGtTask* ATask = nullptr);
 
 // Opens a step for the lifetime of the guard; nothing when the model keeps no undo stack.
 class TGtUndoStep {
