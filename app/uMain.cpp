@@ -668,7 +668,9 @@ void TfmMain::actReplaceTaskNameExecute() {
         return;
     QString name = Q(selected->Text());
     Dialogs.InputBox(QStringLiteral("Replace Task Name"), QStringLiteral("Task Name:"), name);
-    TGtUndoStep step(FGtSimpleModel1, GtStepName("Rename", selected));
+    // The step takes the name the task is given: that is the name the user sees.
+    const std::string text = name.isEmpty() ? "Task" + std::to_string(selected->ID()) : name.toStdString();
+    TGtUndoStep step(FGtSimpleModel1, "Rename \"" + text + "\"");
     selected->SetText(name.toStdString());
 }
 
