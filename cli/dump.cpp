@@ -115,7 +115,7 @@ void View(TJsonWriter& J, TCustomGantt* G) {
 }
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    Session.Open(ProjectFile(Args));
+    OpenProject(Session, ProjectFile(Args));
 
     TGtCustomModel* M = Session.Model();
     const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M));

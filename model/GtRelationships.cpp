@@ -14,10 +14,12 @@ void TGtRelationShip::Touch() {
 }
 
 void TGtRelationShip::SetDependType(TGtTaskDependency Value) {
-    if (Value != FDependType) {
-        Touch();
-        FDependType = Value;
-    }
+    if (Value == FDependType)
+        return;
+    Touch();
+    FDependType = Value;
+    if (FRelationships && FRelationships->Model())
+        FRelationships->Model()->TouchDates();
 }
 
 void TGtRelationShip::SetInterval(int Value) {
@@ -26,6 +28,8 @@ void TGtRelationShip::SetInterval(int Value) {
     FInterval = Value;
     if (!FRelationships)
         return;
+    if (FRelationships->Model())
+        FRelationships->Model()->TouchDates();
     FRelationships->Apply(this);
     if (FRelationships->Model())
         FRelationships->Model()->Changed(mcRelationships);
@@ -47,8 +51,11 @@ void TGtRelationShip::AssignTo(TPersistent* Dest) {
         other->FSuccessor = FSuccessor;
         other->FInterval = FInterval;
         // An item of a set stays findable under its new tasks.
-        if (other->FRelationships && other->FRelationships->Contains(other))
+        if (other->FRelationships && other->FRelationships->Contains(other)) {
             other->FRelationships->Relink(other, oldPredecessor, oldSuccessor);
+            if (TGtCustomModel* model = other->FRelationships->Model())
+                model->TouchDates();
+        }
     }
 }
 
@@ -107,6 +114,8 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     d->FIndex = static_cast<int>(FItems.size());
     FItems.push_back(std::move(item));
     FMembers.insert(d);
+    if (FModel)
+        FModel->TouchStructure();
     // New items go last, so appending keeps the per-task lists in set order.
     Append(FFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
     Append(FTo, ASuccessor, d, &TGtRelationShip::FToSlot);
@@ -212,6 +221,8 @@ void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOl
     Unlink(FTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    if (FModel)
+        FModel->TouchStructure();
 }
 
 void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
@@ -222,6 +233,8 @@ void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
 }
 
 std::unique_ptr<TGtRelationShip> TGtRelationships::TakeItem(TGtRelationShip* ARelationship) {
+    if (FModel)
+        FModel->TouchStructure();
     Unlink(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     Unlink(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     FMembers.erase(ARelationship);
