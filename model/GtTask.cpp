@@ -463,6 +463,7 @@ TDateTime TGtTask::FinishTime() const { return FDurations->Last()->FinishTime();
 void TGtTask::SetBaseline(const TGtBaseline* Value) {
     if (Value ? (FBaseline && *FBaseline == *Value) : !FBaseline)
         return;
+    Touch();
     FBaseline = Value ? std::make_unique<TGtBaseline>(*Value) : nullptr;
     Changed(tcBaseline);
 }
