@@ -131,7 +131,8 @@ void TfmMain::Open(const std::string& Name) {
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
     ShowTasksIfNoneInView();
-    FModified = false;
+    BindUndo(FGtSimpleModel1);
+    StartHistory();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -162,7 +163,8 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
             std::rename(backup.c_str(), Name.c_str());
         throw;
     }
-    FModified = false;
+    SetModified(false);
+    DiscardRecovery();
 }
 
 void TfmMain::actNewProjectExecute() {
@@ -170,7 +172,7 @@ void TfmMain::actNewProjectExecute() {
         return;
     FGtSimpleModel1->Clear();
     SetCurrentFile(NoName);
-    FModified = false;
+    StartHistory();
 }
 
 void TfmMain::actSaveProjectExecute() {
@@ -206,7 +208,7 @@ void TfmMain::FileSaveAs1Accept(const std::string& Name) {
 }
 
 bool TfmMain::QuerySaveChanges() {
-    if (!FModified)
+    if (!Modified())
         return true;
     const QMessageBox::StandardButton answer = Dialogs.MessageBox(
         QStringLiteral("Alert"), QStringLiteral("The project has unsaved changes.\rSave them first?"),
@@ -222,5 +224,5 @@ bool TfmMain::QuerySaveChanges() {
         ReportError(E);
         return false;
     }
-    return !FModified;
+    return !Modified();
 }
