@@ -40,19 +40,16 @@ std::vector<TGtTask*> Subtree(TGtTask* ATask) {
 void TGtCustomModel::PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex) {
     TGtLockGuard guard(FLock);
     const bool wasInTree = ATask->FInTree;
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     if (wasInTree)
         Unhook(ATask);
     ATask->FParent = AParent;
-    TGtTaskList& list = ListOf(AParent);
-    const size_t at = static_cast<size_t>(std::clamp(AIndex, 0, static_cast<int>(list.size())));
-    const int base = ListBase(AParent);
-    list.insert(at, ATask);
-    ATask->FListIndex = base + static_cast<int>(at);
-    for (size_t i = at + 1; i < list.size(); ++i)
-        ++list[i]->FListIndex;
+    HookAt(AParent, ATask, std::clamp(AIndex, 0, static_cast<int>(ListOf(AParent).size())));
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);
     TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
 }
 
 TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime AStart, int AHours) {
@@ -66,6 +63,8 @@ TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime A
         if (FOperationDepth == 1)
             FOperationTask = task;
         FOwned.emplace(task, std::move(created));
+        if (FUndo)
+            FUndo->TaskCreated(task);
         task->FID = NextID();
         IndexID(task);
         PlaceTaskAt(AParent, task, AIndex);
@@ -92,8 +91,7 @@ bool TGtCustomModel::IndentTask(TGtTask* ATask, std::string* Reason) {
         if (FOperationDepth == 1)
             FOperationTask = ATask;
         PlaceTaskAt(parent, ATask, parent->ChildCount());
-        if (!parent->FExpanded)
-            parent->FExpanded = true;
+        parent->SetExpanded(true);
         ReportMoved(ATask);
     });
     return true;

@@ -23,10 +23,6 @@ public:
     TGtTask* back() const { return FItems.back(); }
 
     void push_back(TGtTask* ATask) { FItems.push_back(ATask); }
-    // AIndex from 0 to size(); the entries from AIndex on move up one place.
-    void insert(std::size_t AIndex, TGtTask* ATask) {
-        FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(FHead + AIndex), ATask);
-    }
 
     // Entries before AIndex move down one place when they are fewer than those after it;
     // room is made at the front in proportion to the list, so that refilling a list from the

@@ -71,10 +71,13 @@ bool TGtTableEditor::IsEditable(const TGtTask& Task, TGtTableColumn Column) {
 }
 
 void TGtTableEditor::Run(const char* Name, TGtTask* Task, const std::function<void()>& Edit) {
-    if (RunStep)
+    if (RunStep) {
         RunStep(Name, Task, Edit);
-    else
-        Edit();
+        return;
+    }
+    // One undoable step, named after the edit and the task it concerns.
+    TGtUndoStep step(FModel, GtStepName(Name, Task));
+    Edit();
 }
 
 bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::string_view Text, std::string& Error) {

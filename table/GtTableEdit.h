@@ -1,7 +1,7 @@
 #pragma once
 // What the task table changes in the model: the text typed into a cell, and the row commands
-// (new task, delete, indent, outdent). Every change runs through RunStep, one call per user
-// step, so that the window can record it (undo) without this code knowing.
+// (new task, delete, indent, outdent). Every change runs through Run, one call per user step:
+// an undoable step of the model, or what RunStep puts in its place.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +18,7 @@ public:
     TGtCustomModel* Model() const { return FModel; }
     void SetModel(TGtCustomModel* Model) { FModel = Model; }
 
-    // The step runner; unset, the edit just runs.
+    // The step runner; unset, each edit runs as one step of the model's undo stack.
     TGtTableStep RunStep;
     // Where a new task starts when there is no current one (the window's view start).
     std::function<TDateTime()> DefaultStart;

@@ -248,3 +248,42 @@ TEST_F(TableEditTest, RowCommands) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a step runner of its own, every edit is one step of the model's undo stack, and
+// undoing it gives back exactly the table as it was.
+TEST_F(TableEditTest, EveryEditIsOneUndoableStep) {
+    TGtUndoStack* stack = Model.EnableUndo();
+    TGtTableEditor plain(&Model);
+    TGtTask* created = nullptr;
+    std::string error;
+    struct Case {
+        const char* Step;
+        std::function<void()> Edit;
+    };
+    const Case cases[] = {
+        {"Rename \"Design\"", [&] { plain.SetCellText(A, tlName, "Draft", error); }},
+        {"Edit Start \"Group\"", [&] { plain.SetCellText(P, tlStart, "2024-01-15 09:00", error); }},
+        {"Edit Hours \"Build\"", [&] { plain.SetCellText(B, tlHours, "3", error); }},
+        {"Edit Predecessors \"Build\"", [&] { plain.SetCellText(B, tlPredecessors, "1SS+2h; 4", error); }},
+        {"New Task", [&] { created = plain.InsertAfter(A); }},
+        {"Indent \"Build\"", [&] { plain.Indent(B, error); }},
+        {"Outdent \"Task4\"", [&] { plain.Outdent(C, error); }},
+        {"Delete \"Group\"", [&] { plain.Delete(P); }},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Snapshot();
+        c.Edit();
+        const std::string after = Snapshot();
+        EXPECT_NE(after, before) << c.Step;
+        EXPECT_EQ(stack->UndoName(), c.Step);
+        stack->Undo();
+        EXPECT_EQ(Snapshot(), before) << c.Step;
+        stack->Redo();
+        EXPECT_EQ(Snapshot(), after) << c.Step;
+    }
+    EXPECT_TRUE(created);
+}
+
+} // namespace
