@@ -446,7 +446,7 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
         int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor"))->AsInteger();
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
-                                                          static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
+                                                          static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
             R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval"))->AsInteger());
     }

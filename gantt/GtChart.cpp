@@ -387,7 +387,7 @@ void TCustomGantt::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TCustomGantt::SetTaskDependency(TGtTaskDependency Value) {
-    if (Value > ndFF)
+    if (!IsKnownDependency(Value))
         throw ERangeError("Invalid dependency kind: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
     FTaskDependency = Value;
 }

@@ -15,7 +15,10 @@ class TGtTask;
 class TGtCustomModel;
 class TGtRelationships;
 
-enum TGtTaskDependency : std::uint8_t { ndSS = 0, ndSF = 1, ndFS = 2, ndFF = 3 };
+// A file may hold any integer as a kind: it is kept as read (and written back), but only the
+// four named kinds schedule, draw or can be picked.
+enum TGtTaskDependency : std::int32_t { ndSS = 0, ndSF = 1, ndFS = 2, ndFF = 3 };
+constexpr bool IsKnownDependency(TGtTaskDependency Kind) { return Kind >= ndSS && Kind <= ndFF; }
 enum TGtRelationOperation : std::uint8_t { roJoin = 0, roRemove = 1, roReset = 2 };
 
 // Raised before a dependency is created or removed; a handler vetoes by setting Apply false.

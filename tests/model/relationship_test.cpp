@@ -90,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"SSWithLag", ndSS, 3, Jan(2, 10), 4, Jan(1, 8), 3, Jan(2, 14), Jan(2, 17)},
         PushCase{"FFEndsTogether", ndFF, 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(2, 15), Jan(2, 17)},
         PushCase{"SFEndsAtTheStart", ndSF, 0, Jan(2, 10), 8, Jan(1, 8), 2, Jan(2, 8), Jan(2, 10)},
-        PushCase{"SFLaterSuccessorStays", ndSF, 0, Jan(2, 10), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)}),
+        PushCase{"SFLaterSuccessorStays", ndSF, 0, Jan(2, 10), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)},
+        // Kinds beyond the four (as a file may hold them) schedule nothing.
+        PushCase{"Kind4StaysPut", static_cast<TGtTaskDependency>(4), 8, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8), Jan(1, 10)},
+        PushCase{"Kind258StaysPut", static_cast<TGtTaskDependency>(258), 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8),
+                 Jan(1, 10)},
+        PushCase{"KindMinus1StaysPut", static_cast<TGtTaskDependency>(-1), 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8),
+                 Jan(1, 10)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(LinkTest, FinishToFinishMovesOnlyTheLastSegment) {
