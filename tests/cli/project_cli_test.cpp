@@ -217,7 +217,8 @@ TEST_F(ProjectCli, MissingFileAndBadArguments) {
     EXPECT_EQ(Missing.Out, "");
     EXPECT_NE(Missing.Err.find("none.xmlprj"), std::string::npos) << Missing.Err;
     for (const char* Args : {"dump", "dump a b", "dump x --workdays mon,xyz", "dump x --sections 09:00",
-                             "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus"}) {
+                             "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus",
+                             "render x -o y --now soon"}) {
         TRun R = Kwgantt(Args);
         EXPECT_EQ(R.Status, 2) << Args;
         EXPECT_EQ(R.Out, "") << Args;
@@ -332,6 +333,14 @@ TEST_F(ProjectCli, RenderPaintsThePng) {
     ASSERT_EQ(Quiet.Status, 0) << Quiet.Err;
     EXPECT_EQ(Quiet.Out, "");
     EXPECT_EQ(QImage(QString::fromStdString(Dir + "small.png")).width(), 320);
+}
+
+TEST_F(ProjectCli, RenderWithAFixedClockGivesTheSameBytesEveryTime) {
+    for (const char* Name : {"a.png", "b.png"}) {
+        TRun R = Kwgantt("render '" + Demo + "' -o '" + Dir + Name + "' --width 400 --height 200 --now '2027-03-02 10:00:00'");
+        ASSERT_EQ(R.Status, 0) << R.Err;
+    }
+    EXPECT_EQ(ReadFile(Dir + "a.png"), ReadFile(Dir + "b.png"));
 }
 
 } // namespace
