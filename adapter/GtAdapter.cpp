@@ -419,10 +419,6 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
 }
 
-void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    ApplyTask(this, TaskNodes(ANode), ATask, &TGtAdapter::ReadDurations);
-}
-
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
     for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
