@@ -416,7 +416,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     for (TGtTask* Task : Milestones)
         if (!Task->HasChildren())
             Task->SetMilestone(true);
-    FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
+    FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -483,7 +483,9 @@ void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     int Align = ReadInteger(Style, "TextAlign");
     if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
         Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
-    Options->SetTaskBarHeight(ReadInteger(Style, "TaskHeight"));
+    int BarHeight = ReadInteger(Style, "TaskHeight");
+    if (BarHeight >= 1 && BarHeight <= 1000)
+        Options->SetTaskBarHeight(BarHeight);
 
     FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
     int Dependency = ReadInteger(ANode, "TaskDependency");

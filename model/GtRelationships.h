@@ -11,6 +11,8 @@
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 
+class TGtWeekCalendar;
+
 class TGtTask;
 class TGtCustomModel;
 class TGtRelationships;
@@ -113,10 +115,12 @@ public:
     bool IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const;
     // Size hint for a caller about to add ACount dependencies (a file being read).
     void Reserve(std::size_t ACount);
-    // Pushes the successor later when the dependency asks for it.
+    // Pushes the successor later when the dependency asks for it; a pushed summary moves its
+    // descendants by the working hours of the push.
     void Apply(TGtRelationShip* ARelationship);
 
 private:
+    void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);
     friend class TGtCustomModel;
     friend class TGtRelationShip;
     // Removes every dependency of the task; with AForce the veto is not consulted (the task
