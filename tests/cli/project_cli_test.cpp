@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,6 +312,29 @@ TEST_F(ProjectCli, UnknownDependencyKindsAreKeptAndNotDrawn) {
     TRun R = Kwgantt("render '" + Dir + "kinds.xmlprj' -o '" + Dir + "kinds.png' --width 300 --height 200");
     EXPECT_EQ(R.Status, 0) << R.Err;
     EXPECT_FALSE(QImage(QString::fromStdString(Dir + "kinds.png")).isNull());
+}
+
+// save writes through a link with the target's mode, and refuses a FIFO without blocking.
+TEST_F(ProjectCli, SaveWritesThroughLinksAndRefusesOddTargets) {
+    WriteFile(Dir + "real.xmlprj", "old");
+    ::chmod((Dir + "real.xmlprj").c_str(), 0600);
+    ::symlink("real.xmlprj", (Dir + "link.xmlprj").c_str());
+    TRun S = Kwgantt("save '" + Demo + "' -o '" + Dir + "link.xmlprj'");
+    ASSERT_EQ(S.Status, 0) << S.Err;
+    struct stat St {};
+    ASSERT_EQ(::lstat((Dir + "link.xmlprj").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+    ASSERT_EQ(::stat((Dir + "real.xmlprj").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600u);
+    EXPECT_NE(ReadFile(Dir + "real.xmlprj").find("<Project>"), std::string::npos);
+
+    ASSERT_EQ(::mkfifo((Dir + "pipe").c_str(), 0600), 0);
+    for (const char* Command : {"save", "render"}) {
+        TRun R = Kwgantt(std::string(Command) + " '" + Demo + "' -o '" + Dir + "pipe'");
+        EXPECT_EQ(R.Status, 1) << Command;
+        EXPECT_EQ(R.Err, "Cannot create file \"" + Dir + "pipe\". It is not a regular file.\n") << Command;
+    }
+    EXPECT_EQ((std::vector<std::string>{"link.xmlprj", "pipe", "real.xmlprj"}), Files());
 }
 
 TEST_F(ProjectCli, RenderPaintsThePng) {
