@@ -127,7 +127,8 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
-    FModified = false;
+    BindUndo(FGtSimpleModel1);
+    StartHistory();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -148,7 +149,8 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
         if (WithBackup)
             Backup(Name);
     });
-    FModified = false;
+    SetModified(false);
+    DiscardRecovery();
 }
 
 void TfmMain::actNewProjectExecute() {
@@ -156,7 +158,7 @@ void TfmMain::actNewProjectExecute() {
         return;
     FGtSimpleModel1->Clear();
     SetCurrentFile(NoName);
-    FModified = false;
+    StartHistory();
 }
 
 void TfmMain::actSaveProjectExecute() {
@@ -192,7 +194,7 @@ void TfmMain::FileSaveAs1Accept(const std::string& Name) {
 }
 
 bool TfmMain::QuerySaveChanges() {
-    if (!FModified)
+    if (!Modified())
         return true;
     const QMessageBox::StandardButton answer = Dialogs.MessageBox(
         QStringLiteral("Alert"), QStringLiteral("The project has unsaved changes.\rSave them first?"),
@@ -208,5 +210,5 @@ bool TfmMain::QuerySaveChanges() {
         ReportError(E);
         return false;
     }
-    return !FModified;
+    return !Modified();
 }

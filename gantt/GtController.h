@@ -8,12 +8,13 @@ class QImage;
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtCursors.h"
-#include "gantt/GtTypes.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtCursors.h"
+#include "chart/GtTypes.h"
 #include "model/GtModels.h"
 
 class TCustomGantt;
@@ -90,6 +91,8 @@ private:
     void GuideLine(TFigure& Figure, int X) const;
     void InvertFigure(QImage& Picture, const TFigure& Figure);
     TGtWeekCalendar* WeekCalendar() const;
+    // The undo step's name of a gesture ending now.
+    std::string GestureStepName(TGtActionState AState) const;
 
     std::unique_ptr<TGtCanvas> FCanvas;
     TPoint FCurrentPoint;

@@ -33,11 +33,20 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     ForgetScheduledTask(ATask);
     // A handler may have linked the dying task again; nothing may point at it once freed.
     FRelationships->PurgeTask(ATask);
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     Unhook(ATask);
     ATask->FInTree = false;
     TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     UnindexID(ATask, ATask->FID);
-    FOwned.erase(ATask);
+    auto owned = FOwned.find(ATask);
+    if (owned == FOwned.end())
+        return;
+    // A step that records the deletion keeps the task for its undo.
+    if (!FUndo || !FUndo->TaskFreed(owned->second))
+        owned->second.reset();
+    FOwned.erase(owned);
 }
 
 void TGtCustomModel::DeleteTask(TGtTask* ATask) {
@@ -106,6 +115,7 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     case tcSegments:
     case tcCompleteRate:
     case tcMilestone:
+    case tcBaseline:
         TouchDates();
         break;
     case tcParent:

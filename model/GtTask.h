@@ -41,7 +41,10 @@ public:
 
 private:
     friend class TGtDurations;
+    friend class TGtUndoStack;
     TGtWeekCalendar* Calendar() const;
+    // Tells the model's undo stack before the segment changes.
+    void Touch();
 
     TDateTime FFinishTime = 0;
     int FHours = 0;
@@ -89,6 +92,7 @@ public:
 private:
     friend class TGtTask;
     friend class TGtRelationships;
+    friend class TGtUndoStack;
     struct TPeriod {
         TDateTime Start, Finish;
         int Hours;
@@ -132,6 +136,15 @@ enum : std::uint8_t {
     tcText = 7,
     tcCompleteRate = 9,
     tcExpanded = 10,
+    tcBaseline = 11,
+};
+
+// The agreed plan of a task: its start, finish and working hours when the baseline was set.
+struct TGtBaseline {
+    TDateTime Start = 0;
+    TDateTime Finish = 0;
+    int Hours = 0;
+    bool operator==(const TGtBaseline&) const = default;
 };
 
 class TGtTask;
@@ -166,7 +179,7 @@ public:
     int CompletedHours() const;
     void SetCompletedHours(int AHours);
     const std::string& Description() const { return FDescription; }
-    void SetDescription(const std::string& Value) { FDescription = Value; }
+    void SetDescription(const std::string& Value);
     TGtDurations* Durations() const { return FDurations.get(); }
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
@@ -187,6 +200,10 @@ public:
 
     TDateTime StartTime() const;
     TDateTime FinishTime() const;
+    // The task's baseline, or none.
+    const TGtBaseline* Baseline() const { return FBaseline.get(); }
+    // Stores a copy of the baseline (none removes it) and reports kind 11 when it changed.
+    void SetBaseline(const TGtBaseline* Value);
     int TotalHours() const { return FDurations->TotalHours(); }
     void MoveTo(TDateTime ATime) { FDurations->MoveTo(ATime); }
 
@@ -201,6 +218,11 @@ public:
 
 private:
     friend class TGtCustomModel;
+    friend class TGtDuration;
+    friend class TGtDurations;
+    friend class TGtUndoStack;
+    // Tells the model's undo stack before a value of the task changes.
+    void Touch(bool AView = false);
 
     int FCompleteRate = 0;
     bool FDestroying = false;
@@ -217,6 +239,7 @@ private:
     int FID = 0;
     std::string FDescription;
     std::unique_ptr<TGtDurations> FDurations;
+    std::unique_ptr<TGtBaseline> FBaseline; // rare: a pointer keeps tasks without one small
     TGtTaskList FChildren;
     TGtCustomModel* FModel;
     TGtTask* FParent = nullptr;

@@ -11,6 +11,7 @@
 #include "notify/GtNotify.h"
 #include "model/GtRelationships.h"
 #include "model/GtTask.h"
+#include "model/GtUndo.h"
 #include "rtl/Classes.h"
 
 using TGtTaskNotify = TDelegate<void(TObject* Sender, TGtTask* aTask)>;
@@ -143,6 +144,12 @@ public:
     // JoinRelationship and SplitDuration as one operation each.
     TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // Every task's current start, finish and hours become its baseline; ClearBaselines
+    // removes them all. One operation each.
+    void SetBaselines();
+    void ClearBaselines();
+    // Whether a task of the tree has a baseline (a walk: asked after loads and edits only).
+    bool HasBaselines() const;
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.
@@ -150,6 +157,11 @@ public:
     void EndOperation();
     bool InOperation() const { return FOperationDepth > 0; }
     TGtRelationships* Relationships() const { return FRelationships.get(); }
+
+    // --- undo ---
+    // The undo stack, made on first request; none until then, and edits cost nothing extra.
+    TGtUndoStack* EnableUndo();
+    TGtUndoStack* UndoStack() const { return FUndo.get(); }
 
     // --- IGtNotifier ---
     int Notify() override;
@@ -202,6 +214,7 @@ protected:
 private:
     friend class TGtTask;
     friend class TGtRelationships;
+    friend class TGtUndoStack;
 
     // One pending change of a task, worked off step by step: the dependency pushes and the
     // parent growth of a change run from an explicit stack, so that chains of any length
@@ -239,6 +252,14 @@ private:
     void PrepareDelete(TGtTask* ATask);
     void FreeTask(TGtTask* ATask);
     void CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass);
+    // What undo and redo need of the tree: a task put back at a place, made and freed again.
+    TGtUndoStack::TPlace PlaceOf(const TGtTask* ATask) const;
+    void PlaceTask(TGtTask* ATask, const TGtUndoStack::TPlace& AFrom, const TGtUndoStack::TPlace& ATo);
+    void HookAt(TGtTask* AParent, TGtTask* ATask, int APosition);
+    std::unique_ptr<TGtTask> TakeOwned(TGtTask* ATask);
+    void GiveOwned(std::unique_ptr<TGtTask> ATask);
+    // Tells the observers after undo or redo wrote a state back.
+    void Restored();
 
     bool FNotifyEnabled = true;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
@@ -269,6 +290,7 @@ private:
     bool FScheduling = false;
     bool FInHandler = false; // OnTaskChanged or the observers are running
     const TGtTask* FStepTask = nullptr;
+    std::unique_ptr<TGtUndoStack> FUndo;
 };
 
 // The model as the form designer sees it; no behaviour of its own.
