@@ -64,6 +64,20 @@ public:
 
     TfmMainDialogs Dialogs;
 
+    // The menu bar. Every toolbar command is in it; later features add their own commands to
+    // these menus (undo to Edit, a calendar window to Project, export to File, ...).
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuProject = nullptr;
+    QMenu* mnuHelp = nullptr;
+    // Commands of the menu bar that have no toolbar item.
+    QAction* actExit = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actWeb = nullptr;
+    QAction* actAbout = nullptr;
+
     // --- components of the form ---
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
     TGtSimpleModel* GtSimpleModel1() const { return FGtSimpleModel1; }
@@ -85,7 +99,10 @@ public:
     void SetCurrentFile(const std::string& Name);
     // Changes to tasks or settings since the last save, open or new project.
     bool Modified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
+    // Marks the caption ("*" before the file name) while there are unsaved changes.
+    void SetModified(bool Value);
+    // The folder the Open and Save As dialogs start in: the current file's, when it has one.
+    QString DialogFolder() const;
 
     // The settings-to-controls step.
     void SettingsToControls();
@@ -116,6 +133,7 @@ public:
     void actClearAllTasksExecute();
     void actBlastDurationExecute();
     void Action1Execute();
+    void ShowAbout();
     void ShowTaskInformation(TGtTask* aTask);
     // The text of the task information box.
     static QString TaskInformationText(TGtTask* aTask);
@@ -148,6 +166,8 @@ private:
     void CreateActions();
     void CreateToolBars();
     void CreatePopupMenu();
+    void CreateMenus();
+    void UpdateCaption();
     void ConnectControls();
     void BindModel(TGtSimpleModel* Model);
     void ModelChanged(TObject* Sender);

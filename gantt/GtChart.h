@@ -192,6 +192,8 @@ private:
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);
+    // Wheel steps on the time axis; positive deltas go to earlier dates.
+    void ScrollTimeByWheel(int Delta);
 
     std::unique_ptr<TGtActionController> FController;
     TBorderStyle FBorderStyle = bsSingle;
@@ -215,6 +217,7 @@ private:
     // must not walk the whole tree.
     int FVisibleCount = -1;
     bool FZoomKeepsCentre = false;
+    int FWheelRemainder = 0;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;
     std::unique_ptr<QScrollBar> FWindowVBar;

@@ -309,6 +309,7 @@ void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {
 void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
+    ++FIDChangeCount;
     UnindexID(ATask, AOldID);
     IndexID(ATask);
 }

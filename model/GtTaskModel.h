@@ -107,6 +107,8 @@ public:
     TGtRelationships* Relationships() const { return FRelationships.get(); }
 
     // --- IGtNotifier ---
+    // Counts identifier changes, so that indexes keyed on identifiers know to rebuild.
+    std::uint64_t IDChangeCount() const { return FIDChangeCount; }
     int Notify() override;
     int IndexOfNotifier(const TNotifyEvent& Listener) override;
     int AddNotifier(const TNotifyEvent& Listener) override;
@@ -196,6 +198,7 @@ private:
     void CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass);
 
     bool FNotifyEnabled = true;
+    std::uint64_t FIDChangeCount = 0;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
     TGtTaskList FTasks;
     int FTopBase = 0; // base of the positions in FTasks

@@ -558,7 +558,8 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
         W->Action("FileOpen1")->trigger();
         ASSERT_EQ(Errors.size(), 1u) << name;
         if (std::string(name) == "broken.xmlprj") {
-            EXPECT_EQ(Errors.front(), "Anlyse xml format error,please input vaZoruder format file.");
+            EXPECT_EQ(Errors.front(), "Could not open " + Path(name) +
+                                          ": Anlyse xml format error,please input vaZoruder format file.");
         }
         EXPECT_EQ(PrintModel(Model()), before) << name;
         EXPECT_EQ(Chart()->Options()->Background(), clTeal) << name;
