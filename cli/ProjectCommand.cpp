@@ -148,6 +148,17 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
+void OpenProject(TGtProjectSession& Session, const std::string& File) {
+    // File errors name the file already.
+    Session.Document()->LoadFromFile(File, false);
+    try {
+        Session.Document()->Analyse();
+        Session.Adapter()->LoadFromXML();
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+}
+
 bool WriteStdout(std::string_view Text) {
     if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
         return false;

@@ -35,6 +35,7 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     FRelationships->PurgeTask(ATask);
     Unhook(ATask);
     ATask->FInTree = false;
+    TouchStructure();
     UnindexID(ATask, ATask->FID);
     FOwned.erase(ATask);
 }
@@ -101,6 +102,19 @@ void TGtCustomModel::DeleteTask(TGtTask* ATask) {
 void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     if (!ATask || ATask->FDestroying)
         return;
+    switch (Kind) {
+    case tcSegments:
+    case tcCompleteRate:
+    case tcMilestone:
+        TouchDates();
+        break;
+    case tcParent:
+    case tcExpanded:
+        TouchStructure();
+        break;
+    default:
+        break;
+    }
     // A change that comes back to a task whose change is still being propagated, through
     // other tasks, is a cycle of pushes and parent growth that would never settle: the task
     // keeps the change and it is announced, but not propagated again.

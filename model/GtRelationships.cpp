@@ -9,14 +9,19 @@
 // TGtRelationShip
 
 void TGtRelationShip::SetDependType(TGtTaskDependency Value) {
-    if (Value != FDependType)
-        FDependType = Value;
+    if (Value == FDependType)
+        return;
+    FDependType = Value;
+    if (FRelationships && FRelationships->Model())
+        FRelationships->Model()->TouchDates();
 }
 
 void TGtRelationShip::SetInterval(int Value) {
     FInterval = Value;
     if (!FRelationships)
         return;
+    if (FRelationships->Model())
+        FRelationships->Model()->TouchDates();
     FRelationships->Apply(this);
     if (FRelationships->Model())
         FRelationships->Model()->Changed(mcRelationships);
@@ -37,8 +42,11 @@ void TGtRelationShip::AssignTo(TPersistent* Dest) {
         other->FSuccessor = FSuccessor;
         other->FInterval = FInterval;
         // An item of a set stays findable under its new tasks.
-        if (other->FRelationships && other->FRelationships->Contains(other))
+        if (other->FRelationships && other->FRelationships->Contains(other)) {
             other->FRelationships->Relink(other, oldPredecessor, oldSuccessor);
+            if (TGtCustomModel* model = other->FRelationships->Model())
+                model->TouchDates();
+        }
     }
 }
 
@@ -97,6 +105,8 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     d->FIndex = static_cast<int>(FItems.size());
     FItems.push_back(std::move(item));
     FMembers.insert(d);
+    if (FModel)
+        FModel->TouchStructure();
     // New items go last, so appending keeps the per-task lists in set order.
     Append(FFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
     Append(FTo, ASuccessor, d, &TGtRelationShip::FToSlot);
@@ -200,9 +210,13 @@ void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOl
     Unlink(FTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    if (FModel)
+        FModel->TouchStructure();
 }
 
 void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
+    if (FModel)
+        FModel->TouchStructure();
     Unlink(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     Unlink(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     FMembers.erase(ARelationship);

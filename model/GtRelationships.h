@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 

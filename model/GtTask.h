@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "model/GtTaskList.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"

@@ -40,7 +40,10 @@ void TGtCustomModel::DoAddTask(TGtTask* ATask) {
         OnAddTask(this, ATask);
 }
 
-void TGtCustomModel::CalendarChanged() { RecalculateAll(); }
+void TGtCustomModel::CalendarChanged() {
+    TouchDates();
+    RecalculateAll();
+}
 
 void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
     if (!IsDestroying() && OnDeleteTask)
@@ -48,8 +51,29 @@ void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
     Changed(mcTaskDeleted);
 }
 
+namespace {
+// Which kind an operation's one notification carries when it made several: a deletion or a
+// removed dependency tells observers to drop what they point at, so those outrank the rest.
+int KindRank(std::uint8_t Kind) {
+    switch (Kind) {
+    case mcTaskDeleted:
+        return 4;
+    case mcRelationships:
+        return 3;
+    case mcTaskAdded:
+        return 2;
+    case mcTaskChanged:
+        return 1;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 void TGtCustomModel::Changed(std::uint8_t Kind) {
     FLastChangeKind = Kind;
+    if (FOperationDepth > 0 && KindRank(Kind) >= KindRank(FOperationKind))
+        FOperationKind = Kind;
     if (!IsDestroying())
         NotifyObservers();
 }
@@ -200,8 +224,113 @@ void TGtCustomModel::EndUpdate() {
 
 void TGtCustomModel::NotifyObservers() {
     TGtLockGuard guard(FLock);
-    if (FNotifyEnabled)
-        FNotifyHelper.Notify();
+    if (!FNotifyEnabled)
+        return;
+    if (FOperationDepth > 0) {
+        FOperationNotify = true;
+        return;
+    }
+    FNotifyHelper.Notify();
+}
+
+// ---------------------------------------------------------------------------------------
+// Operations
+
+void TGtCustomModel::BeginOperation() {
+    if (FOperationDepth++ > 0)
+        return;
+    FOperationStructure = FStructureStamp;
+    FOperationDates = FDatesStamp;
+    FOperationKind = 0;
+    FOperationNotify = false;
+    FOperationTask = nullptr;
+}
+
+void TGtCustomModel::EndOperation() {
+    if (FOperationDepth == 0 || --FOperationDepth > 0)
+        return;
+    FLastOperation = TGtChange{FOperationKind, FStructureStamp != FOperationStructure, FDatesStamp != FOperationDates,
+                               FOperationTask};
+    if (!FOperationNotify)
+        return;
+    FOperationNotify = false;
+    FLastChangeKind = FOperationKind;
+    if (!IsDestroying())
+        NotifyObservers();
+}
+
+template <typename F> TGtChange TGtCustomModel::RunOperation(TGtTask* ATask, const F& Edit) {
+    BeginOperation();
+    if (FOperationDepth == 1)
+        FOperationTask = ATask;
+    try {
+        Edit();
+    } catch (...) {
+        // What changed before the failure is still told.
+        EndOperation();
+        throw;
+    }
+    EndOperation();
+    return FOperationDepth == 0 ? FLastOperation : TGtChange{};
+}
+
+namespace {
+TGtTask* TaskOf(const TGtDuration* ASegment) {
+    return ASegment && ASegment->Durations() ? ASegment->Durations()->Task() : nullptr;
+}
+} // namespace
+
+TGtChange TGtCustomModel::MoveSegment(TGtDuration* ASegment, TDateTime AStart) {
+    TGtTask* task = TaskOf(ASegment);
+    if (!ContainsTask(task))
+        return {};
+    return RunOperation(task, [&] { ASegment->SetStartAndHours(ASegment->Hours(), AStart); });
+}
+
+TGtChange TGtCustomModel::SetSegmentFinish(TGtDuration* ASegment, TDateTime AFinish) {
+    TGtTask* task = TaskOf(ASegment);
+    if (!ContainsTask(task))
+        return {};
+    return RunOperation(task, [&] { ASegment->SetPeriod(ASegment->StartTime(), AFinish); });
+}
+
+TGtChange TGtCustomModel::AddSegment(TGtTask* ATask, TDateTime AStart, TDateTime AFinish) {
+    if (!ContainsTask(ATask))
+        return {};
+    return RunOperation(ATask, [&] {
+        if (TGtDuration* d = ATask->Durations()->Add())
+            d->SetPeriod(AStart, AFinish);
+    });
+}
+
+TGtChange TGtCustomModel::AddTaskWithPeriod(TDateTime AStart, TDateTime AFinish,
+                                            const std::function<void(TGtTask*)>& ACreated) {
+    return RunOperation(nullptr, [&] {
+        TGtTask* t = AddTask();
+        if (FOperationDepth == 1)
+            FOperationTask = t;
+        if (ACreated)
+            ACreated(t);
+        if (TGtDuration* d = t->Durations()->First())
+            d->SetPeriod(AStart, AFinish);
+    });
+}
+
+TGtChange TGtCustomModel::SetCompletedHours(TGtTask* ATask, int AHours) {
+    if (!ContainsTask(ATask))
+        return {};
+    return RunOperation(ATask, [&] { ATask->SetCompletedHours(AHours); });
+}
+
+TGtChange TGtCustomModel::LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    return RunOperation(ASuccessor, [&] {
+        bool joined = false;
+        JoinRelationship(APredecessor, ASuccessor, joined, AKind);
+    });
+}
+
+TGtChange TGtCustomModel::SplitSegment(TGtDuration* ASegment, TDateTime AMoment) {
+    return RunOperation(TaskOf(ASegment), [&] { SplitDuration(ASegment, AMoment); });
 }
 
 int TGtCustomModel::Notify() {
@@ -309,6 +438,7 @@ void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {
 void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
+    TouchStructure();
     ++FIDChangeCount;
     UnindexID(ATask, AOldID);
     IndexID(ATask);
@@ -394,6 +524,7 @@ bool TGtCustomModel::DetachTask(TGtTask* ATask) {
         return false;
     Unhook(ATask);
     SetSubtreeInTree(ATask, false);
+    TouchStructure();
     return true;
 }
 
@@ -415,6 +546,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     list.push_back(ATask);
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);
+    TouchStructure();
 }
 
 void TGtCustomModel::SplitDuration(TGtDuration* ASegment, TDateTime AMoment) {
