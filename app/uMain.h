@@ -97,9 +97,9 @@ public:
     // --- the current file ---
     const std::string& FileName() const { return FFileName; }
     void SetCurrentFile(const std::string& Name);
-    // Changes to tasks or settings since the last save, open or new project.
-    bool Modified() const { return FModified; }
-    // Marks the caption ("*" before the file name) while there are unsaved changes.
+    // Edits since the last save, open or new project: the undo stack away from the saved
+    // state. Settings and view changes alone leave the project clean.
+    bool Modified() const;
     void SetModified(bool Value);
     // The folder the Open and Save As dialogs start in: the current file's, when it has one.
     QString DialogFolder() const;
@@ -170,6 +170,12 @@ private:
     void UpdateCaption();
     void ConnectControls();
     void BindModel(TGtSimpleModel* Model);
+    // Undo and redo (uMainUndo.cpp).
+    void CreateUndoActions();
+    void BindUndo(TGtSimpleModel* Model);
+    void UndoStateChanged();
+    // A project opened or created: no steps, and the present state is the saved one.
+    void StartHistory();
     void ModelChanged(TObject* Sender);
     void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
     // Runs a handler; a raised error goes to the error box.
@@ -196,6 +202,8 @@ private:
     std::vector<QAction*> FActionManager1;
     std::string FFileName = NoName;
     bool FModified = false;
+    QAction* FUndoAction = nullptr;
+    QAction* FRedoAction = nullptr;
     bool FFormLoading = false;
     int FLastUnitWidth = 28;
     std::mt19937 FRandom;

@@ -129,7 +129,8 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
-    SetModified(false);
+    BindUndo(FGtSimpleModel1);
+    StartHistory();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -171,7 +172,7 @@ void TfmMain::actNewProjectExecute() {
         return;
     FGtSimpleModel1->Clear();
     SetCurrentFile(NoName);
-    SetModified(false);
+    StartHistory();
 }
 
 void TfmMain::actSaveProjectExecute() {
@@ -213,7 +214,7 @@ void TfmMain::FileSaveAs1Accept(const std::string& Name) {
 }
 
 bool TfmMain::QuerySaveChanges() {
-    if (!FModified)
+    if (!Modified())
         return true;
     const QMessageBox::StandardButton answer = Dialogs.MessageBox(
         QStringLiteral("Alert"), QStringLiteral("The project has unsaved changes.\rSave them first?"),
@@ -229,5 +230,5 @@ bool TfmMain::QuerySaveChanges() {
         ReportError(E);
         return false;
     }
-    return !FModified;
+    return !Modified();
 }

@@ -213,6 +213,8 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
     if (!HasModel() || !FPainter || !FGantt)
         return;
     TGtCustomModel* model = Model();
+    // The whole gesture, with everything it causes, is one step of the undo stack.
+    TGtUndoStep step(model, GestureStepName(state));
     switch (state) {
     case asLink: {
         TGtTask* up = FPainter->TaskAt(FCurrentPoint);
@@ -258,6 +260,28 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
         break;
     case asNone:
         break;
+    }
+}
+
+std::string TGtActionController::GestureStepName(TGtActionState AState) const {
+    switch (AState) {
+    case asLink:
+        return "Link";
+    case asNewTask:
+        return "New Task";
+    case asMove:
+    case asResizeFinish:
+    case asBlast: {
+        const TGtDuration* d = FPainter->DurationAt(FDownPoint);
+        const char* name = AState == asMove ? "Move" : AState == asBlast ? "Split" : "Resize";
+        return GtStepName(name, d ? d->Durations()->Task() : nullptr);
+    }
+    case asRate: {
+        const TGtDuration* d = FPainter->DurationAtDate(FDownPoint);
+        return GtStepName("Set Completion", d ? d->Durations()->Task() : nullptr);
+    }
+    default:
+        return std::string();
     }
 }
 

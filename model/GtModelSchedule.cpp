@@ -33,11 +33,20 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     ForgetScheduledTask(ATask);
     // A handler may have linked the dying task again; nothing may point at it once freed.
     FRelationships->PurgeTask(ATask);
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     Unhook(ATask);
     ATask->FInTree = false;
     TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     UnindexID(ATask, ATask->FID);
-    FOwned.erase(ATask);
+    auto owned = FOwned.find(ATask);
+    if (owned == FOwned.end())
+        return;
+    // A step that records the deletion keeps the task for its undo.
+    if (!FUndo || !FUndo->TaskFreed(owned->second))
+        owned->second.reset();
+    FOwned.erase(owned);
 }
 
 void TGtCustomModel::DeleteTask(TGtTask* ATask) {

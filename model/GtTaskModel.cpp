@@ -21,6 +21,7 @@ void TGtCustomModel::CreateRelationships(TGtGetRelationShipsClass AOnGetRelation
 
 TGtCustomModel::~TGtCustomModel() {
     BeginDestroy();
+    FUndo.reset();
     Clear();
     if (FDefaultCalendar)
         FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
@@ -114,6 +115,8 @@ TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     TGtTask* task = created.get();
     FOwned.emplace(task, std::move(created));
+    if (FUndo)
+        FUndo->TaskCreated(task);
     task->FID = NextID();
     IndexID(task);
     InsertTask(AParent, task);
@@ -522,9 +525,12 @@ bool TGtCustomModel::DetachTask(TGtTask* ATask) {
     TGtLockGuard guard(FLock);
     if (!ContainsTask(ATask))
         return false;
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     Unhook(ATask);
     SetSubtreeInTree(ATask, false);
     TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     return true;
 }
 
@@ -538,6 +544,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     if (AParent && (AParent == ATask || (ATask->HasChildren() && ATask->IsAncestorOf(AParent))))
         return;
     const bool wasInTree = ATask->FInTree;
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     if (wasInTree)
         Unhook(ATask);
     ATask->FParent = AParent;
@@ -547,6 +554,85 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);
     TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
+}
+
+// ---------------------------------------------------------------------------------------
+// Undo
+
+TGtUndoStack* TGtCustomModel::EnableUndo() {
+    if (!FUndo)
+        FUndo = std::make_unique<TGtUndoStack>(this);
+    return FUndo.get();
+}
+
+TGtUndoStack::TPlace TGtCustomModel::PlaceOf(const TGtTask* ATask) const {
+    return {ATask->FParent, ATask->FListIndex < 0 ? -1 : PositionOf(ATask), ATask->FInTree};
+}
+
+void TGtCustomModel::PlaceTask(TGtTask* ATask, const TGtUndoStack::TPlace& AFrom, const TGtUndoStack::TPlace& ATo) {
+    ATask->FParent = AFrom.Parent;
+    if (ATask->FListIndex >= 0)
+        Unhook(ATask);
+    ATask->FParent = ATo.Parent;
+    if (ATo.Position >= 0)
+        HookAt(ATo.Parent, ATask, ATo.Position);
+    SetSubtreeInTree(ATask, ATo.InTree);
+}
+
+void TGtCustomModel::HookAt(TGtTask* AParent, TGtTask* ATask, int APosition) {
+    TGtTaskList& list = ListOf(AParent);
+    int& base = ListBase(AParent);
+    const auto index = std::min(static_cast<size_t>(std::max(APosition, 0)), list.size());
+    if (list.insert(index, ATask)) {
+        // The entries before it moved down one place: the base follows them.
+        if (base == 0) {
+            // Room below the stored numbers for as many front insertions as there are tasks.
+            const int shift = static_cast<int>(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i] != ATask)
+                    list[i]->FListIndex += shift;
+            base += shift;
+        }
+        for (size_t i = 0; i < index; ++i)
+            --list[i]->FListIndex;
+        --base;
+    } else {
+        for (size_t i = index + 1; i < list.size(); ++i)
+            ++list[i]->FListIndex;
+    }
+    ATask->FListIndex = base + static_cast<int>(index);
+    if (base > INT_MAX / 2) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->FListIndex = static_cast<int>(i);
+        base = 0;
+    }
+}
+
+std::unique_ptr<TGtTask> TGtCustomModel::TakeOwned(TGtTask* ATask) {
+    auto it = FOwned.find(ATask);
+    if (it == FOwned.end())
+        return nullptr;
+    std::unique_ptr<TGtTask> task = std::move(it->second);
+    FOwned.erase(it);
+    UnindexID(ATask, ATask->FID);
+    ForgetScheduledTask(ATask);
+    return task;
+}
+
+void TGtCustomModel::GiveOwned(std::unique_ptr<TGtTask> ATask) {
+    if (!ATask)
+        return;
+    TGtTask* task = ATask.get();
+    FOwned.emplace(task, std::move(ATask));
+    IndexID(task);
+}
+
+void TGtCustomModel::Restored() {
+    TouchStructure();
+    TouchDates();
+    Changed(mcTaskDeleted);
 }
 
 void TGtCustomModel::SplitDuration(TGtDuration* ASegment, TDateTime AMoment) {

@@ -11,6 +11,7 @@
 #include "notify/GtNotify.h"
 #include "model/GtRelationships.h"
 #include "model/GtTask.h"
+#include "model/GtUndo.h"
 #include "rtl/Classes.h"
 
 using TGtTaskNotify = TDelegate<void(TObject* Sender, TGtTask* aTask)>;
@@ -148,6 +149,11 @@ public:
     bool InOperation() const { return FOperationDepth > 0; }
     TGtRelationships* Relationships() const { return FRelationships.get(); }
 
+    // --- undo ---
+    // The undo stack, made on first request; none until then, and edits cost nothing extra.
+    TGtUndoStack* EnableUndo();
+    TGtUndoStack* UndoStack() const { return FUndo.get(); }
+
     // --- IGtNotifier ---
     // Counts identifier changes, so that indexes keyed on identifiers know to rebuild.
     std::uint64_t IDChangeCount() const { return FIDChangeCount; }
@@ -201,6 +207,7 @@ protected:
 private:
     friend class TGtTask;
     friend class TGtRelationships;
+    friend class TGtUndoStack;
 
     // One pending change of a task, worked off step by step: the dependency pushes and the
     // parent growth of a change run from an explicit stack, so that chains of any length
@@ -238,6 +245,14 @@ private:
     void PrepareDelete(TGtTask* ATask);
     void FreeTask(TGtTask* ATask);
     void CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass);
+    // What undo and redo need of the tree: a task put back at a place, made and freed again.
+    TGtUndoStack::TPlace PlaceOf(const TGtTask* ATask) const;
+    void PlaceTask(TGtTask* ATask, const TGtUndoStack::TPlace& AFrom, const TGtUndoStack::TPlace& ATo);
+    void HookAt(TGtTask* AParent, TGtTask* ATask, int APosition);
+    std::unique_ptr<TGtTask> TakeOwned(TGtTask* ATask);
+    void GiveOwned(std::unique_ptr<TGtTask> ATask);
+    // Tells the observers after undo or redo wrote a state back.
+    void Restored();
 
     bool FNotifyEnabled = true;
     std::uint64_t FIDChangeCount = 0;
@@ -269,6 +284,7 @@ private:
     bool FScheduling = false;
     bool FInHandler = false; // OnTaskChanged or the observers are running
     const TGtTask* FStepTask = nullptr;
+    std::unique_ptr<TGtUndoStack> FUndo;
 };
 
 // The model as the form designer sees it; no behaviour of its own.

@@ -243,8 +243,11 @@ TEST_F(WorkbenchUi, CaptionStatusBarAndDialogFolder) {
     EXPECT_EQ(W->statusBar()->currentMessage(), QStringLiteral("Saved plan.xmlprj at 10:30"));
     EXPECT_EQ(W->DialogFolder(), QString::fromStdString(Dir.string()));
 
-    W->Form()->cbxTaskColor->SetSelected(clPurple);
+    W->actCreateTaskExecute();
     EXPECT_EQ(W->windowTitle(), prefix + QStringLiteral("*") + QString::fromStdString(file));
+    W->Action("actUndo")->trigger();
+    EXPECT_EQ(W->windowTitle(), prefix + QString::fromStdString(file)) << "undone back to the saved state";
+    W->actCreateTaskExecute();
     W->actSaveProjectExecute();
     EXPECT_EQ(W->windowTitle(), prefix + QString::fromStdString(file));
     W->FileOpen1Accept(file);
