@@ -541,14 +541,9 @@ void TfmMain::SetCurrentFile(const std::string& Name) {
     UpdateCaption();
 }
 
-void TfmMain::SetModified(bool Value) {
-    if (Value == FModified)
-        return;
-    FModified = Value;
-    UpdateCaption();
+void TfmMain::UpdateCaption() {
+    setWindowTitle(Q(CaptionPrefix) + (Modified() ? QStringLiteral("*") : QString()) + Q(FFileName));
 }
-
-void TfmMain::UpdateCaption() { setWindowTitle(Q(CaptionPrefix) + (FModified ? QStringLiteral("*") : QString()) + Q(FFileName)); }
 
 QString TfmMain::DialogFolder() const {
     if (FFileName == NoName)

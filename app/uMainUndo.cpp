@@ -61,6 +61,7 @@ void TfmMain::UndoStateChanged() {
         FRedoAction->setEnabled(stack && stack->CanRedo());
         FRedoAction->setText(QStringLiteral("Redo ") + QString::fromStdString(stack ? stack->RedoName() : ""));
     }
+    UpdateCaption();
 }
 
 bool TfmMain::Modified() const {
@@ -76,10 +77,12 @@ void TfmMain::SetModified(bool Value) {
         else
             stack->SetClean();
     }
+    UpdateCaption();
 }
 
 void TfmMain::StartHistory() {
     FModified = false;
     if (TGtUndoStack* stack = FGtSimpleModel1 ? FGtSimpleModel1->UndoStack() : nullptr)
         stack->Clear();
+    UpdateCaption();
 }

@@ -168,6 +168,8 @@ class ShownWorkbench : public WorkbenchUi {
 protected:
     void SetUp() override {
         WorkbenchUi::SetUp();
+        // Wide enough for every toolbar button to stand in its bar.
+        W->resize(1600, 700);
         W->show();
         QApplication::setActiveWindow(W.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
