@@ -165,6 +165,7 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
     const kwg::TDateParts now = kwg::DecodeDateTime(FkwGantt1->Now());
     const QString time = QTime(now.Hour, now.Minute).toString(QStringLiteral("HH:mm"));
     statusBar()->showMessage(QStringLiteral("Saved %1 at %2").arg(QString::fromStdString(BaseNameOf(Name)), time));
+    DiscardRecovery();
 }
 
 void TfmMain::actNewProjectExecute() {
