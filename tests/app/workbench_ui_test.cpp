@@ -26,7 +26,7 @@
 #include "app/uComputeTesting.h"
 #include "app/uMain.h"
 #include "app/ui_uMain.h"
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 
 namespace fs = std::filesystem;
 
