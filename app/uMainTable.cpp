@@ -6,7 +6,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -17,9 +17,9 @@
 
 #include "app/uMain.h"
 #include "app/ui_uMain.h"
-#include "gantt/GtViewCommands.h"
+#include "chart/GtViewCommands.h"
 #include "table/GtTableFilter.h"
-#include "table/uChartRows.h"
+#include "table/GtChartRows.h"
 #include "table/uTaskTable.h"
 
 namespace {
@@ -143,15 +143,8 @@ void TfmMain::CreateViewActions() {
          &TfmMain::GoToProjectStart},
         {"actZoomToFit", "&Zoom to Fit", QKeySequence(Qt::CTRL | Qt::Key_0), &TfmMain::ZoomToFit},
     };
-    // The View menu of the menu bar, made here when the bar has none yet.
-    QMenu* view = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("View"))
-            view = a->menu();
-    if (!view) {
-        view = menuBar()->addMenu(tr("&View"));
-        view->setObjectName(QStringLiteral("menuView"));
-    }
+    QMenu* view = mnuView;
+    view->addSeparator();
     for (const TSpec& s : specs) {
         auto* action = new QAction(QString::fromUtf8(s.Caption), this);
         action->setObjectName(QString::fromLatin1(s.Name));

@@ -15,7 +15,7 @@
 #include "cli/ProjectCommands.h"
 #include "rtl/SysUtils.h"
 #include "table/GtTablePainter.h"
-#include "table/uChartRows.h"
+#include "table/GtChartRows.h"
 
 namespace kwg::cli {
 
@@ -30,7 +30,7 @@ const char* const RenderUsage =
 constexpr int MaxSide = 8192;
 
 // Width of the table on the left, 0 without one.
-double PaintMs(TCustomGantt* Gantt, QImage& Image, int TableWidth) {
+double PaintMs(TGtChartView* Gantt, QImage& Image, int TableWidth) {
     auto T0 = std::chrono::steady_clock::now();
     QPainter Painter(&Image);
     if (TableWidth > 0) {
@@ -69,10 +69,10 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
         throw EUsage("--width must be more than " + std::to_string(TableWidth) + " with --table (the table's width)");
 
     OpenProject(Session, File);
-    TkwGantt* Gantt = Session.Gantt();
+    TGtChartView* Gantt = Session.Gantt();
     if (NowArg != Args.Values.end())
         Gantt->SetClock([Now] { return Now; });
-    Gantt->resize(Width - TableWidth, Height);
+    Gantt->SetViewSize(Width - TableWidth, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
     PaintMs(Gantt, Image, TableWidth);
     std::vector<double> Times;

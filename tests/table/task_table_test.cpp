@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "gantt/GtChart.h"
-#include "table/uChartRows.h"
+#include "table/GtChartRows.h"
 #include "table/uTaskTable.h"
 
 namespace {

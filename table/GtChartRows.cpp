@@ -1,6 +1,8 @@
-#include "table/uChartRows.h"
+#include "table/GtChartRows.h"
 
-#include "gantt/GtChart.h"
+#include <algorithm>
+
+#include "chart/GtChartView.h"
 
 int TGtChartTableRows::RowCount() {
     TGtCustomModel* model = FChart->Model();

@@ -1,8 +1,8 @@
-#include "gantt/GtViewCommands.h"
+#include "chart/GtViewCommands.h"
 
 #include <algorithm>
 
-bool GtProjectSpan(TCustomGantt& Chart, TDateTime& Start, TDateTime& Finish) {
+bool GtProjectSpan(TGtChartView& Chart, TDateTime& Start, TDateTime& Finish) {
     TGtCustomModel* model = Chart.Model();
     const int count = model ? model->Count() : 0;
     if (count == 0)
@@ -18,7 +18,7 @@ bool GtProjectSpan(TCustomGantt& Chart, TDateTime& Start, TDateTime& Finish) {
     return true;
 }
 
-void GtScrollChartTo(TCustomGantt& Chart, TDateTime Moment) {
+void GtScrollChartTo(TGtChartView& Chart, TDateTime Moment) {
     TGtTimeline* timeline = Chart.Timeline();
     timeline->SetStartDate(Moment);
     // Room before the moment, so that it does not stick to the edge.
@@ -27,15 +27,13 @@ void GtScrollChartTo(TCustomGantt& Chart, TDateTime Moment) {
     Chart.InvalidateChart();
 }
 
-void GtZoomToFit(TCustomGantt& Chart) {
+void GtZoomToFit(TGtChartView& Chart) {
     TDateTime start = 0, finish = 0;
     if (!GtProjectSpan(Chart, start, finish))
         return;
     TGtTimeline* timeline = Chart.Timeline();
     const TRect area = Chart.GetChartRect();
     const long long width = area.Right - area.Left;
-    const bool updates = Chart.updatesEnabled();
-    Chart.setUpdatesEnabled(false);
     TGtViewZoomType chosen = vzHalfYear;
     for (int z = GtMinViewZoom; z <= GtMaxViewZoom; ++z) {
         const auto zoom = static_cast<TGtViewZoomType>(z);
@@ -48,11 +46,10 @@ void GtZoomToFit(TCustomGantt& Chart) {
         }
     }
     Chart.SetViewZoom(chosen);
-    Chart.setUpdatesEnabled(updates);
     GtScrollChartTo(Chart, start);
 }
 
-bool GtShowTasksIfNoneInView(TCustomGantt& Chart) {
+bool GtShowTasksIfNoneInView(TGtChartView& Chart) {
     TDateTime start = 0, finish = 0;
     if (!GtProjectSpan(Chart, start, finish))
         return false;

@@ -3,11 +3,11 @@
 // its vertical scroll position. The one place where the table meets the chart's row layout.
 #include "table/GtTableRows.h"
 
-class TCustomGantt;
+class TGtChartView;
 
 class TGtChartTableRows : public IGtTableRows {
 public:
-    explicit TGtChartTableRows(TCustomGantt* Chart) : FChart(Chart) {}
+    explicit TGtChartTableRows(TGtChartView* Chart) : FChart(Chart) {}
     int RowCount() override;
     TGtTask* RowTask(int Row) override;
     int RowOf(const TGtTask* Task) override;
@@ -17,5 +17,5 @@ public:
     void SetVerticalOffset(int Pixels) override;
 
 private:
-    TCustomGantt* FChart;
+    TGtChartView* FChart;
 };
