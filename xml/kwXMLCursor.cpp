@@ -4,6 +4,12 @@
 
 #include "rtl/SysUtils.h"
 
+namespace {
+
+[[noreturn]] void LostRecord() { throw EInvalidOperation("The element is no longer in its tree."); }
+
+} // namespace
+
 std::string_view TkwxmlCursor::Name() const {
     return FStore ? std::string_view(FStore->Name(FRec)) : std::string_view(FNode->Name());
 }
@@ -55,15 +61,15 @@ TkwxmlNode* TkwxmlCursor::Node() const {
     // Down from the node holding the records, through the child whose records hold this one.
     for (;;) {
         if (!node->FPending || node->FPending->Store.get() != FStore)
-            return nullptr;
+            LostRecord();
         node->EnsureChildren();
         const std::vector<std::uint32_t>& recs = node->FPending->ChildRecs;
         const auto it = std::upper_bound(recs.begin(), recs.end(), FRec);
         if (it == recs.begin())
-            return nullptr;
+            LostRecord();
         const std::size_t j = static_cast<std::size_t>(it - recs.begin()) - 1;
         if (j >= node->FChildren.size())
-            return nullptr;
+            LostRecord();
         TkwxmlNode* child = node->FChildren[j];
         if (recs[j] == FRec)
             return child;
