@@ -116,6 +116,9 @@ void View(TJsonWriter& J, TCustomGantt* G) {
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Session.Open(ProjectFile(Args));
+    // The file's text and tree are not needed once the project is read: the output of a large
+    // project would otherwise be formatted beside them.
+    Session.Document()->Clear();
 
     TGtCustomModel* M = Session.Model();
     const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M));
