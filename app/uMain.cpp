@@ -20,6 +20,7 @@
 #include "app/kwColorBox.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
+#include "gantt/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -120,6 +121,8 @@ TfmMain::TfmMain(QWidget* Parent)
     LoadFormComponents();
     ConnectControls();
     BindModel(FGtSimpleModel1);
+    CreateUndoActions();
+    BindUndo(FGtSimpleModel1);
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
     FComputeTesting->SetCalendar(FGtCalendar1);
@@ -154,63 +157,11 @@ void TfmMain::LoadFormComponents() {
     FGtSimpleModel1->SetDefaultCalendar(FGtCalendar1);
 
     TkwGantt* chart = FkwGantt1.get();
-    chart->SetBorderStyle(bsSingle);
     chart->SetDefaultCalendar(FGtCalendar1);
     chart->SetModel(FGtSimpleModel1);
-    chart->SetTaskDependency(ndFS);
-    chart->SetViewZoom(vzMonthDay);
-
-    TGtOptions* options = chart->Options();
-    options->SetAutoShowTaskInfo(false);
-    options->SetBackground(clInfoBk);
-    options->SetCompleteRateColor(clBlack);
-    options->SetDefaultRowHeight(25);
-    options->SetDrawTaskContexts({tsLineBar, tsText, tsDepend});
-    options->SetLinkColor(clBlue);
-    options->SetParentTaskColor(clBlack);
-    options->ProjectDateLine()->SetColor(clBlue);
-    options->ProjectDateLine()->SetVisible(true);
-    options->SetTaskBarHeight(8);
-    options->SetTaskDefaultColor(clBlue);
-    options->SetTaskStartColor(clNavy);
-    options->SetTaskEndColor(clLime);
-    TGtFont taskFont;
-    taskFont.AssignFont(*options->TaskFont());
-    taskFont.SetName("Times New Roman");
-    taskFont.SetHeight(-10);
-    options->SetTaskFont(&taskFont);
-    options->SetTaskPaintStyle(tsSolid);
-    options->SetTaskTextAlign(taTop);
-
-    TGtTimeline* timeline = chart->Timeline();
-    timeline->SetBackground(14215660);
-    timeline->BoundaryLine()->SetColor(clGray);
-    timeline->BoundaryLine()->SetVisible(true);
-    TGtFont headerFont;
-    headerFont.AssignFont(*timeline->Font());
-    headerFont.SetColor(clBlack);
-    headerFont.SetHeight(-12);
-    headerFont.SetName("\xE5\xAE\x8B\xE4\xBD\x93");
-    timeline->SetFont(&headerFont);
-    timeline->SetHeight(34);
-    timeline->SetHiddenDays(0);
-    timeline->SetHiddenHours(0);
-    timeline->SetLineColor(clGray);
-    timeline->SetStartDate(39356.125);
-    timeline->Timeout()->SetColor(14737632);
-    timeline->Timeout()->SetVisible(true);
-    timeline->TodayLine()->SetColor(clRed);
-    timeline->TodayLine()->SetVisible(true);
-    timeline->SetUnitWidth(28);
-
-    for (auto [bar, large, max, page, small] : {std::tuple{chart->HScrollBar(), 882, 1069, 882, 28},
-                                               std::tuple{chart->VScrollBar(), 519, 529, 519, 25}}) {
-        bar->SetMax(max);
-        bar->SetPageSize(page);
-        bar->SetLargeChange(large);
-        bar->SetSmallChange(small);
-        bar->SetVisible(true);
-    }
+    ApplyWorkbenchSettings(*chart);
+    // The form's stored start; the start steps replace it with yesterday.
+    chart->Timeline()->SetStartDate(39356.125);
 
     FkwXMLDoc->SetIndent(8);
     FkwXMLDoc->SetXMLVersion("1.0");
@@ -361,10 +312,7 @@ void TfmMain::ConnectControls() {
     // Settings panels: each change is a change of the project.
     auto setting = [this](auto Apply) {
         return [this, Apply](auto... Value) {
-            Guard([&] {
-                Apply(Value...);
-                FModified = true;
-            });
+            Guard([&] { Apply(Value...); });
         };
     };
     TGtOptions* options = FkwGantt1->Options();
@@ -419,7 +367,7 @@ void TfmMain::BindModel(TGtSimpleModel* Model) {
         Model->AddNotifier(listener);
 }
 
-void TfmMain::ModelChanged(TObject*) { FModified = true; }
+void TfmMain::ModelChanged(TObject*) {}
 
 void TfmMain::DrawTask(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {}
 
@@ -475,7 +423,7 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
             SetCurrentFile(Arguments.front());
         });
     }
-    FModified = false;
+    StartHistory();
 }
 
 void TfmMain::SettingsToControls() {
@@ -539,17 +487,17 @@ void TfmMain::edtUnitWidthChanging(int Position) {
     }
     FkwGantt1->Timeline()->SetUnitWidth(Position);
     FLastUnitWidth = Position;
-    FModified = true;
 }
 
 void TfmMain::edtTaskHeightChange(const QString& Text) {
     FkwGantt1->Options()->SetTaskBarHeight(kwg::StrToInt(Text.toStdString()));
-    FModified = true;
 }
 
 void TfmMain::edtCompleteRate1Change() {
-    if (TGtTask* task = FkwGantt1->Selected())
+    if (TGtTask* task = FkwGantt1->Selected()) {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("Set Completion", task));
         task->SetCompleteRate(ui->edtCompleteRate->value());
+    }
 }
 
 void TfmMain::RadioButtonClick(QObject* Sender) {
@@ -559,7 +507,6 @@ void TfmMain::RadioButtonClick(QObject* Sender) {
     const QString name = button->objectName();
     const int digit = name.isEmpty() ? -1 : name.back().digitValue();
     FkwGantt1->SetTaskDependency(static_cast<TGtTaskDependency>(digit - 1));
-    FModified = true;
 }
 
 void TfmMain::kwGantt1SelectedChange(TObject*, TGtTask* aTask) {
@@ -608,7 +555,7 @@ void TfmMain::closeEvent(QCloseEvent* Event) {
 }
 
 bool TfmMain::CloseQuery() {
-    if (FModified)
+    if (Modified())
         return QuerySaveChanges();
     return Dialogs.MessageBox(QStringLiteral("Alert"),
                               QStringLiteral("Are you sure to close the gantt chart demo?\rIf you find bug or request "
@@ -634,6 +581,7 @@ void TfmMain::RandomPlacement(TGtTask* aTask, TGtDuration* aSegment) {
 }
 
 void TfmMain::actCreateTaskExecute() {
+    TGtUndoStep step(FGtSimpleModel1, "New Task");
     TGtTask* task = FGtSimpleModel1->AddTask();
     FkwGantt1->Options()->NewTaskCreated(task);
     RandomPlacement(task, task->Durations()->First());
@@ -645,13 +593,22 @@ void TfmMain::actCreateTaskExecute() {
 }
 
 void TfmMain::actCreateSubTaskExecute() {
-    if (TGtTask* selected = FkwGantt1->Selected())
-        ShowTaskInformation(FGtSimpleModel1->AddChildTask(selected));
+    TGtTask* selected = FkwGantt1->Selected();
+    if (!selected)
+        return;
+    TGtTask* child = nullptr;
+    {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("New Sub Task", selected));
+        child = FGtSimpleModel1->AddChildTask(selected);
+    }
+    ShowTaskInformation(child);
 }
 
 void TfmMain::actDeleteTaskExecute() {
-    if (TGtTask* selected = FkwGantt1->Selected())
+    if (TGtTask* selected = FkwGantt1->Selected()) {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("Delete", selected));
         FGtSimpleModel1->DeleteTask(selected);
+    }
 }
 
 void TfmMain::actReplaceTaskNameExecute() {
@@ -660,6 +617,9 @@ void TfmMain::actReplaceTaskNameExecute() {
         return;
     QString name = Q(selected->Text());
     Dialogs.InputBox(QStringLiteral("Replace Task Name"), QStringLiteral("Task Name:"), name);
+    // The step takes the name the task is given: that is the name the user sees.
+    const std::string text = name.isEmpty() ? "Task" + std::to_string(selected->ID()) : name.toStdString();
+    TGtUndoStep step(FGtSimpleModel1, "Rename \"" + text + "\"");
     selected->SetText(name.toStdString());
 }
 
@@ -668,7 +628,10 @@ void TfmMain::actTaskInfoExecute() {
         ShowTaskInformation(selected);
 }
 
-void TfmMain::actClearAllTasksExecute() { FGtSimpleModel1->Clear(); }
+void TfmMain::actClearAllTasksExecute() {
+    TGtUndoStep step(FGtSimpleModel1, "Clear All Tasks");
+    FGtSimpleModel1->Clear();
+}
 
 void TfmMain::actBlastDurationExecute() { FkwGantt1->StartBlast(); }
 

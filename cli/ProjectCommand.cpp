@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "gantt/GtWorkbenchSettings.h"
 #include "rtl/SysUtils.h"
 
 namespace kwg::cli {
@@ -147,6 +148,17 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
+void OpenProject(TGtProjectSession& Session, const std::string& File) {
+    // File errors name the file already.
+    Session.Document()->LoadFromFile(File, false);
+    try {
+        Session.Document()->Analyse();
+        Session.Adapter()->LoadFromXML();
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+}
+
 bool WriteStdout(std::string_view Text) {
     if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
         return false;
@@ -190,6 +202,8 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
         auto* App = new QApplication(QtArgc, QtArgv);
         (void)App;
         auto* Session = new TGtProjectSession(Args.Calendar);
+        // What a file does not set comes out as the workbench's window shows it.
+        ApplyWorkbenchSettings(*Session->Gantt());
         Finish(Body(Args, *Session));
     } catch (const EUsage& E) {
         std::fprintf(stderr, "kwgantt: %s\n%s", E.what(), Usage);

@@ -23,6 +23,7 @@ const TCommand kCommands[] = {
     {"save", &kwg::cli::SaveCommand, "save FILE.xmlprj -o OUT.xmlprj [calendar options]"},
     {"render", &kwg::cli::RenderCommand,
      "render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
+    {"critical", &kwg::cli::CriticalCommand, "critical FILE.xmlprj [calendar options]"},
 #endif
 };
 

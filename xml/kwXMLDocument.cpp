@@ -55,6 +55,7 @@ void TkwXMLDocument::UpdateXMLText() {
 
 void TkwXMLDocument::Clear() {
     RootNode()->ClearChildren();
+    FParser->ClearTextEnd();
     FXMLText->Clear();
 }
 

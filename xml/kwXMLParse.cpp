@@ -294,6 +294,8 @@ void TkwXMLParse::ParseElement(std::string& RootTail) {
                     SkipSpaces();
                     if (FCur < FEnd)
                         ++FCur;
+                    else
+                        FEndedInsideElement = true; // the end tag lacks its '>'
                 }
                 if (!AtCommentStart()) {
                     const std::string_view t = TrimBlanks(ReadText());
@@ -302,6 +304,8 @@ void TkwXMLParse::ParseElement(std::string& RootTail) {
                         tail.append(t);
                     }
                 }
+            } else if (AtEnd()) {
+                FEndedInsideElement = true;
             }
             SkipSpaces();
             flush(FStack.back());
@@ -325,6 +329,8 @@ void TkwXMLParse::Parse(std::shared_ptr<const std::string> AText) {
     const void* nul = text.empty() ? nullptr : std::memchr(begin, 0, text.size());
     FCur = begin;
     FEnd = nul ? static_cast<const char*>(nul) : begin + text.size();
+    FStoppedAtNul = nul != nullptr;
+    FEndedInsideElement = false;
     FCommentMemo = TClosingMemo();
     FDeclareMemo = TClosingMemo();
     FStore = std::make_shared<TkwxmlStore>(std::move(AText));

@@ -28,6 +28,14 @@ public:
     virtual void Parse(std::string_view AText);
     // The same for a text that the tree may keep and view into instead of copying it.
     void Parse(std::shared_ptr<const std::string> AText);
+    // How the last Parse met the end of its text. Both are tolerated by Parse itself; a
+    // caller that needs the whole document (a project file) refuses such a text.
+    // The text ended while an element was still open: no "/>" or complete end tag closed it.
+    bool EndedInsideElement() const { return FEndedInsideElement; }
+    // A NUL character ended the text before its length.
+    bool StoppedAtNul() const { return FStoppedAtNul; }
+    // Forgets how the last Parse ended, for a tree that is rebuilt rather than parsed.
+    void ClearTextEnd() { FEndedInsideElement = FStoppedAtNul = false; }
     // S becomes the declaration's text followed by the first top-level element's text.
     virtual void WriteDocument(std::string& S);
     // The same text with every line break as CR LF and a CR LF after the last line: what the
@@ -85,4 +93,6 @@ private:
     std::vector<TFrame> FStack;
     std::shared_ptr<TkwxmlStore> FStore; // the records being read
     std::uint32_t FRootLast = 0;
+    bool FEndedInsideElement = false;
+    bool FStoppedAtNul = false;
 };
