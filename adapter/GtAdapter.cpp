@@ -212,6 +212,14 @@ void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     B.Open("Durations");
     DurationRecords(B, ATask);
     B.Close();
+    // After Durations, never inside it: older readers take every child there for a segment.
+    if (const TGtBaseline* Base = ATask->Baseline()) {
+        B.Open("Baseline");
+        B.Leaf("Start", kwg::DateTimeToStr(Base->Start));
+        B.Leaf("Finish", kwg::DateTimeToStr(Base->Finish));
+        B.Leaf("Hours", kwg::IntToStr(Base->Hours));
+        B.Close();
+    }
 }
 
 void RelationshipRecords(TkwxmlBuilder& B, TGtRelationShip* ARelationship) {
@@ -363,10 +371,21 @@ template <std::size_t N> struct TChildren {
     TkwxmlCursor operator[](std::size_t Index) const { return Nodes[Index]; }
 };
 
-enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnCount };
+enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnBaseline, tnCount };
 using TTaskNodes = TChildren<tnCount>;
 TTaskNodes TaskNodes(TkwxmlCursor ATask) {
-    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask"});
+    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask", "Baseline"});
+}
+
+// A baseline element needs all three values; anything else in it is a format error.
+void ReadBaseline(TkwxmlCursor ANode, TGtTask* ATask, std::string& Scratch) {
+    TChildren<3> C(ANode, {"Start", "Finish", "Hours"});
+    if (!C[0] || !C[1] || !C[2])
+        throw EConvertError("Incomplete baseline");
+    TGtBaseline B{C[0].AsDateTime(Scratch), C[1].AsDateTime(Scratch), C[2].AsInteger(Scratch)};
+    if (B.Hours < 0 || B.Finish < B.Start)
+        throw EConvertError("Invalid baseline");
+    ATask->SetBaseline(&B);
 }
 
 // The element's integer value, when it is there and valid.
@@ -426,6 +445,8 @@ void ApplyTask(const TTaskNodes& ANodes, TGtTask* ATask, std::string& Scratch) {
         ReadDurationsAt(N, ATask, Scratch);
     if (TkwxmlCursor N = ANodes[tnCompleteRate])
         ATask->SetCompleteRate(N.AsInteger(Scratch));
+    if (TkwxmlCursor N = ANodes[tnBaseline])
+        ReadBaseline(N, ATask, Scratch);
 }
 
 } // namespace
