@@ -497,7 +497,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     for (TGtTask* Task : Milestones)
         if (!Task->HasChildren())
             Task->SetMilestone(true);
-    FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
+    FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
 }
 
 void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -522,7 +522,7 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
         int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor")).AsInteger(Scratch);
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
-                                                          static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
+                                                          static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
             R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval")).AsInteger(Scratch));
     }
@@ -563,7 +563,9 @@ void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     int Align = ReadInteger(Style, "TextAlign");
     if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
         Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
-    Options->SetTaskBarHeight(ReadInteger(Style, "TaskHeight"));
+    int BarHeight = ReadInteger(Style, "TaskHeight");
+    if (BarHeight >= 1 && BarHeight <= 1000)
+        Options->SetTaskBarHeight(BarHeight);
 
     FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
     int Dependency = ReadInteger(ANode, "TaskDependency");
