@@ -500,11 +500,6 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
 }
 
-void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    std::string Scratch;
-    ApplyTask(TaskNodes(TkwxmlCursor(ANode)), ATask, Scratch);
-}
-
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
     std::string Scratch;
     ReadDurationsAt(TkwxmlCursor(ANode), ATask, Scratch);
