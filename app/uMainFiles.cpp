@@ -1,6 +1,8 @@
 // The project-file commands of the main window: new, open, save, save as, and the backup of
 // the previous file.
 #include <QMessageBox>
+#include <QStatusBar>
+#include <QTime>
 
 #include <cerrno>
 #include <cstdio>
@@ -160,6 +162,9 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
         throw;
     }
     SetModified(false);
+    const kwg::TDateParts now = kwg::DecodeDateTime(FkwGantt1->Now());
+    const QString time = QTime(now.Hour, now.Minute).toString(QStringLiteral("HH:mm"));
+    statusBar()->showMessage(QStringLiteral("Saved %1 at %2").arg(QString::fromStdString(BaseNameOf(Name)), time));
     DiscardRecovery();
 }
 
@@ -194,7 +199,13 @@ void TfmMain::FileSaveAs1Execute() {
 }
 
 void TfmMain::FileOpen1Accept(const std::string& Name) {
-    Open(Name);
+    try {
+        Open(Name);
+    } catch (const std::exception& E) {
+        // The box names the file: an open from the command line or a recent list is not
+        // otherwise visible.
+        throw Exception("Could not open " + Name + ": " + E.what());
+    }
     SetCurrentFile(Name);
 }
 

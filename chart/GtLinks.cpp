@@ -10,6 +10,8 @@ namespace {
 
 // How far a recorded link may lie outside the window and still be kept for the hit test.
 constexpr int LinkMargin = 8;
+// How far from a link's line a point still picks it.
+constexpr int LinkPickTolerance = 3;
 
 } // namespace
 
@@ -146,8 +148,8 @@ void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
         }
         TGtRelationShip* rel = set->Items(i);
         FLinkKeys.push_back({rel, rel->Predecessor(), rel->Successor()});
-        const int p = FRowIndex.Find(rel->Predecessor());
-        const int q = FRowIndex.Find(rel->Successor());
+        const int p = RowOf(rel->Predecessor());
+        const int q = RowOf(rel->Successor());
         if (p < 0 || q < 0)
             continue;
         const TLinkEntry e{rel, p, q, i};
@@ -227,7 +229,7 @@ void TGtPainter::DrawLinks() {
         const int count = set->Count();
         for (int i = 0; i < count; ++i) {
             TGtRelationShip* rel = set->Items(i);
-            DrawLinkOfRows(rel, FRowIndex.Find(rel->Predecessor()), FRowIndex.Find(rel->Successor()));
+            DrawLinkOfRows(rel, RowOf(rel->Predecessor()), RowOf(rel->Successor()));
         }
     }
     if (TGtTask* selected = FGantt->Selected()) {
@@ -253,8 +255,8 @@ void TGtPainter::DrawLink(TGtRelationShip* aRelationship) {
     if (!aRelationship)
         return;
     TGtLockGuard guard(FLock);
-    DrawLinkOfRows(aRelationship, FRowIndex.Find(aRelationship->Predecessor()),
-                   FRowIndex.Find(aRelationship->Successor()));
+    DrawLinkOfRows(aRelationship, RowOf(aRelationship->Predecessor()),
+                   RowOf(aRelationship->Successor()));
 }
 
 void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS) {
@@ -286,6 +288,8 @@ void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int a
         return;
     TGtTaskInfo* info = RecordAt(aRowP);
     auto line = std::make_unique<TkwPolyLine>();
+    // A one-pixel line is hard to hit with the mouse.
+    line->SetTolerance(LinkPickTolerance);
     line->AddPoints(points, static_cast<int>(points.size()) - 1);
     if (info->Links.empty())
         FLinkedRows.push_back(aRowP);

@@ -111,12 +111,15 @@ private:
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);
+    // Wheel steps on the time axis; positive deltas go to earlier dates.
+    void ScrollTimeByWheel(int Delta);
 
     std::unique_ptr<TGtActionController> FController;
     std::vector<void*> FItems;
     QImage FBackBuffer;
     bool FBufferValid = false;
     unsigned FBufferGeneration = 0;
+    int FWheelRemainder = 0;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;
     std::unique_ptr<QScrollBar> FWindowVBar;

@@ -136,6 +136,9 @@ TPoint TGtActionController::ClampToClip(TPoint P) const {
 }
 
 void TGtActionController::Cancel() {
+    // Escape ends the press too: moves before the release start nothing, the release applies
+    // nothing.
+    FMouseDown = false;
     if (FState == asNone)
         return;
     DrawFeedback();

@@ -472,6 +472,7 @@ void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
     TouchStructure();
+    ++FIDChangeCount;
     UnindexID(ATask, AOldID);
     IndexID(ATask);
 }

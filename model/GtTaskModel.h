@@ -161,6 +161,8 @@ public:
     TGtUndoStack* UndoStack() const { return FUndo.get(); }
 
     // --- IGtNotifier ---
+    // Counts identifier changes, so that indexes keyed on identifiers know to rebuild.
+    std::uint64_t IDChangeCount() const { return FIDChangeCount; }
     int Notify() override;
     int IndexOfNotifier(const TNotifyEvent& Listener) override;
     int AddNotifier(const TNotifyEvent& Listener) override;
@@ -259,6 +261,7 @@ private:
     void Restored();
 
     bool FNotifyEnabled = true;
+    std::uint64_t FIDChangeCount = 0;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
     TGtTaskList FTasks;
     int FTopBase = 0; // base of the positions in FTasks

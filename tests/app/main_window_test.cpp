@@ -564,7 +564,8 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
         W->Action("FileOpen1")->trigger();
         ASSERT_EQ(Errors.size(), 1u) << name;
         if (std::string(name) == "broken.xmlprj") {
-            EXPECT_EQ(Errors.front(), "Anlyse xml format error,please input vaZoruder format file.");
+            EXPECT_EQ(Errors.front(), "Could not open " + Path(name) +
+                                          ": Anlyse xml format error,please input vaZoruder format file.");
         }
         if (std::string(name) == "cut.xmlprj" || std::string(name) == "nul.xmlprj") {
             EXPECT_NE(Errors.front().find("Anlyse xml format error,please input vaZoruder format file."),

@@ -96,9 +96,11 @@ TEST_F(LinksTest, ALinkIsDrawnWithItsArrowheadAndRecorded) {
     EXPECT_EQ(At(r2.Left - 2, r2.Top - 2), Rgb(clNavy)); // a barb
     EXPECT_EQ(At(r2.Left + 2, r2.Top - 2), Rgb(clNavy));
     EXPECT_EQ(At(r2.Left + 4, r2.Top - 2), Rgb(Back));
-    // Hit test: on the line, and one pixel beside it.
-    EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my}), Rel);
-    EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + 1}), nullptr);
+    // Hit test: on the line and up to three pixels beside it, not four.
+    for (int d : {0, 1, 3, -3})
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + d}), Rel) << d;
+    for (int d : {4, -4})
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + d}), nullptr) << d;
     EXPECT_EQ(Chart->Painter()->RelationshipAt({r2.Left, my + 5}), Rel);
 }
 
