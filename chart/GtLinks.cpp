@@ -17,13 +17,15 @@ constexpr int LinkPickTolerance = 3;
 
 void TGtPainter::RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Points, TGtTaskDependency aType) {
     constexpr int d = 5;
+    Points.clear();
+    if (!IsKnownDependency(aType))
+        return; // a kind read from a file that has no route
     auto mid = [](const TRect& r) { return (r.Top + r.Bottom) / 2; };
     const bool fromStart = aType == ndSS || aType == ndSF;
     const bool toStart = aType == ndSS || aType == ndFS;
     const TPoint S{fromStart ? R1.Left : R1.Right, mid(R1)};
     const TPoint E{toStart ? R2.Left : R2.Right, mid(R2)};
     const bool down = S.Y < E.Y;
-    Points.clear();
     enum { Right, Left, Vertical } arrow = Right;
     switch (aType) {
     case ndSS: {
@@ -262,6 +264,9 @@ void TGtPainter::DrawLink(TGtRelationShip* aRelationship) {
 void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS) {
     // A task has a row exactly when it is visible (every ancestor expanded) in this paint.
     if (aRowP < 0 || aRowS < 0 || aRowP >= RowCount() || aRowS >= RowCount())
+        return;
+    // Unknown kinds are neither drawn nor recorded, so the hit test never offers them.
+    if (!IsKnownDependency(aRelationship->DependType()))
         return;
     // Only links that reach into the window are routed and kept: the cost of a paint follows
     // the window. Their vertical extent is known from the rows alone.

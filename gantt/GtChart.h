@@ -48,7 +48,7 @@ public:
     virtual void AddItem(void* Item);
     virtual int ItemRemoving(int Index);
     virtual bool DeleteItem(int Index);
-    // The relationship dialog is not part of the chart yet: answers false.
+    // Shows the relationship dialog for the link, modally; true when it was accepted.
     virtual bool EditRelationship(TGtRelationShip* aRelationship);
 
     // --- the window side of the view ---

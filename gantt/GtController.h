@@ -112,4 +112,3 @@ private:
 
 // Virtual constructor of the controller family.
 using TGtActionControllerClass = std::unique_ptr<TGtActionController> (*)(TCustomGantt* aGantt);
-std::unique_ptr<TGtActionController> CreateGtActionController(TCustomGantt* aGantt);
