@@ -141,7 +141,7 @@ template <typename T> void TGtAdapter::Relink(T*& Field, T* Value) {
         Field->FreeNotification(this);
 }
 
-void TGtAdapter::SetGantt(TCustomGantt* Value) { Relink(FGantt, Value); }
+void TGtAdapter::SetGantt(TGtChartView* Value) { Relink(FGantt, Value); }
 void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
 void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
 

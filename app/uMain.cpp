@@ -21,7 +21,7 @@
 #include "app/kwRecovery.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 

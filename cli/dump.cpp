@@ -104,7 +104,7 @@ void Relationships(TJsonWriter& J, TGtCustomModel* M) {
     J.EndArray();
 }
 
-void View(TJsonWriter& J, TCustomGantt* G) {
+void View(TJsonWriter& J, TGtChartView* G) {
     TGtOptions* O = G->Options();
     TGtTimeline* L = G->Timeline();
     J.BeginObject();

@@ -38,7 +38,7 @@ std::string Snapshot(TGtProjectSession& S) {
     for (int i = 0; i < R->Count(); ++i)
         O << "link " << R->Items(i)->Predecessor()->ID() << "->" << R->Items(i)->Successor()->ID()
           << " kind=" << static_cast<int>(R->Items(i)->DependType()) << " lag=" << R->Items(i)->Interval() << "\n";
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     TGtOptions* Op = G->Options();
     TGtTimeline* L = G->Timeline();
     O << "view zoom=" << static_cast<int>(G->ViewZoom()) << " area=" << Op->Background()
