@@ -77,9 +77,12 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
             Pending.emplace_back(Kids[k], Self);
     }
     const std::uint32_t N = static_cast<std::uint32_t>(Tasks.size());
-    FIndex.Build(Tasks);
-    FSlack.assign(N, TGtTaskSlack{});
     const TGtWeekCalendar* Cal = AModel.WeekCalendar();
+    if (Cal) {
+        FIndex.Build(Tasks);
+        FSlack.assign(N, TGtTaskSlack{});
+    }
+    // Without working time there is no slack to measure: no task has any figures.
     if (!Cal || N == 0) {
         FModel = &AModel;
         FStructureStamp = AModel.StructureStamp();

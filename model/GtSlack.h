@@ -15,7 +15,7 @@ struct TGtTaskSlack {
 
 class TGtSlackAnalysis {
 public:
-    // Computes the slack of every task of the model; without a calendar every slack is 0.
+    // Computes the slack of every task of the model; without a calendar no task has any.
     void Compute(TGtCustomModel& AModel);
     // Computes again only when the model or its structure or dates stamp changed since the
     // last computation; returns whether it did.
