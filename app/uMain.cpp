@@ -23,6 +23,7 @@
 #include "app/kwRecovery.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
+#include "gantt/uLocalHintWindow.h"
 #include "chart/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -40,12 +41,8 @@ const char* const TextAlignNames[] = {"taLeft", "taTop", "taRight"};
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 QString Q(const char* S) { return QString::fromUtf8(S); }
 
-// The platform's default date-time text: the locale's short date and time.
-QString DateTimeText(TDateTime Value) {
-    const kwg::TDateParts p = kwg::DecodeDateTime(Value);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    return QLocale::system().toString(dt, QLocale::ShortFormat);
-}
+// The default date-time text, as the task information window shows it: no time at midnight.
+QString DateTimeText(TDateTime Value) { return DateTimeToDisplayText(Value); }
 
 // Message texts end their lines with "\r"; the toolkit's boxes break lines at "\n".
 QString DisplayText(QString Text) {
@@ -81,7 +78,7 @@ TfmMain::TfmMain(QWidget* Parent)
     FkwGantt1 = std::make_unique<TkwGantt>(nullptr, ui->centralwidget);
     FkwGantt1->setObjectName(QStringLiteral("kwGantt1"));
     FkwGantt1->SetName("kwGantt1");
-    ui->MainLayout->addWidget(FkwGantt1.get(), 1);
+    CreateTaskTable();
 
     FGtCalendar1 = new TGtCalendar(FComponents.get());
     FGtCalendar1->SetName("GtCalendar1");
@@ -127,6 +124,8 @@ TfmMain::TfmMain(QWidget* Parent)
     BindModel(FGtSimpleModel1);
     CreateUndoActions();
     BindUndo(FGtSimpleModel1);
+    FTaskTable->SetModel(FGtSimpleModel1);
+    CreateViewActions();
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
     FComputeTesting->SetCalendar(FGtCalendar1);
@@ -138,7 +137,10 @@ TfmMain::~TfmMain() {
     JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
-    // The chart watches the model and the calendar: it goes before them.
+    // The table reads the chart's rows and watches the model; the chart watches the model and
+    // the calendar: both go before them.
+    FTaskTable.reset();
+    FTableRows.reset();
     FkwGantt1.reset();
     FComponents.reset();
 }
@@ -390,7 +392,7 @@ void TfmMain::ConnectControls() {
     connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
     connect(ui->cbViewTypes, &QComboBox::currentIndexChanged, this, [this](int Index) {
         if (Index >= 0)
-            Guard([this, Index] { FkwGantt1->ZoomKeepingCentre(static_cast<TGtViewZoomType>(Index)); });
+            Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
     });
 
     // Settings panels: each change is a change of the project.
@@ -438,6 +440,7 @@ void TfmMain::ConnectControls() {
     chart->OnSelectedChange = TGtTaskNotify::Bind<&TfmMain::kwGantt1SelectedChange>(this);
     chart->OnZoomChanged = TNotifyEvent::Bind<&TfmMain::kwGantt1ZoomChanged>(this);
     chart->OnHScroll = TGtScrollEvent::Bind<&TfmMain::kwGantt1HScroll>(this);
+    chart->OnVScroll = TGtScrollEvent::Bind<&TfmMain::kwGantt1VScroll>(this);
     chart->OnDblClickTask = TOnDblClickTask::Bind<&TfmMain::kwGantt1DblClickTask>(this);
     chart->OnDblClickLink = TOnDblClickLink::Bind<&TfmMain::kwGantt1DblClickLink>(this);
     chart->SetOnDrawTask(TGtDrawTaskEvent::Bind<&TfmMain::DrawTask>(this));
@@ -451,7 +454,7 @@ void TfmMain::BindModel(TGtSimpleModel* Model) {
         Model->AddNotifier(listener);
 }
 
-void TfmMain::ModelChanged(TObject*) {}
+void TfmMain::ModelChanged(TObject*) { FilterModelChanged(); }
 
 void TfmMain::DrawTask(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {}
 
@@ -512,6 +515,10 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     StartHistory();
     UpdateCaption();
     OfferRecovery();
+    Guard([this] { LoadViewSettings(); });
+    // The table takes the keys from the start, its first row current.
+    FTaskTable->setFocus(Qt::OtherFocusReason);
+    FTaskTable->CurrentTask();
 }
 
 void TfmMain::SettingsToControls() {
@@ -608,6 +615,8 @@ void TfmMain::RadioButtonClick(QObject* Sender) {
 }
 
 void TfmMain::kwGantt1SelectedChange(TObject*, TGtTask* aTask) {
+    if (FTaskTable)
+        FTaskTable->SetCurrentTask(aTask);
     if (aTask) {
         const QSignalBlocker block(ui->edtCompleteRate);
         ui->edtCompleteRate->setValue(aTask->CompleteRate());
@@ -647,6 +656,7 @@ void TfmMain::closeEvent(QCloseEvent* Event) {
     bool close = false;
     Guard([&] { close = CloseQuery(); });
     if (close) {
+        Guard([this] { SaveViewSettings(); });
         // A clean close: nothing is left to recover.
         DiscardRecovery();
         Event->accept();
