@@ -88,7 +88,7 @@ TGtTaskInfo* TGtPainter::TaskInfos(int aIndex) {
 
 TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
     TGtLockGuard guard(FLock);
-    return RecordAt(FLayout.RowOf(aTask));
+    return RecordAt(RowOf(aTask));
 }
 
 TGtTaskInfo* TGtPainter::RecordAt(int aRow) {

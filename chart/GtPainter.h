@@ -161,6 +161,7 @@ private:
     void DrawTask(TGtTask* aTask, int aRow);
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
     void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
     void DrawSummaryBracket(const TRect& R);
     void DrawMilestone(const TRect& R);
@@ -176,6 +177,8 @@ private:
     // The record of a row, made when first asked for; none outside the rows.
     TGtTaskInfo* RecordAt(int aRow);
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+    // The row of a task, or -1 (rows indexed again when an identifier changed since).
+    int RowOf(const TGtTask* aTask) const { return FLayout.RowOf(Model(), aTask); }
     // Empties the rows and their links, keeping the link index for the next full pass.
     void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.

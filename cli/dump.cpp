@@ -129,6 +129,9 @@ void View(TJsonWriter& J, TGtChartView* G) {
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     OpenProject(Session, ProjectFile(Args));
+    // The file's text and tree are not needed once the project is read: the output of a large
+    // project would otherwise be formatted beside them.
+    Session.Document()->Clear();
 
     TGtCustomModel* M = Session.Model();
     TGtSlackAnalysis Slack;
@@ -150,10 +153,7 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Moment(J, "startDate", P->StartDate());
     Moment(J, "finishDate", P->FinishDate());
     J.EndObject();
-    // NextID hands the identifier out; give it back at once.
-    int NextID = M->NextID();
-    M->SetNextID(NextID);
-    J.Field("nextId", NextID);
+    J.Field("nextId", M->PeekNextID());
     J.Key("tasks");
     J.BeginArray();
     const std::size_t Gap = Out.size();

@@ -113,7 +113,15 @@ void TGtRowLayout::Clear() {
     FRows.clear();
     FRowIndex.Clear();
     FValid = false;
+    FModel = nullptr;
     ForgetLinkIndex();
+}
+
+void TGtRowLayout::Reindex(const TGtCustomModel* aModel) const {
+    FRowIndex.Clear();
+    for (int r = 0; r < Count(); ++r)
+        FRowIndex.Insert(FRows[static_cast<size_t>(r)], r);
+    FIDChanges = aModel->IDChangeCount();
 }
 
 void TGtRowLayout::Begin(TGtCustomModel* aModel) {
@@ -128,6 +136,7 @@ void TGtRowLayout::Begin(TGtCustomModel* aModel) {
         return;
     FStructure = aModel->StructureStamp();
     FDates = aModel->DatesStamp();
+    FIDChanges = aModel->IDChangeCount();
     // The first top-level task is always row 0.
     if (aModel->Count() > 0) {
         TGtTask* first = aModel->Tasks(0);
@@ -264,7 +273,7 @@ void TGtRowLayout::UpdateSpan(TGtCustomModel* aModel) {
         TDateTime start = FProjectStart, finish = FProjectFinish;
         int startRow = FStartRow, finishRow = FFinishRow;
         for (const TGtTask* t : FChanged) {
-            const int r = RowOf(t);
+            const int r = RowOf(aModel, t);
             if (r < 0)
                 continue;
             const TDateTime s = t->StartTime();

@@ -63,8 +63,13 @@ public:
     int Count() const { return static_cast<int>(FRows.size()); }
     TGtTask* Task(int aRow) const { return FRows[static_cast<size_t>(aRow)]; }
     const std::vector<TGtTask*>& Rows() const { return FRows; }
-    // -1 when the task has no row.
-    int RowOf(const TGtTask* aTask) const { return FRowIndex.Find(aTask); }
+    // -1 when the task has no row. The rows are indexed by identifier: after an identifier
+    // of aModel (the model laid out) changed, they are indexed again first.
+    int RowOf(const TGtCustomModel* aModel, const TGtTask* aTask) const {
+        if (aModel && aModel == FModel && aModel->IDChangeCount() != FIDChanges)
+            Reindex(aModel);
+        return FRowIndex.Find(aTask);
+    }
     // Whether the rows describe aModel as it is now.
     bool ValidFor(const TGtCustomModel* aModel) const {
         return FValid && FModel == aModel && aModel && FStructure == aModel->StructureStamp();
@@ -114,9 +119,11 @@ public:
 
 private:
     bool LinkIndexStillHolds(TGtCustomModel* aModel) const;
+    void Reindex(const TGtCustomModel* aModel) const;
 
     std::vector<TGtTask*> FRows;
-    TGtRowIndex FRowIndex;
+    mutable TGtRowIndex FRowIndex;
+    mutable std::uint64_t FIDChanges = 0; // the model's count of identifier changes at indexing
     bool FValid = false;
     const TGtCustomModel* FModel = nullptr;
     std::uint64_t FStructure = 0; // the model's stamps the rows and the span were taken at

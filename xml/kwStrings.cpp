@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <ostream>
-#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "rtl/ReplaceFile.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -132,13 +131,20 @@ private:
 
 } // namespace
 
+std::string& TStringList::Own() {
+    if (FText.use_count() > 1)
+        FText = std::make_shared<std::string>(*FText);
+    return *FText;
+}
+
 void TStringList::BuildIndex() const {
     FStarts.clear();
     std::size_t p = 0;
-    while (p < FText.size()) {
+    const std::string& text = *FText;
+    while (p < text.size()) {
         FStarts.push_back(p);
-        const std::size_t e = FText.find("\r\n", p);
-        p = e == std::string::npos ? FText.size() : e + 2;
+        const std::size_t e = text.find("\r\n", p);
+        p = e == std::string::npos ? text.size() : e + 2;
     }
     FIndexed = true;
 }
@@ -154,33 +160,34 @@ std::string TStringList::Strings(int Index) const {
         throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");
     const std::size_t i = static_cast<std::size_t>(Index);
     const std::size_t b = FStarts[i];
-    const std::size_t e = (i + 1 < FStarts.size() ? FStarts[i + 1] : FText.size()) - 2;
-    return FText.substr(b, e - b);
+    const std::size_t e = (i + 1 < FStarts.size() ? FStarts[i + 1] : FText->size()) - 2;
+    return FText->substr(b, e - b);
 }
 
 void TStringList::Add(std::string_view S) {
     if (!FIndexed)
         BuildIndex();
-    FStarts.push_back(FText.size());
-    FText.append(S);
-    FText += "\r\n";
+    std::string& text = Own();
+    FStarts.push_back(text.size());
+    text.append(S);
+    text += "\r\n";
 }
 
 void TStringList::Clear() {
-    FText.clear();
+    FText = std::make_shared<std::string>();
     FStarts.clear();
     FIndexed = true;
 }
 
 void TStringList::SetText(std::string_view S) {
     std::string text = Normalize(S);
-    FText.swap(text);
+    FText = std::make_shared<std::string>(std::move(text));
     FStarts.clear();
     FIndexed = false;
 }
 
 void TStringList::AdoptText(std::string&& S) {
-    FText = std::move(S);
+    FText = std::make_shared<std::string>(std::move(S));
     FStarts.clear();
     FIndexed = false;
 }
@@ -188,7 +195,7 @@ void TStringList::AdoptText(std::string&& S) {
 void TStringList::Assign(TPersistent* Source) {
     if (auto* src = dynamic_cast<TStringList*>(Source)) {
         if (src != this) {
-            FText = src->FText;
+            FText = std::make_shared<std::string>(*src->FText);
             FStarts = src->FStarts;
             FIndexed = src->FIndexed;
         }
@@ -244,73 +251,33 @@ void TStringList::LoadFromStream(std::istream& Stream) {
 }
 
 void TStringList::SaveToStream(std::ostream& Stream) const {
-    Stream.write(FText.data(), static_cast<std::streamsize>(FText.size()));
+    Stream.write(FText->data(), static_cast<std::streamsize>(FText->size()));
     Stream.flush();
     if (!Stream)
         throw EWriteError("Stream write error");
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-    namespace fs = std::filesystem;
-    auto fail = [&](int err) -> void {
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + ErrorText(err));
-    };
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    std::string target = FileName;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path real = fs::canonical(target, ec);
-        if (!ec)
-            target = real.string();
-    }
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        fail(EISDIR);
-
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x%08x", rd(), rd());
-        tmp = target + suffix;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    kwg::ReplaceFile(FileName, [&](const std::string& Temp) {
+        TFileHandle file(::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        auto fail = [&](int err) {
+            throw EFCreateError("Cannot create file \"" + FileName + "\". " + ErrorText(err));
+        };
+        if (file.Get() < 0)
             fail(errno);
-    }
-    if (fd < 0)
-        fail(EEXIST);
-    TFileHandle file(fd);
-    auto abandon = [&](int err) {
-        ::close(file.Release());
-        ::unlink(tmp.c_str());
-        fail(err);
-    };
-    if (existed)
-        (void)::fchmod(file.Get(), old.st_mode & 07777);
-    const char* p = FText.data();
-    std::size_t left = FText.size();
-    while (left > 0) {
-        const ssize_t put = ::write(file.Get(), p, left);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
+        const char* p = FText->data();
+        std::size_t left = FText->size();
+        while (left > 0) {
+            const ssize_t put = ::write(file.Get(), p, left);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            p += put;
+            left -= static_cast<std::size_t>(put);
         }
-        p += put;
-        left -= static_cast<std::size_t>(put);
-    }
-    if (::fsync(file.Get()) != 0)
-        abandon(errno);
-    if (::close(file.Release()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        fail(err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        fail(err);
-    }
+        if (::close(file.Release()) != 0)
+            fail(errno);
+    });
 }

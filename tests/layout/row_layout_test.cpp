@@ -58,15 +58,15 @@ TEST(RowLayout, RowsAreTheVisibleTasksInPreOrder) {
     ASSERT_EQ(layout.Count(), 15);
     EXPECT_EQ(layout.Task(0), p.Groups[0]);
     EXPECT_EQ(layout.Task(5), p.Groups[1]);
-    EXPECT_EQ(layout.RowOf(p.Leaves[4]), 6);
+    EXPECT_EQ(layout.RowOf(&p.Model, p.Leaves[4]), 6);
     EXPECT_TRUE(layout.ValidFor(&p.Model));
 
     p.Groups[1]->SetExpanded(false);
     EXPECT_FALSE(layout.ValidFor(&p.Model)); // the structure stamp moved
     layout.Rebuild(&p.Model);
     EXPECT_EQ(layout.Count(), 11);
-    EXPECT_EQ(layout.RowOf(p.Leaves[4]), -1);
-    EXPECT_EQ(layout.RowOf(p.Groups[2]), 6);
+    EXPECT_EQ(layout.RowOf(&p.Model, p.Leaves[4]), -1);
+    EXPECT_EQ(layout.RowOf(&p.Model, p.Groups[2]), 6);
 
     int first = 0, last = 0;
     layout.RowsInSpan(100, 150, 25, 50, first, last); // rows 2..4 meet it, one more each side
