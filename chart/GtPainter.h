@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "chart/GtCanvas.h"
@@ -108,6 +109,10 @@ public:
     // rows ready instead of walking the tree a second time.
     int LayoutRows(TGtCustomModel* aModel);
     virtual TGtTaskInfoClass TaskInfoClass() const;
+    // Only the tasks of the set get rows (none: every visible task), their children shown
+    // whether or not their parent is expanded; the set must outlive its use here.
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) { FLayout.SetFilter(aFilter); }
+    const std::unordered_set<const TGtTask*>* RowFilter() const { return FLayout.Filter(); }
 
     // --- geometry queries ---
     void DurationRect(TGtDuration* aDuration, TRect& aRect);
@@ -160,11 +165,12 @@ private:
 
     void DrawTask(TGtTask* aTask, int aRow);
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
-    void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void DrawSegments(TGtTask* aTask, const TRect& aBarRect, bool aCritical = false);
+    void DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRect, const TRect& aBarRect);
     void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
-    void DrawSummaryBracket(const TRect& R);
-    void DrawMilestone(const TRect& R);
+    void DrawSummaryBracket(const TRect& R, TColor AColor = clBlack);
+    void DrawMilestone(const TRect& R, TColor AColor = clBlack);
     void DrawTodayLine();
     void DrawProjectDateLines();
     // Vertical offset of row 0: the chart rectangle's top less the vertical scroll position.

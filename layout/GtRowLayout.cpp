@@ -147,7 +147,8 @@ void TGtRowLayout::Begin(TGtCustomModel* aModel) {
 }
 
 void TGtRowLayout::AppendSubtree(TGtTask* aTask) {
-    if (!aTask || !aTask->IsVisible())
+    const std::unordered_set<const TGtTask*>* filter = FFilter;
+    if (!aTask || !aTask->IsVisible() || (filter && !filter->count(aTask)))
         return;
     // The rows of the subtree, in pre-order and without recursion: a tree of any depth must
     // not deepen the call stack. Only the tree is read here.
@@ -158,10 +159,12 @@ void TGtRowLayout::AppendSubtree(TGtTask* aTask) {
     std::vector<TFrame> stack;
     constexpr size_t ahead = 16;
     auto visit = [&](TGtTask* t) {
+        if (filter && !filter->count(t))
+            return;
         FRowIndex.Insert(t, Count());
         FRows.push_back(t);
         __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
-        if (t->Expanded() && t->HasChildren()) {
+        if ((t->Expanded() || filter) && t->HasChildren()) {
             // Tasks lie all over the heap: ask for the first children at once and for each
             // later one a few siblings ahead, so that the reads overlap.
             const TGtTaskList& children = t->Children();

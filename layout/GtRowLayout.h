@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "model/GtModels.h"
@@ -76,6 +77,13 @@ public:
     }
     const TGtCustomModel* Model() const { return FModel; }
     void Invalidate() { FValid = false; }
+    // Only the tasks of the set get rows (none: every visible task), their children shown
+    // whether or not their parent is expanded; the set must outlive its use here.
+    void SetFilter(const std::unordered_set<const TGtTask*>* aFilter) {
+        FFilter = aFilter;
+        FValid = false;
+    }
+    const std::unordered_set<const TGtTask*>* Filter() const { return FFilter; }
 
     // A pass: Begin empties the rows (the link index is kept for the next BuildLinkIndex),
     // AppendSubtree adds the visible rows of one top-level task, End marks them complete. A pass
@@ -122,6 +130,7 @@ private:
     void Reindex(const TGtCustomModel* aModel) const;
 
     std::vector<TGtTask*> FRows;
+    const std::unordered_set<const TGtTask*>* FFilter = nullptr;
     mutable TGtRowIndex FRowIndex;
     mutable std::uint64_t FIDChanges = 0; // the model's count of identifier changes at indexing
     bool FValid = false;
