@@ -126,7 +126,14 @@ public:
     std::uint64_t StructureStamp() const { return FStructureStamp; }
     std::uint64_t DatesStamp() const { return FDatesStamp; }
     void TouchStructure() { ++FStructureStamp; }
-    void TouchDates() { ++FDatesStamp; }
+    // A change of dates that concerns no task in particular (the calendar, a dependency).
+    void TouchDates() { NoteDates(nullptr); }
+    // The tasks whose dates changed after the dates stamp was AStamp, oldest first (a task may
+    // come more than once), as far as the model remembers the last few hundred changes. False
+    // when it does not reach back that far, or when a change concerned no task in particular:
+    // then every task counts as changed. Only while the structure stamp holds are the tasks
+    // sure to be alive.
+    bool DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
 
     // --- operations: one user edit each, the observers told once at its end ---
     // Moves a segment to start at AStart (into working time), keeping its hours.
@@ -190,6 +197,24 @@ public:
     void SplitDuration(TGtDuration* ASegment, TDateTime AMoment) override;
     void SplitTask(TGtTask* ATask, TDateTime AMoment) override;
 
+    // --- edits by position (the task table's commands); each notifies the observers once ---
+    // The place of a task among its siblings; -1 when it hangs in no list.
+    int IndexOfTask(const TGtTask* ATask) const { return ATask ? PositionOf(ATask) : -1; }
+    // A new task at position AIndex of AParent's children (none: the top level; clamped to the
+    // list), AHours working hours from ToWorkTime(AStart). Raises EGtError like AddChildTask.
+    TGtTask* InsertNewTask(TGtTask* AParent, int AIndex, TDateTime AStart, int AHours);
+    // The task becomes the last child of its previous sibling (expanded so that it stays in
+    // view). Refused, with the reason, for the first of its siblings and when a dependency
+    // would then join kin or close a cycle.
+    bool IndentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // Whether IndentTask would take the task, and if not, why.
+    bool CanIndentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // The task becomes the sibling right after its parent; the siblings that followed it stay.
+    bool OutdentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // Shifts the task and its whole subtree by one amount so that the task starts at
+    // ToWorkTime(AStart); every task keeps its hours.
+    void MoveSubtreeTo(TGtTask* ATask, TDateTime AStart);
+
     // --- dependencies ---
     TGtRelationShip* JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
                                       TGtTaskDependency AKind = ndFS) override;
@@ -245,6 +270,10 @@ private:
     int PositionOf(const TGtTask* ATask) const;
     bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
     void Unhook(TGtTask* ATask);
+    // InsertTask at a position of the list instead of its end.
+    void PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex);
+    // Reports a re-parented task once: its parent grows over it and its links are applied.
+    void ReportMoved(TGtTask* ATask);
     static void SetSubtreeInTree(TGtTask* ATask, bool Value);
     void TaskIDChanged(TGtTask* ATask, int AOldID);
     void IndexID(TGtTask* ATask);
@@ -275,6 +304,11 @@ private:
     std::uint8_t FLastChangeKind = 0;
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;
+    // The recent changes of dates with the stamp each took; changes at or below the floor are
+    // not in it.
+    std::vector<std::pair<std::uint64_t, TGtTask*>> FDatesLog;
+    std::uint64_t FDatesLogFloor = 0;
+    void NoteDates(TGtTask* ATask);
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
     // and whether observers are owed a notification.
     int FOperationDepth = 0;
