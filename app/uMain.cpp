@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <system_error>
 
 #include "app/kwAssociatedExec.h"
 #include "app/kwColorBox.h"
@@ -131,6 +132,8 @@ TfmMain::TfmMain(QWidget* Parent)
 }
 
 TfmMain::~TfmMain() {
+    if (FRegistration.joinable())
+        FRegistration.join();
     JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
@@ -307,7 +310,8 @@ void TfmMain::CreatePopupMenu() {
     connect(FkwGantt1.get(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& At) {
                 // The menu's task commands act on the bar that was clicked.
-                if (TGtTask* task = FkwGantt1->Painter()->TaskAt(TPoint{At.x(), At.y()}))
+                const QPoint p = At - FkwGantt1->ChartOrigin();
+                if (TGtTask* task = FkwGantt1->Painter()->TaskAt(TPoint{p.x(), p.y()}))
                     FkwGantt1->SetSelected(task);
                 FPopupMenu1->popup(FkwGantt1->mapToGlobal(At));
             });
@@ -500,7 +504,12 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     // The project-file start-up steps.
     if (RegisterAssociation) {
         const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-        RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, "");
+        try {
+            FRegistration = std::thread(
+                [exe] { RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, ""); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the type is registered at a later start.
+        }
     }
     if (!Arguments.empty() && QFileInfo(Q(Arguments.front())).isFile()) {
         Guard([&] { FileOpen1Accept(Arguments.front()); });
