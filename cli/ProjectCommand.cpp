@@ -147,6 +147,15 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
+void OpenAnyProject(TGtProjectSession& Session, const std::string& FileName) {
+    PrintWarnings(OpenAnyFile(Session, FileName).Warnings);
+}
+
+void PrintWarnings(const TGtWarnings& Warnings) {
+    for (const std::string& W : Warnings)
+        std::fprintf(stderr, "kwgantt: warning: %s\n", W.c_str());
+}
+
 bool WriteStdout(std::string_view Text) {
     if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
         return false;

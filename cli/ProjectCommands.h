@@ -6,5 +6,6 @@ namespace kwg::cli {
 int DumpCommand(int argc, char** argv);
 int SaveCommand(int argc, char** argv);
 int RenderCommand(int argc, char** argv);
+int ConvertCommand(int argc, char** argv);
 
 } // namespace kwg::cli

@@ -19,7 +19,8 @@ namespace {
 
 const char* const RenderUsage =
     "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
-    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
@@ -43,7 +44,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
 
-    Session.Open(File);
+    OpenAnyProject(Session, File);
     TkwGantt* Gantt = Session.Gantt();
     Gantt->resize(Width, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
