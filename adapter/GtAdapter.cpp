@@ -264,6 +264,11 @@ void TGtAdapter::WriteView(TkwxmlNode* ANode) {
 void TGtAdapter::LoadFromXML() {
     if (!HasDocument())
         return;
+    // A cut or NUL-ended text parses without an error but misses part of the project; it is
+    // refused before anything is replaced, so that a save cannot make the loss permanent.
+    const TkwXMLParse* Parser = FxmlDocument->Parser();
+    if (Parser->EndedInsideElement() || Parser->StoppedAtNul())
+        throw EAdapter(SLoadError);
     try {
         if (HasModel()) {
             FModel->Clear();

@@ -20,6 +20,7 @@
 #include "app/kwColorBox.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
+#include "gantt/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -154,63 +155,11 @@ void TfmMain::LoadFormComponents() {
     FGtSimpleModel1->SetDefaultCalendar(FGtCalendar1);
 
     TkwGantt* chart = FkwGantt1.get();
-    chart->SetBorderStyle(bsSingle);
     chart->SetDefaultCalendar(FGtCalendar1);
     chart->SetModel(FGtSimpleModel1);
-    chart->SetTaskDependency(ndFS);
-    chart->SetViewZoom(vzMonthDay);
-
-    TGtOptions* options = chart->Options();
-    options->SetAutoShowTaskInfo(false);
-    options->SetBackground(clInfoBk);
-    options->SetCompleteRateColor(clBlack);
-    options->SetDefaultRowHeight(25);
-    options->SetDrawTaskContexts({tsLineBar, tsText, tsDepend});
-    options->SetLinkColor(clBlue);
-    options->SetParentTaskColor(clBlack);
-    options->ProjectDateLine()->SetColor(clBlue);
-    options->ProjectDateLine()->SetVisible(true);
-    options->SetTaskBarHeight(8);
-    options->SetTaskDefaultColor(clBlue);
-    options->SetTaskStartColor(clNavy);
-    options->SetTaskEndColor(clLime);
-    TGtFont taskFont;
-    taskFont.AssignFont(*options->TaskFont());
-    taskFont.SetName("Times New Roman");
-    taskFont.SetHeight(-10);
-    options->SetTaskFont(&taskFont);
-    options->SetTaskPaintStyle(tsSolid);
-    options->SetTaskTextAlign(taTop);
-
-    TGtTimeline* timeline = chart->Timeline();
-    timeline->SetBackground(14215660);
-    timeline->BoundaryLine()->SetColor(clGray);
-    timeline->BoundaryLine()->SetVisible(true);
-    TGtFont headerFont;
-    headerFont.AssignFont(*timeline->Font());
-    headerFont.SetColor(clBlack);
-    headerFont.SetHeight(-12);
-    headerFont.SetName("\xE5\xAE\x8B\xE4\xBD\x93");
-    timeline->SetFont(&headerFont);
-    timeline->SetHeight(34);
-    timeline->SetHiddenDays(0);
-    timeline->SetHiddenHours(0);
-    timeline->SetLineColor(clGray);
-    timeline->SetStartDate(39356.125);
-    timeline->Timeout()->SetColor(14737632);
-    timeline->Timeout()->SetVisible(true);
-    timeline->TodayLine()->SetColor(clRed);
-    timeline->TodayLine()->SetVisible(true);
-    timeline->SetUnitWidth(28);
-
-    for (auto [bar, large, max, page, small] : {std::tuple{chart->HScrollBar(), 882, 1069, 882, 28},
-                                               std::tuple{chart->VScrollBar(), 519, 529, 519, 25}}) {
-        bar->SetMax(max);
-        bar->SetPageSize(page);
-        bar->SetLargeChange(large);
-        bar->SetSmallChange(small);
-        bar->SetVisible(true);
-    }
+    ApplyWorkbenchSettings(*chart);
+    // The form's stored start; the start steps replace it with yesterday.
+    chart->Timeline()->SetStartDate(39356.125);
 
     FkwXMLDoc->SetIndent(8);
     FkwXMLDoc->SetXMLVersion("1.0");

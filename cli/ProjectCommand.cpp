@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "gantt/GtWorkbenchSettings.h"
 #include "rtl/SysUtils.h"
 
 namespace kwg::cli {
@@ -147,8 +148,30 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
-void OpenAnyProject(TGtProjectSession& Session, const std::string& FileName) {
-    PrintWarnings(OpenAnyFile(Session, FileName).Warnings);
+void OpenProject(TGtProjectSession& Session, const std::string& File) {
+    // File errors name the file already.
+    Session.Document()->LoadFromFile(File, false);
+    try {
+        Session.Document()->Analyse();
+        Session.Adapter()->LoadFromXML();
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+}
+
+void OpenAnyProject(TGtProjectSession& Session, const std::string& File) {
+    const TGtFileFormat Format = DetectInputFormat(File);
+    if (Format == TGtFileFormat::ffXmlprj)
+        return OpenProject(Session, File);
+    TGtWarnings Warnings;
+    try {
+        Warnings = OpenForeignFile(Session, File, Format);
+    } catch (const EStreamError&) {
+        throw;
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+    PrintWarnings(Warnings);
 }
 
 void PrintWarnings(const TGtWarnings& Warnings) {
@@ -199,6 +222,8 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
         auto* App = new QApplication(QtArgc, QtArgv);
         (void)App;
         auto* Session = new TGtProjectSession(Args.Calendar);
+        // What a file does not set comes out as the workbench's window shows it.
+        ApplyWorkbenchSettings(*Session->Gantt());
         Finish(Body(Args, *Session));
     } catch (const EUsage& E) {
         std::fprintf(stderr, "kwgantt: %s\n%s", E.what(), Usage);

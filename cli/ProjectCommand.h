@@ -40,6 +40,10 @@ const std::string& ProjectFile(const TProjectArgs& Args);
 // The value of -o (or --output); EUsage naming Example when it is missing.
 const std::string& OutputFile(const TProjectArgs& Args, const char* Example);
 
+// Session.Open(File); a file that is read but is no project (malformed, cut short, ended by a
+// NUL byte) fails with the file's name before the reader's message.
+void OpenProject(TGtProjectSession& Session, const std::string& File);
+
 // The part of a command after its arguments are read: it opens Session (created for it, with
 // the calendar of the options) and returns the exit status.
 using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);

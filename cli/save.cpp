@@ -15,7 +15,7 @@ const char* const SaveUsage =
 int SaveBody(TProjectArgs& Args, TGtProjectSession& Session) {
     const std::string& File = ProjectFile(Args);
     const std::string& Out = OutputFile(Args, "OUT.xmlprj");
-    Session.Open(File);
+    OpenProject(Session, File);
     Session.Adapter()->Project()->SetLastSaved(Now());
     Session.Save(Out);
     return 0;

@@ -57,15 +57,20 @@ TGtOpenedFile OpenAnyFile(TGtProjectSession& Session, const std::string& FileNam
         Session.Open(FileName);
         return Result;
     }
-    TGtPlan Plan = ReadForeignPlan(Result.Format, FileName, kwg::DateOf(kwg::Now()));
-    Result.Warnings = std::move(Plan.Warnings);
+    Result.Warnings = OpenForeignFile(Session, FileName, Result.Format);
+    return Result;
+}
+
+TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileName, TGtFileFormat Format) {
+    TGtPlan Plan = ReadForeignPlan(Format, FileName, kwg::DateOf(kwg::Now()));
+    TGtWarnings Warnings = std::move(Plan.Warnings);
     if (Plan.Calendar)
         ApplyPlanCalendar(*Plan.Calendar, Session.Calendar());
-    BuildPlan(Plan, Session.Model(), Result.Warnings);
+    BuildPlan(Plan, Session.Model(), Warnings);
     CopyPlanHeader(Plan.Header, Session.Adapter()->Project());
     if (auto Start = FirstTaskStart(Session.Model()))
         Session.Gantt()->SetStartDay(*Start);
-    return Result;
+    return Warnings;
 }
 
 void WriteForeignFile(const std::string& FileName, TGtFileFormat Format, TGtCustomModel* Model,

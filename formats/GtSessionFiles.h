@@ -15,6 +15,8 @@ struct TGtOpenedFile {
 // becomes the session's; its header fills the adapter's project, and the chart starts at the
 // project's first day. Nothing in the session changes when the file has an error.
 TGtOpenedFile OpenAnyFile(TGtProjectSession& Session, const std::string& FileName);
+// The foreign half of it, for a file of the given (foreign) format; returns the warnings.
+TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileName, TGtFileFormat Format);
 
 // Writes the session's project in the format the name's extension asks for; FileName is
 // replaced only by a complete file.

@@ -1,17 +1,38 @@
 #include "model/GtNotify.h"
 
+#include <algorithm>
+
 int TGtNotifyHelper::Notify() {
-    // A copy: a listener may register or remove listeners while the pass runs.
-    const std::vector<TNotifyEvent> items = FItems;
-    for (const TNotifyEvent& listener : items)
-        listener(FOwner);
+    // Listeners may add or remove listeners, or destroy themselves, while the pass runs: the
+    // pass calls only those that were registered when it began and are still registered.
+    struct TPass {
+        TGtNotifyHelper& H;
+        explicit TPass(TGtNotifyHelper& AH) : H(AH) { ++H.FPassDepth; }
+        ~TPass() {
+            if (--H.FPassDepth == 0 && H.FRemovedInPass > 0) {
+                std::erase_if(H.FItems, [](const TNotifyEvent& E) { return !E; });
+                H.FRemovedInPass = 0;
+            }
+        }
+    } pass(*this);
+    for (std::size_t i = 0, n = FItems.size(); i < n; ++i) {
+        // A copy: the listener may append to the list, which moves its records.
+        const TNotifyEvent listener = FItems[i];
+        if (listener)
+            listener(FOwner);
+    }
     return 0;
 }
 
 int TGtNotifyHelper::IndexOfNotifier(const TNotifyEvent& Listener) {
     for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i)
-        if (FItems[static_cast<size_t>(i)] == Listener)
-            return i;
+        if (FItems[static_cast<size_t>(i)] && FItems[static_cast<size_t>(i)] == Listener) {
+            if (FRemovedInPass == 0)
+                return i;
+            // Positions count registered listeners only.
+            return static_cast<int>(std::count_if(FItems.begin(), FItems.begin() + i,
+                                                  [](const TNotifyEvent& E) { return static_cast<bool>(E); }));
+        }
     return -1;
 }
 
@@ -20,13 +41,20 @@ int TGtNotifyHelper::AddNotifier(const TNotifyEvent& Listener) {
     if (i >= 0)
         return i;
     FItems.push_back(Listener);
-    return static_cast<int>(FItems.size()) - 1;
+    return Count() - 1;
 }
 
 void TGtNotifyHelper::RemoveNotifier(const TNotifyEvent& Listener) {
-    const int i = IndexOfNotifier(Listener);
-    if (i >= 0)
-        FItems.erase(FItems.begin() + i);
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+        if (*it && *it == Listener) {
+            if (FPassDepth > 0) {
+                *it = TNotifyEvent();
+                ++FRemovedInPass;
+            } else {
+                FItems.erase(std::next(it).base());
+            }
+            return;
+        }
 }
 
 void TGtColorVisible::SetColor(TColor Value) {

@@ -32,11 +32,15 @@ public:
     int IndexOfNotifier(const TNotifyEvent& Listener) override;
     int AddNotifier(const TNotifyEvent& Listener) override;
     void RemoveNotifier(const TNotifyEvent& Listener) override;
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(FItems.size()) - FRemovedInPass; }
 
 private:
+    // While a pass runs, a removed listener's record is emptied in place rather than erased,
+    // so that the pass skips it without its positions shifting; the outermost pass compacts.
     std::vector<TNotifyEvent> FItems;
     TObject* FOwner;
+    int FPassDepth = 0;
+    int FRemovedInPass = 0;
 };
 
 // Forwards the four protocol operations to an owned helper; watched classes derive from it.

@@ -54,6 +54,7 @@ void TkwXMLDocument::UpdateXMLText() {
 
 void TkwXMLDocument::Clear() {
     RootNode()->ClearChildren();
+    FParser->ClearTextEnd();
     FXMLText->Clear();
 }
 

@@ -275,6 +275,8 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
                     SkipSpaces();
                     if (FCur < FEnd)
                         ++FCur;
+                    else
+                        FEndedInsideElement = true; // the end tag lacks its '>'
                 }
                 if (!AtCommentStart()) {
                     const std::string_view t = TrimBlanks(ReadText());
@@ -283,6 +285,8 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
                         tail.append(t);
                     }
                 }
+            } else if (AtEnd()) {
+                FEndedInsideElement = true;
             }
             SkipSpaces();
             flush(FStack.back());
@@ -303,6 +307,8 @@ void TkwXMLParse::Parse(std::string_view AText) {
     const void* nul = AText.empty() ? nullptr : std::memchr(begin, 0, AText.size());
     FCur = begin;
     FEnd = nul ? static_cast<const char*>(nul) : begin + AText.size();
+    FStoppedAtNul = nul != nullptr;
+    FEndedInsideElement = false;
     FCommentMemo = TClosingMemo();
     FDeclareMemo = TClosingMemo();
     std::string rootTail;

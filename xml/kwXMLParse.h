@@ -25,6 +25,14 @@ public:
     virtual void SkipComment(const char*& P);
     // Replaces the tree by the content of AText; on an error the tree keeps what was read.
     virtual void Parse(std::string_view AText);
+    // How the last Parse met the end of its text. Both are tolerated by Parse itself; a
+    // caller that needs the whole document (a project file) refuses such a text.
+    // The text ended while an element was still open: no "/>" or complete end tag closed it.
+    bool EndedInsideElement() const { return FEndedInsideElement; }
+    // A NUL character ended the text before its length.
+    bool StoppedAtNul() const { return FStoppedAtNul; }
+    // Forgets how the last Parse ended, for a tree that is rebuilt rather than parsed.
+    void ClearTextEnd() { FEndedInsideElement = FStoppedAtNul = false; }
     // S becomes the declaration's text followed by the first top-level element's text.
     virtual void WriteDocument(std::string& S);
     // The same text with every line break as CR LF and a CR LF after the last line: what the
@@ -79,4 +87,6 @@ private:
     TClosingMemo FCommentMemo;
     TClosingMemo FDeclareMemo;
     std::vector<TFrame> FStack;
+    bool FEndedInsideElement = false;
+    bool FStoppedAtNul = false;
 };

@@ -346,3 +346,42 @@ TEST(ReadingParts, ProjectHeaderCopiesOnlyIntoAHeader) {
 }
 
 } // namespace
+
+// A file cut anywhere inside its top element, or with a NUL byte there, is refused as a
+// whole: the model keeps the project it had, instead of a part of the file.
+TEST_F(Reading, CutOrNulEndedDocumentsAreRefusedAndTheModelKept) {
+    const std::string Doc = ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 4) + TaskXml(2, "b", -1, "2027-03-02", 2),
+                                       "<Replationship><Predecessor>1</Predecessor><Successor>2</Successor>"
+                                       "<Interval>0</Interval><Dependency>2</Dependency></Replationship>",
+                                       ViewXml()) +
+                            "\r\n";
+    Load(Doc);
+    const std::string Before = Snapshot(S);
+    ASSERT_EQ(S.Model()->Relationships()->Count(), 1);
+    const std::size_t Last = Doc.rfind('>');
+    auto Refused = [&](const std::string& Text) {
+        try {
+            Load(Text);
+        } catch (const EAdapter& E) {
+            return std::string(E.what()) == LoadError;
+        } catch (const std::exception&) {
+            return true; // a parse error: the model was never touched
+        }
+        return false;
+    };
+    // (Cut before the top element, the text is a complete document without a project, which
+    // fails on its missing dates like any empty document.)
+    for (std::size_t Cut = Doc.find("<Project>") + 1; Cut <= Last; ++Cut) {
+        SCOPED_TRACE(Cut);
+        EXPECT_TRUE(Refused(Doc.substr(0, Cut)));
+        std::string WithNul = Doc;
+        WithNul[Cut] = '\0';
+        EXPECT_TRUE(Refused(WithNul));
+        ASSERT_EQ(Snapshot(S), Before);
+    }
+    // The adapter's own message for the cases that parse without an error.
+    EXPECT_EQ(Fails(Doc.substr(0, Doc.find("<Tasks>") + 7)), LoadError);
+    EXPECT_EQ(Fails(Doc + std::string(1, '\0')), LoadError);
+    Load(Doc.substr(0, Last + 1)); // only the final line break missing
+    EXPECT_EQ(Snapshot(S), Before);
+}

@@ -551,7 +551,13 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
     WriteText(Path("broken.xmlprj"), broken);
     WriteText(Path("junk.xmlprj"), "<Project><Tasks><Task>");
     fs::create_directories(Path("folder.xmlprj"));
-    for (const char* name : {"broken.xmlprj", "junk.xmlprj", "folder.xmlprj"}) {
+    // The project cut in the middle of an element, and with a NUL byte in its first task.
+    const std::string whole = ReadText(file);
+    WriteText(Path("cut.xmlprj"), whole.substr(0, whole.find("<Task>", whole.find("<Task>") + 1) + 10));
+    std::string nul = whole;
+    nul[nul.find("<Task>") + 2] = '\0';
+    WriteText(Path("nul.xmlprj"), nul);
+    for (const char* name : {"broken.xmlprj", "junk.xmlprj", "folder.xmlprj", "cut.xmlprj", "nul.xmlprj"}) {
         Errors.clear();
         Answers = {QMessageBox::Discard};
         OpenAnswer = QString::fromStdString(Path(name));
@@ -559,6 +565,10 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
         ASSERT_EQ(Errors.size(), 1u) << name;
         if (std::string(name) == "broken.xmlprj") {
             EXPECT_EQ(Errors.front(), "Anlyse xml format error,please input vaZoruder format file.");
+        }
+        if (std::string(name) == "cut.xmlprj" || std::string(name) == "nul.xmlprj") {
+            EXPECT_NE(Errors.front().find("Anlyse xml format error,please input vaZoruder format file."),
+                      std::string::npos) << name;
         }
         EXPECT_EQ(PrintModel(Model()), before) << name;
         EXPECT_EQ(Chart()->Options()->Background(), clTeal) << name;

@@ -153,6 +153,11 @@ TEST_F(ProjectCli, CalendarOptionsChangeTheSchedule) {
     EXPECT_EQ(Str(Sat, "finish"), "2027-03-06T14:00:00.000");
 }
 
+// Text up to and including the first Marker, as a download cut there leaves it.
+std::string CutAfter(const std::string& Text, const std::string& Marker) {
+    return Text.substr(0, Text.find(Marker) + Marker.size());
+}
+
 struct TBad {
     const char* Name;
     std::string Text;
@@ -162,6 +167,10 @@ struct TBad {
 const TBad BadFiles[] = {
     {"JunkBytes", std::string("\x01\x02garbage\xff", 11), "Error xml document struct!"},
     {"Truncated", "<?xml  version='1.0' ?>\r\n<Project><Name>p</Na", nullptr},
+    {"CutInsideATask", CutAfter(Project(Task(1, "t", "2027-03-01", 1) + Task(2, "u", "2027-03-02", 1)), "<Name>u"),
+     "Anlyse xml format error,please input vaZoruder format file."},
+    {"NulAfterTheFirstTask", Project(Task(1, "t", "2027-03-01", 1) + std::string(1, '\0') + Task(2, "u", "2027-03-02", 1)),
+     "Anlyse xml format error,please input vaZoruder format file."},
     {"MismatchedTag", "<Project><Name>p</Nom></Project>", "Error XML struct! Can't find Node Name!"},
     {"BadDate", Project(Task(1, "t", "2027-13-01", 1)), "Anlyse xml format error,please input vaZoruder format file."},
     {"MissingHeaderDate", "<Project><Tasks/></Project>", "Anlyse xml format error,please input vaZoruder format file."},
@@ -178,7 +187,7 @@ TEST_F(ProjectCli, BadFilesFailCleanlyAndWriteNothing) {
         EXPECT_EQ(D.Status, 1);
         EXPECT_EQ(D.Out, "");
         if (B.Message)
-            EXPECT_EQ(D.Err, std::string(B.Message) + "\n");
+            EXPECT_EQ(D.Err, Dir + "bad.xmlprj: " + B.Message + "\n");
         else
             EXPECT_NE(D.Err, "");
         TRun S = Kwgantt("save '" + Dir + "bad.xmlprj' -o '" + Dir + "out.xmlprj'");
@@ -296,3 +305,42 @@ TEST_F(ProjectCli, RenderPaintsThePng) {
 }
 
 } // namespace
+
+namespace {
+
+// The view a file stores: solid blue bars 8 high, from Monday 2027-03-01, a day per 28 pixels.
+const char* const SolidView =
+    "<View><Options><ViewType>5</ViewType><WorkAreaColor>16777215</WorkAreaColor>"
+    "<Timeout><Color>14737632</Color><Visiable>True</Visiable></Timeout>"
+    "<Boundary><Color>8421504</Color><Visiable>False</Visiable></Boundary>"
+    "<Todayline><Color>255</Color><Visiable>False</Visiable></Todayline>"
+    "<ProjectLine><Color>0</Color><Visiable>False</Visiable></ProjectLine><UnitWidth>28</UnitWidth>"
+    "<TaskStyle><Style>6</Style><DefaultColor>16711680</DefaultColor><StartColor>8388608</StartColor>"
+    "<EndColor>16777215</EndColor><TextAlign>1</TextAlign><TaskHeight>8</TaskHeight></TaskStyle>"
+    "<StartDate>2027-03-01</StartDate></Options><Selected>-1</Selected><TaskDependency>2</TaskDependency></View>";
+
+} // namespace
+
+// What a file does not store (row height, header, link colour) is drawn as in the workbench's
+// window: rows of 25 pixels with the bar at pixels 15 to 22, a 34-pixel header, blue links.
+TEST_F(ProjectCli, RenderDrawsWhatTheWindowShows) {
+    std::string Text = Project(Task(1, "a", "2027-03-01 07:00:00", 8) + Task(2, "b", "2027-03-03 07:00:00", 8),
+                               "<Replationship><Predecessor>1</Predecessor><Successor>2</Successor>"
+                               "<Dependency>2</Dependency></Replationship>");
+    Text.insert(Text.rfind("</Project>"), SolidView);
+    WriteFile(Dir + "two.xmlprj", Text);
+    TRun R = Kwgantt("render '" + Dir + "two.xmlprj' -o '" + Dir + "two.png' --width 300 --height 150");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    QImage Image(QString::fromStdString(Dir + "two.png"));
+    ASSERT_FALSE(Image.isNull());
+    const QRgb Blue = qRgb(0, 0, 255), White = qRgb(255, 255, 255);
+    auto At = [&](int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; };
+    // Task a runs from 07:00 (x 8) to 17:00 (x 19) in row 0, which starts below the header.
+    for (int Y = 34; Y < 34 + 25; ++Y)
+        EXPECT_EQ(At(13, Y) == (Blue & 0xFFFFFF), Y >= 34 + 15 && Y <= 34 + 22) << "y " << Y;
+    // The header's fill ends above y 34, where its bottom line runs.
+    EXPECT_EQ(At(100, 33), qRgb(236, 233, 216) & 0xFFFFFF);
+    EXPECT_EQ(At(100, 35), White & 0xFFFFFF);
+    // The finish-to-start link leaves a's end at its middle height and runs right to b.
+    EXPECT_EQ(At(40, 34 + 19), Blue & 0xFFFFFF);
+}

@@ -155,6 +155,46 @@ TEST_F(ParseTest, TextEndsAtFirstNul) {
     EXPECT_EQ(Top()->Value(), "x");
 }
 
+// Parse tolerates both ends of text, but says which one it met, so that a reader needing
+// the whole document can refuse a cut or NUL-ended one.
+TEST_F(ParseTest, ReportsHowTheTextEnded) {
+    struct TCase {
+        std::string Text;
+        bool InsideElement;
+        bool AtNul;
+    };
+    const TCase cases[] = {
+        {"", false, false},
+        {"<?xml  version='1.0' ?>\r\n<a>\r\n  <b>1</b>\r\n</a>\r\n", false, false},
+        {"<a/>", false, false},
+        {"<a><b/><!-- c --></a>  ", false, false},
+        {"<a>1</a><!-- tail -->", false, false},
+        {"<a><b>1</b>", true, false},
+        {"<a><b>1</b><c>2", true, false},
+        {"<a><b>1</b><c", true, false},
+        {"<a", true, false},
+        {"<a x='1'>", true, false},
+        {"<a><b>1</b></a", true, false},
+        {"<a></a >", false, false},
+        {std::string("<a>1</a>\0", 9), false, true},
+        {std::string("<a>1\0</a>", 9), true, true},
+        {std::string("\0<a/>", 5), false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        P().Parse(c.Text);
+        EXPECT_EQ(P().EndedInsideElement(), c.InsideElement);
+        EXPECT_EQ(P().StoppedAtNul(), c.AtNul);
+    }
+    // A later complete text, or a tree rebuilt after Clear, no longer carries the report.
+    P().Parse("<a><b>");
+    Doc.Clear();
+    EXPECT_FALSE(P().EndedInsideElement());
+    P().Parse(std::string("<a/>\0", 5));
+    P().Parse("<a/>");
+    EXPECT_FALSE(P().StoppedAtNul());
+}
+
 TEST_F(ParseTest, EngineOutputParsesBackIntoAnEqualTree) {
     TkwxmlNode* p = Doc.FindNode("Project", true);
     p->Attributes()->SetAttrValue("id", "a'b\"c<d>&");
