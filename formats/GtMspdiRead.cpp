@@ -454,7 +454,7 @@ bool LooksLikeMspdi(std::string_view Head) {
     // UTF-16 and UTF-32 documents start with a byte-order mark; the project file never does.
     if (Head.size() >= 2 && ((Head[0] == '\xFF' && Head[1] == '\xFE') || (Head[0] == '\xFE' && Head[1] == '\xFF')))
         return true;
-    return Head.find(MspdiNamespace) != std::string_view::npos && Head.find("Project") != std::string_view::npos;
+    return Head.find(MspdiNamespace) != std::string_view::npos;
 }
 
 TGtPlan ReadMspdi(std::string Bytes) {

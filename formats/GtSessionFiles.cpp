@@ -69,7 +69,7 @@ TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileN
     BuildPlan(Plan, Session.Model(), Warnings);
     CopyPlanHeader(Plan.Header, Session.Adapter()->Project());
     if (auto Start = FirstTaskStart(Session.Model()))
-        Session.Gantt()->SetStartDay(*Start);
+        Session.Gantt()->SetStartDay(*Start - 1); // a day of margin before the first bar
     return Warnings;
 }
 
