@@ -285,6 +285,9 @@ TGtPlan ReadCsv(const std::string& Bytes, TDateTime DefaultStart) {
                 Bad(coHours, V, "a number of working hours");
             Row.Task.Hours = H;
         }
+        // Hours win; the finish only stands in for them.
+        if (Row.Task.Hours)
+            Row.Task.Finish.reset();
         V = kwg::Trim(Cell(coComplete, L, C));
         if (!V.empty() && V.back() == '%')
             V.pop_back();
