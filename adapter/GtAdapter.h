@@ -8,7 +8,7 @@
 
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
 #include "xml/kwXMLDoc.h"

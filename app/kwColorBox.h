@@ -3,7 +3,7 @@
 // toolkit, plus an entry for any other colour that is selected or picked.
 #include <QComboBox>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 class TColorBox : public QComboBox {
     Q_OBJECT

@@ -121,6 +121,8 @@ TfmMain::TfmMain(QWidget* Parent)
     LoadFormComponents();
     ConnectControls();
     BindModel(FGtSimpleModel1);
+    CreateUndoActions();
+    BindUndo(FGtSimpleModel1);
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
     FComputeTesting->SetCalendar(FGtCalendar1);
@@ -310,10 +312,7 @@ void TfmMain::ConnectControls() {
     // Settings panels: each change is a change of the project.
     auto setting = [this](auto Apply) {
         return [this, Apply](auto... Value) {
-            Guard([&] {
-                Apply(Value...);
-                FModified = true;
-            });
+            Guard([&] { Apply(Value...); });
         };
     };
     TGtOptions* options = FkwGantt1->Options();
@@ -368,7 +367,7 @@ void TfmMain::BindModel(TGtSimpleModel* Model) {
         Model->AddNotifier(listener);
 }
 
-void TfmMain::ModelChanged(TObject*) { FModified = true; }
+void TfmMain::ModelChanged(TObject*) {}
 
 void TfmMain::DrawTask(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {}
 
@@ -424,7 +423,7 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
             SetCurrentFile(Arguments.front());
         });
     }
-    FModified = false;
+    StartHistory();
 }
 
 void TfmMain::SettingsToControls() {
@@ -488,17 +487,17 @@ void TfmMain::edtUnitWidthChanging(int Position) {
     }
     FkwGantt1->Timeline()->SetUnitWidth(Position);
     FLastUnitWidth = Position;
-    FModified = true;
 }
 
 void TfmMain::edtTaskHeightChange(const QString& Text) {
     FkwGantt1->Options()->SetTaskBarHeight(kwg::StrToInt(Text.toStdString()));
-    FModified = true;
 }
 
 void TfmMain::edtCompleteRate1Change() {
-    if (TGtTask* task = FkwGantt1->Selected())
+    if (TGtTask* task = FkwGantt1->Selected()) {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("Set Completion", task));
         task->SetCompleteRate(ui->edtCompleteRate->value());
+    }
 }
 
 void TfmMain::RadioButtonClick(QObject* Sender) {
@@ -508,7 +507,6 @@ void TfmMain::RadioButtonClick(QObject* Sender) {
     const QString name = button->objectName();
     const int digit = name.isEmpty() ? -1 : name.back().digitValue();
     FkwGantt1->SetTaskDependency(static_cast<TGtTaskDependency>(digit - 1));
-    FModified = true;
 }
 
 void TfmMain::kwGantt1SelectedChange(TObject*, TGtTask* aTask) {
@@ -557,7 +555,7 @@ void TfmMain::closeEvent(QCloseEvent* Event) {
 }
 
 bool TfmMain::CloseQuery() {
-    if (FModified)
+    if (Modified())
         return QuerySaveChanges();
     return Dialogs.MessageBox(QStringLiteral("Alert"),
                               QStringLiteral("Are you sure to close the gantt chart demo?\rIf you find bug or request "
@@ -583,6 +581,7 @@ void TfmMain::RandomPlacement(TGtTask* aTask, TGtDuration* aSegment) {
 }
 
 void TfmMain::actCreateTaskExecute() {
+    TGtUndoStep step(FGtSimpleModel1, "New Task");
     TGtTask* task = FGtSimpleModel1->AddTask();
     FkwGantt1->Options()->NewTaskCreated(task);
     RandomPlacement(task, task->Durations()->First());
@@ -594,13 +593,22 @@ void TfmMain::actCreateTaskExecute() {
 }
 
 void TfmMain::actCreateSubTaskExecute() {
-    if (TGtTask* selected = FkwGantt1->Selected())
-        ShowTaskInformation(FGtSimpleModel1->AddChildTask(selected));
+    TGtTask* selected = FkwGantt1->Selected();
+    if (!selected)
+        return;
+    TGtTask* child = nullptr;
+    {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("New Sub Task", selected));
+        child = FGtSimpleModel1->AddChildTask(selected);
+    }
+    ShowTaskInformation(child);
 }
 
 void TfmMain::actDeleteTaskExecute() {
-    if (TGtTask* selected = FkwGantt1->Selected())
+    if (TGtTask* selected = FkwGantt1->Selected()) {
+        TGtUndoStep step(FGtSimpleModel1, GtStepName("Delete", selected));
         FGtSimpleModel1->DeleteTask(selected);
+    }
 }
 
 void TfmMain::actReplaceTaskNameExecute() {
@@ -609,6 +617,9 @@ void TfmMain::actReplaceTaskNameExecute() {
         return;
     QString name = Q(selected->Text());
     Dialogs.InputBox(QStringLiteral("Replace Task Name"), QStringLiteral("Task Name:"), name);
+    // The step takes the name the task is given: that is the name the user sees.
+    const std::string text = name.isEmpty() ? "Task" + std::to_string(selected->ID()) : name.toStdString();
+    TGtUndoStep step(FGtSimpleModel1, "Rename \"" + text + "\"");
     selected->SetText(name.toStdString());
 }
 
@@ -617,7 +628,10 @@ void TfmMain::actTaskInfoExecute() {
         ShowTaskInformation(selected);
 }
 
-void TfmMain::actClearAllTasksExecute() { FGtSimpleModel1->Clear(); }
+void TfmMain::actClearAllTasksExecute() {
+    TGtUndoStep step(FGtSimpleModel1, "Clear All Tasks");
+    FGtSimpleModel1->Clear();
+}
 
 void TfmMain::actBlastDurationExecute() { FkwGantt1->StartBlast(); }
 

@@ -83,9 +83,10 @@ public:
     // --- the current file ---
     const std::string& FileName() const { return FFileName; }
     void SetCurrentFile(const std::string& Name);
-    // Changes to tasks or settings since the last save, open or new project.
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
+    // Edits since the last save, open or new project: the undo stack away from the saved
+    // state. Settings and view changes alone leave the project clean.
+    bool Modified() const;
+    void SetModified(bool Value);
 
     // The settings-to-controls step.
     void SettingsToControls();
@@ -150,6 +151,12 @@ private:
     void CreatePopupMenu();
     void ConnectControls();
     void BindModel(TGtSimpleModel* Model);
+    // Undo and redo (uMainUndo.cpp).
+    void CreateUndoActions();
+    void BindUndo(TGtSimpleModel* Model);
+    void UndoStateChanged();
+    // A project opened or created: no steps, and the present state is the saved one.
+    void StartHistory();
     void ModelChanged(TObject* Sender);
     void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
     // Runs a handler; a raised error goes to the error box.
@@ -176,6 +183,8 @@ private:
     std::vector<QAction*> FActionManager1;
     std::string FFileName = NoName;
     bool FModified = false;
+    QAction* FUndoAction = nullptr;
+    QAction* FRedoAction = nullptr;
     bool FFormLoading = false;
     int FLastUnitWidth = 28;
     std::mt19937 FRandom;

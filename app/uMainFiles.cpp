@@ -127,7 +127,8 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
-    FModified = false;
+    BindUndo(FGtSimpleModel1);
+    StartHistory();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -158,7 +159,7 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
             std::rename(backup.c_str(), Name.c_str());
         throw;
     }
-    FModified = false;
+    SetModified(false);
 }
 
 void TfmMain::actNewProjectExecute() {
@@ -166,7 +167,7 @@ void TfmMain::actNewProjectExecute() {
         return;
     FGtSimpleModel1->Clear();
     SetCurrentFile(NoName);
-    FModified = false;
+    StartHistory();
 }
 
 void TfmMain::actSaveProjectExecute() {
@@ -202,7 +203,7 @@ void TfmMain::FileSaveAs1Accept(const std::string& Name) {
 }
 
 bool TfmMain::QuerySaveChanges() {
-    if (!FModified)
+    if (!Modified())
         return true;
     const QMessageBox::StandardButton answer = Dialogs.MessageBox(
         QStringLiteral("Alert"), QStringLiteral("The project has unsaved changes.\rSave them first?"),
@@ -218,5 +219,5 @@ bool TfmMain::QuerySaveChanges() {
         ReportError(E);
         return false;
     }
-    return !FModified;
+    return !Modified();
 }

@@ -8,7 +8,7 @@
 
 #include "calendar/GtTimeIterate.h"
 #include "calendar/GtWeekCalendar.h"
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 
 // One calendar date. Its weekday follows the date and cannot be set on its own.

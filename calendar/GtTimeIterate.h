@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/DateUtils.h"
 
 // A small bit set over an enumeration or integer subrange: bit n stands for the element of

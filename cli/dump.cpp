@@ -8,6 +8,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectCommands.h"
+#include "model/GtSlack.h"
 #include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
 
@@ -29,7 +30,7 @@ void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
     J.EndObject();
 }
 
-void Task(TJsonWriter& J, TGtTask* T) {
+void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
     J.BeginObject();
     J.Field("id", T->ID());
     J.Field("name", T->Text());
@@ -52,13 +53,17 @@ void Task(TJsonWriter& J, TGtTask* T) {
         J.EndObject();
     }
     J.EndArray();
+    const TGtTaskSlack* S = Slack.Of(T);
+    J.Field("totalSlack", S ? S->Total : 0);
+    J.Field("freeSlack", S ? S->Free : 0);
+    J.Field("critical", S ? S->Critical() : false);
     J.EndObject();
 }
 
 // The tasks as runs of array elements ("{...},{...}"), in pre-order. A large project is
 // written by several threads, each a run of the list into a text of its own: the model is
 // only read, and nothing changes it meanwhile.
-std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
+std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List, const TGtSlackAnalysis& Slack) {
     const std::size_t Threads = PartsFor(List.size(), 10000);
     std::vector<std::string> Runs(Threads);
     auto Write = [&](std::size_t Run) {
@@ -68,7 +73,7 @@ std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List) {
         TJsonWriter W(Text);
         W.BeginArray();
         for (std::size_t i = From; i < To; ++i)
-            Task(W, List[i]);
+            Task(W, List[i], Slack);
         W.EndArray();
         // The brackets go; the runs are joined by commas when written.
         Text.pop_back();
@@ -120,7 +125,9 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     OpenAnyProject(Session, ProjectFile(Args));
 
     TGtCustomModel* M = Session.Model();
-    const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M));
+    TGtSlackAnalysis Slack;
+    Slack.Compute(*M);
+    const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M), Slack);
     // Everything but the tasks, which are written into the gap left in the array.
     std::string Out;
     Out.reserve(static_cast<std::size_t>(M->Relationships()->Count()) * 80 + 4096);

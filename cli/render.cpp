@@ -1,5 +1,5 @@
 // kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]
-//                [--workdays ...] [--sections ...]
+//                [--now "YYYY-MM-DD HH:MM:SS"] [--workdays ...] [--sections ...]
 // Opens a project as the workbench does and paints its chart with the real painter into a
 // PNG. With --frames it paints N more times into the same image and prints the median.
 #include <QImage>
@@ -12,15 +12,20 @@
 
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectCommands.h"
+#include "rtl/SysUtils.h"
 
 namespace kwg::cli {
 
 namespace {
 
 const char* const RenderUsage =
-    "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
-    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
-    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
+    "usage: kwgantt render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
+    "                      [--now \"YYYY-MM-DD HH:MM:SS\"]
+"
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]
+"
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).
+";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
@@ -43,9 +48,16 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     int Width = Get("--width", 1600, 1, MaxSide);
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
+    // The today line at a given moment instead of the clock's, for pictures that can be compared.
+    TDateTime Now = 0;
+    const auto NowArg = Args.Values.find("--now");
+    if (NowArg != Args.Values.end() && !TryStrToDateTime(NowArg->second, Now))
+        throw EUsage("bad value for --now: '" + NowArg->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
 
     OpenAnyProject(Session, File);
     TkwGantt* Gantt = Session.Gantt();
+    if (NowArg != Args.Values.end())
+        Gantt->SetClock([Now] { return Now; });
     Gantt->resize(Width, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
     PaintMs(Gantt, Image);
@@ -75,7 +87,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
 } // namespace
 
 int RenderCommand(int argc, char** argv) {
-    RunProjectCommand(argc, argv, RenderUsage, {"-o", "--output", "--width", "--height", "--frames"}, RenderBody);
+    RunProjectCommand(argc, argv, RenderUsage, {"-o", "--output", "--width", "--height", "--frames", "--now"}, RenderBody);
 }
 
 } // namespace kwg::cli

@@ -181,9 +181,9 @@ private:
     friend void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
     void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void ModelNotify(TObject* Sender) {
+        // The row count is asked of the painter again, which keeps its rows while the
+        // model's structure stamp holds.
         FVisibleCount = -1;
-        // The rows the painter keeps describe the model as it was.
-        FPainter->InvalidateLayout();
         // A gesture that began on the old rows would act on whatever lies there now.
         if (FController)
             FController->ModelChanged();

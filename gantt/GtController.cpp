@@ -210,6 +210,8 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
     if (!HasModel() || !FPainter || !FGantt)
         return;
     TGtCustomModel* model = Model();
+    // The whole gesture, with everything it causes, is one step of the undo stack.
+    TGtUndoStep step(model, GestureStepName(state));
     switch (state) {
     case asLink: {
         TGtTask* up = FPainter->TaskAt(FCurrentPoint);
@@ -227,16 +229,14 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
         }
         break;
     case asNewTask: {
-        TGtDuration* d = nullptr;
+        const TDateTime start = FGantt->XToDate(FDownPoint.X);
+        const TDateTime finish = FGantt->XToDate(X);
         if (TGtTask* row = FPainter->TaskAtRow(FDownPoint.Y)) {
-            d = row->Durations()->Add();
+            model->AddSegment(row, start, finish);
         } else {
-            TGtTask* t = model->AddTask();
-            FGantt->Options()->NewTaskCreated(t);
-            d = t->Durations()->First();
+            TGtOptions* options = FGantt->Options();
+            model->AddTaskWithPeriod(start, finish, [options](TGtTask* t) { options->NewTaskCreated(t); });
         }
-        if (d)
-            d->SetPeriod(FGantt->XToDate(FDownPoint.X), FGantt->XToDate(X));
         break;
     }
     case asResizeFinish:
@@ -260,6 +260,28 @@ void TGtActionController::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
     }
 }
 
+std::string TGtActionController::GestureStepName(TGtActionState AState) const {
+    switch (AState) {
+    case asLink:
+        return "Link";
+    case asNewTask:
+        return "New Task";
+    case asMove:
+    case asResizeFinish:
+    case asBlast: {
+        const TGtDuration* d = FPainter->DurationAt(FDownPoint);
+        const char* name = AState == asMove ? "Move" : AState == asBlast ? "Split" : "Resize";
+        return GtStepName(name, d ? d->Durations()->Task() : nullptr);
+    }
+    case asRate: {
+        const TGtDuration* d = FPainter->DurationAtDate(FDownPoint);
+        return GtStepName("Set Completion", d ? d->Durations()->Task() : nullptr);
+    }
+    default:
+        return std::string();
+    }
+}
+
 void TGtActionController::DblClick(int X, int Y) {
     if (FGantt && FPainter && HasModel() && FGantt->PtInChart(TPoint{X, Y})) {
         if (TGtTask* t = FPainter->TaskAt(TPoint{X, Y}))
@@ -271,12 +293,11 @@ void TGtActionController::DblClick(int X, int Y) {
 }
 
 void TGtActionController::JoinTasks(TGtTask* aPredecessor, TGtTask* aSuccessor, TGtTaskDependency DependType) {
-    bool joined = false;
-    Model()->JoinRelationship(aPredecessor, aSuccessor, joined, DependType);
+    Model()->LinkTasks(aPredecessor, aSuccessor, DependType);
 }
 
 void TGtActionController::MoveDuration(TGtDuration* aDuration, TDateTime Value) {
-    aDuration->SetStartAndHours(aDuration->Hours(), Value);
+    Model()->MoveSegment(aDuration, Value);
 }
 
 void TGtActionController::SetCompleteByDate(TGtDuration* aDuration, TDateTime Value) {
@@ -285,15 +306,15 @@ void TGtActionController::SetCompleteByDate(TGtDuration* aDuration, TDateTime Va
         return;
     Value = std::min(Value, aDuration->FinishTime());
     const int h = calendar->WorkHoursBetween(aDuration->StartTime(), Value);
-    aDuration->Durations()->Task()->SetCompletedHours(h + aDuration->HoursThrough() - aDuration->Hours());
+    Model()->SetCompletedHours(aDuration->Durations()->Task(), h + aDuration->HoursThrough() - aDuration->Hours());
 }
 
 void TGtActionController::SplitDuration(TGtDuration* aDuration, TDateTime Value) {
-    Model()->SplitDuration(aDuration, Value);
+    Model()->SplitSegment(aDuration, Value);
 }
 
 void TGtActionController::SetDurationFinish(TGtDuration* aDuration, TDateTime Value) {
-    aDuration->SetPeriod(aDuration->StartTime(), Value);
+    Model()->SetSegmentFinish(aDuration, Value);
 }
 
 void TGtActionController::ShowTaskInfoAt() {

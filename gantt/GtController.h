@@ -8,6 +8,7 @@ class QImage;
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,8 @@ private:
     void GuideLine(TFigure& Figure, int X) const;
     void InvertFigure(QImage& Picture, const TFigure& Figure);
     TGtWeekCalendar* WeekCalendar() const;
+    // The undo step's name of a gesture ending now.
+    std::string GestureStepName(TGtActionState AState) const;
 
     std::unique_ptr<TGtCanvas> FCanvas;
     TPoint FCurrentPoint;

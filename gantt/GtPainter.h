@@ -128,12 +128,16 @@ public:
     // Drops the recorded link shapes (the rows stay): the chart calls it when dependencies or
     // tasks go away, so that a hit test never hands out a freed relationship.
     void ForgetLinks();
-    // The rows of the last full task pass are kept until the model reports a change: a paint
-    // that only scrolls or zooms draws the rows in view and the links that reach them, so its
-    // cost follows the window, not the project. The chart calls this on every model change.
+    // The rows of the last full task pass are kept while the model's structure stamp holds: a
+    // paint that only scrolls, zooms or follows a change of dates draws the rows in view and
+    // the links that reach them, so its cost follows the window, not the project. This drops
+    // them regardless.
     void InvalidateLayout() { FLayoutValid = false; }
-    // Whether the kept rows describe this model (then LayoutRowCount is its visible task count).
-    bool LayoutValidFor(const TGtCustomModel* aModel) const { return FLayoutValid && FLayoutModel == aModel; }
+    // Whether the kept rows describe this model (then LayoutRowCount is its visible task count):
+    // they hold while its structure stamp does.
+    bool LayoutValidFor(const TGtCustomModel* aModel) const {
+        return FLayoutValid && FLayoutModel == aModel && aModel && FLayoutStructure == aModel->StructureStamp();
+    }
     int LayoutRowCount() const { return RowCount(); }
     // Lays the rows of aModel out now when they are stale, drawing nothing, and returns their
     // number: the chart sizes its scroll range from it before a paint, which then finds the
@@ -220,6 +224,8 @@ private:
     void RebuildLayout(TGtCustomModel* aModel);
     // Widens the project dates over the tasks of rows From .. To - 1.
     void NoteProjectDates(int From, int To);
+    // The project dates over the kept rows afresh, after a change of dates only.
+    void RetakeProjectDates(TGtCustomModel* aModel);
     // Indexes the links by row, unless the index kept from an earlier pass still describes
     // the rows and the set exactly (an edit that only moved dates changes neither).
     void BuildLinkIndex(TGtCustomModel* aModel);
@@ -247,6 +253,8 @@ private:
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
     bool FLayoutValid = false;
+    std::uint64_t FLayoutStructure = 0; // the model's stamps the rows and project dates were taken at
+    std::uint64_t FLayoutDates = 0;
     bool FLayoutOnly = false; // a row pass that draws nothing (LayoutRows)
     const TGtCustomModel* FLayoutModel = nullptr;
     // Links between rows, by the smaller row: short ones in buckets, long ones apart.

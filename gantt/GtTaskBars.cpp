@@ -37,8 +37,21 @@ void TGtPainter::DrawTasks() {
             RebuildLayout(model);
             return;
         }
+    if (FLayoutDates != model->DatesStamp())
+        RetakeProjectDates(model);
     for (int r = first; r <= last; ++r)
         DrawTask(RowTask(r), r);
+}
+
+void TGtPainter::RetakeProjectDates(TGtCustomModel* aModel) {
+    FProjectStartDate = 0;
+    FProjectFinishDate = 0;
+    if (RowCount() > 0) {
+        FProjectStartDate = RowTask(0)->StartTime();
+        FProjectFinishDate = RowTask(0)->FinishTime();
+        NoteProjectDates(0, RowCount());
+    }
+    FLayoutDates = aModel->DatesStamp();
 }
 
 void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
@@ -49,6 +62,10 @@ void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     FLayoutModel = aModel;
     // Valid only once complete: a pass that fails half-way must not leave half the rows kept.
     FLayoutValid = false;
+    if (aModel) {
+        FLayoutStructure = aModel->StructureStamp();
+        FLayoutDates = aModel->DatesStamp();
+    }
     if (!aModel || aModel->Count() == 0) {
         ForgetLinkIndex();
         FLayoutValid = aModel != nullptr;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 // Client-pixel geometry. Rectangles are half open: Left <= x < Right, Top <= y < Bottom.
 struct TPoint {

@@ -42,6 +42,7 @@ void TfmRelationshipSet::btnSetClick() {
         reject();
         return;
     }
+    TGtUndoStep step(FGantt ? FGantt->Model() : nullptr, "Edit Dependency");
     // The kind box takes typed text; a text that names no kind keeps the stored kind.
     const int kind = FUi->cbxDependType->findText(FUi->cbxDependType->currentText());
     if (kind >= ndSS && kind <= ndFF)
@@ -59,6 +60,7 @@ void TfmRelationshipSet::btnDeleteClick() {
     }
     TGtRelationShip* relationship = FRelationship;
     FRelationship = nullptr;
+    TGtUndoStep step(model, "Delete Dependency");
     model->DeleteRelationship(relationship);
     accept();
 }

@@ -33,10 +33,20 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     ForgetScheduledTask(ATask);
     // A handler may have linked the dying task again; nothing may point at it once freed.
     FRelationships->PurgeTask(ATask);
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     Unhook(ATask);
     ATask->FInTree = false;
+    TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     UnindexID(ATask, ATask->FID);
-    FOwned.erase(ATask);
+    auto owned = FOwned.find(ATask);
+    if (owned == FOwned.end())
+        return;
+    // A step that records the deletion keeps the task for its undo.
+    if (!FUndo || !FUndo->TaskFreed(owned->second))
+        owned->second.reset();
+    FOwned.erase(owned);
 }
 
 void TGtCustomModel::DeleteTask(TGtTask* ATask) {
@@ -101,6 +111,19 @@ void TGtCustomModel::DeleteTask(TGtTask* ATask) {
 void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     if (!ATask || ATask->FDestroying)
         return;
+    switch (Kind) {
+    case tcSegments:
+    case tcCompleteRate:
+    case tcMilestone:
+        TouchDates();
+        break;
+    case tcParent:
+    case tcExpanded:
+        TouchStructure();
+        break;
+    default:
+        break;
+    }
     // A change that comes back to a task whose change is still being propagated, through
     // other tasks, is a cycle of pushes and parent growth that would never settle: the task
     // keeps the change and it is announced, but not propagated again.

@@ -8,15 +8,28 @@
 // ---------------------------------------------------------------------------------------
 // TGtRelationShip
 
+void TGtRelationShip::Touch() {
+    if (FRelationships && FRelationships->Model() && FRelationships->Model()->UndoStack())
+        FRelationships->Model()->UndoStack()->TouchRelationship(this);
+}
+
 void TGtRelationShip::SetDependType(TGtTaskDependency Value) {
-    if (Value != FDependType)
-        FDependType = Value;
+    if (Value == FDependType)
+        return;
+    Touch();
+    FDependType = Value;
+    if (FRelationships && FRelationships->Model())
+        FRelationships->Model()->TouchDates();
 }
 
 void TGtRelationShip::SetInterval(int Value) {
+    if (Value != FInterval)
+        Touch();
     FInterval = Value;
     if (!FRelationships)
         return;
+    if (FRelationships->Model())
+        FRelationships->Model()->TouchDates();
     FRelationships->Apply(this);
     if (FRelationships->Model())
         FRelationships->Model()->Changed(mcRelationships);
@@ -32,13 +45,17 @@ void TGtRelationShip::AssignTo(TPersistent* Dest) {
     if (auto* other = dynamic_cast<TGtRelationShip*>(Dest)) {
         const TGtTask* oldPredecessor = other->FPredecessor;
         const TGtTask* oldSuccessor = other->FSuccessor;
+        other->Touch();
         other->FDependType = FDependType;
         other->FPredecessor = FPredecessor;
         other->FSuccessor = FSuccessor;
         other->FInterval = FInterval;
         // An item of a set stays findable under its new tasks.
-        if (other->FRelationships && other->FRelationships->Contains(other))
+        if (other->FRelationships && other->FRelationships->Contains(other)) {
             other->FRelationships->Relink(other, oldPredecessor, oldSuccessor);
+            if (TGtCustomModel* model = other->FRelationships->Model())
+                model->TouchDates();
+        }
     }
 }
 
@@ -97,9 +114,13 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     d->FIndex = static_cast<int>(FItems.size());
     FItems.push_back(std::move(item));
     FMembers.insert(d);
+    if (FModel)
+        FModel->TouchStructure();
     // New items go last, so appending keeps the per-task lists in set order.
     Append(FFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
     Append(FTo, ASuccessor, d, &TGtRelationShip::FToSlot);
+    if (FModel && FModel->UndoStack())
+        FModel->UndoStack()->RelationshipAdded(d);
     Apply(d);
     return d;
 }
@@ -200,9 +221,20 @@ void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOl
     Unlink(FTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    if (FModel)
+        FModel->TouchStructure();
 }
 
 void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
+    std::unique_ptr<TGtRelationShip> gone = TakeItem(ARelationship);
+    // A step that records the removal keeps the dependency for its undo.
+    if (FModel && FModel->UndoStack())
+        FModel->UndoStack()->RelationshipRemoved(gone);
+}
+
+std::unique_ptr<TGtRelationShip> TGtRelationships::TakeItem(TGtRelationShip* ARelationship) {
+    if (FModel)
+        FModel->TouchStructure();
     Unlink(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
     Unlink(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     FMembers.erase(ARelationship);
@@ -215,6 +247,43 @@ void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
     if (FHoles * 2 > FItems.size())
         Pack();
     gone->FRelationships = nullptr;
+    return gone;
+}
+
+void TGtRelationships::PutBack(std::vector<std::unique_ptr<TGtRelationShip>>& AItems) {
+    if (AItems.empty())
+        return;
+    Pack();
+    auto byID = [](const std::unique_ptr<TGtRelationShip>& a, const std::unique_ptr<TGtRelationShip>& b) {
+        return a->FID < b->FID;
+    };
+    std::vector<TGtRelationShip*> items;
+    items.reserve(AItems.size());
+    for (auto& d : AItems)
+        items.push_back(d.get());
+    size_t from = FItems.size();
+    if (AItems.size() < 64) {
+        // A few: each goes straight to its place.
+        for (auto& d : AItems) {
+            auto at = std::upper_bound(FItems.begin(), FItems.end(), d, byID);
+            from = std::min(from, static_cast<size_t>(at - FItems.begin()));
+            FItems.insert(at, std::move(d));
+        }
+    } else {
+        for (auto& d : AItems)
+            FItems.push_back(std::move(d));
+        std::sort(FItems.begin(), FItems.end(), byID);
+        from = 0;
+    }
+    AItems.clear();
+    for (size_t i = from; i < FItems.size(); ++i)
+        FItems[i]->FIndex = static_cast<int>(i);
+    for (TGtRelationShip* d : items) {
+        d->FRelationships = this;
+        FMembers.insert(d);
+        LinkInOrder(FFrom, d->FPredecessor, d, &TGtRelationShip::FFromSlot);
+        LinkInOrder(FTo, d->FSuccessor, d, &TGtRelationShip::FToSlot);
+    }
 }
 
 bool TGtRelationships::Remove(TGtRelationShip* ARelationship) {

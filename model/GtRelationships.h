@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 
@@ -47,6 +47,9 @@ protected:
 
 private:
     friend class TGtRelationships;
+    friend class TGtUndoStack;
+    // Tells the model's undo stack before a value changes.
+    void Touch();
     TGtTaskDependency FDependType = ndSS;
     int FInterval = 0;
     TGtTask* FPredecessor = nullptr;
@@ -116,6 +119,12 @@ public:
 private:
     friend class TGtCustomModel;
     friend class TGtRelationShip;
+    friend class TGtUndoStack;
+    // Takes an item out of the set and hands it to the caller.
+    std::unique_ptr<TGtRelationShip> TakeItem(TGtRelationShip* ARelationship);
+    // Puts items taken out before back at their places in set order (the order of their
+    // running numbers), filed under their tasks.
+    void PutBack(std::vector<std::unique_ptr<TGtRelationShip>>& AItems);
     // Removes every dependency of the task; with AForce the veto is not consulted (the task
     // is being deleted and its dependencies must not outlive it).
     void RemoveTaskRelationships(TGtTask* ATask, bool AForce);

@@ -19,12 +19,19 @@ TGtWeekCalendar* TGtDuration::Calendar() const {
 
 bool TGtDuration::HasCalendar() const { return Calendar() != nullptr; }
 
+void TGtDuration::Touch() {
+    if (TGtTask* task = FDurations ? FDurations->Task() : nullptr)
+        task->Touch();
+}
+
 void TGtDuration::UpdateFinishTime() {
+    Touch();
     if (TGtWeekCalendar* cal = Calendar())
         FFinishTime = cal->AddWorkHours(FHours, FStartTime);
 }
 
 void TGtDuration::UpdateHours() {
+    Touch();
     if (TGtWeekCalendar* cal = Calendar())
         FHours = cal->WorkHoursBetween(FStartTime, FFinishTime);
 }
@@ -37,6 +44,7 @@ void TGtDuration::Changed() {
 void TGtDuration::SetHours(int AHours) {
     if (AHours == FHours)
         return;
+    Touch();
     FHours = AHours;
     UpdateFinishTime();
     Changed();
@@ -56,6 +64,7 @@ int TGtDuration::HoursThrough() const {
 }
 
 void TGtDuration::SetStartAndHours(int AHours, TDateTime AStart) {
+    Touch();
     if (TGtWeekCalendar* cal = Calendar()) {
         FHours = AHours;
         FStartTime = cal->ToWorkTime(AStart);
@@ -71,6 +80,7 @@ void TGtDuration::SetStartAndHours(int AHours, TDateTime AStart) {
 }
 
 void TGtDuration::SetPeriod(TDateTime AStart, TDateTime AFinish) {
+    Touch();
     FStartTime = AStart;
     FFinishTime = AFinish;
     if (FStartTime > FFinishTime)
@@ -168,6 +178,8 @@ int TGtDurations::IndexOf(const TGtDuration* ASegment) const {
 }
 
 TGtDuration* TGtDurations::Add() {
+    if (FTask)
+        FTask->Touch();
     FList.push_back(std::make_unique<TGtDuration>(this));
     return FList.back().get();
 }
@@ -177,6 +189,8 @@ void TGtDurations::Delete(int Index) {
         return;
     if (FList.size() <= 1 && !FDestroying)
         return;
+    if (FTask && !FDestroying)
+        FTask->Touch();
     std::unique_ptr<TGtDuration> gone = std::move(FList[static_cast<size_t>(Index)]);
     FList.erase(FList.begin() + Index);
 }
@@ -197,6 +211,8 @@ std::unique_ptr<TGtDuration> TGtDurations::Extract(TGtDuration* ASegment) {
     const int i = IndexOf(ASegment);
     if (i < 0)
         return nullptr;
+    if (FTask)
+        FTask->Touch();
     std::unique_ptr<TGtDuration> result = std::move(FList[static_cast<size_t>(i)]);
     FList.erase(FList.begin() + i);
     result->FDurations = nullptr;
@@ -258,6 +274,8 @@ void TGtDurations::Changed() {
 void TGtDurations::Normalize() {
     if (!FChangesEnabled)
         return;
+    if (FTask && FList.size() > 1)
+        FTask->Touch();
     // A merge frees a segment and starts over; the loop ends because every restart has one
     // segment fewer.
     for (;;) {
@@ -318,6 +336,11 @@ TGtTask::~TGtTask() {
 
 std::unique_ptr<TGtTask> TGtTask::Create(TComponent* AOwner) { return std::make_unique<TGtTask>(AOwner); }
 
+void TGtTask::Touch(bool AView) {
+    if (FModel && FModel->FUndo)
+        FModel->FUndo->TouchTask(this, AView);
+}
+
 void TGtTask::Changed(std::uint8_t Kind) {
     if (FModel && !FDestroying)
         FModel->DoTaskChanged(this, Kind);
@@ -356,6 +379,7 @@ TGtDuration* TGtTask::CurrentDuration() const {
 void TGtTask::SetCompleteRate(int Value) {
     if (Value == FCompleteRate || Value > 100)
         return;
+    Touch();
     FCompleteRate = Value;
     Changed(tcCompleteRate);
 }
@@ -378,12 +402,15 @@ void TGtTask::SetCompletedHours(int AHours) {
 void TGtTask::SetExpanded(bool Value) {
     if (Value == FExpanded)
         return;
+    Touch(true);
     FExpanded = Value;
     Changed(tcExpanded);
 }
 
 void TGtTask::SetID(int Value) {
     const int old = FID;
+    if (old != Value)
+        Touch();
     FID = Value;
     if (FModel && old != Value)
         FModel->TaskIDChanged(this, old);
@@ -392,6 +419,7 @@ void TGtTask::SetID(int Value) {
 void TGtTask::SetMilestone(bool Value) {
     if (Value == FMilestone)
         return;
+    Touch();
     FMilestone = Value;
     if (Value) {
         FDurations->Clear();
@@ -415,7 +443,15 @@ void TGtTask::SetParentID(int AID) {
 
 std::string TGtTask::Text() const { return FText.empty() ? "Task" + kwg::IntToStr(FID) : FText; }
 
+void TGtTask::SetDescription(const std::string& Value) {
+    if (Value != FDescription)
+        Touch();
+    FDescription = Value;
+}
+
 void TGtTask::SetText(const std::string& Value) {
+    if (Value != FText)
+        Touch();
     FText = Value;
     Changed(tcText);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "model/GtTaskList.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
@@ -41,7 +41,10 @@ public:
 
 private:
     friend class TGtDurations;
+    friend class TGtUndoStack;
     TGtWeekCalendar* Calendar() const;
+    // Tells the model's undo stack before the segment changes.
+    void Touch();
 
     TDateTime FFinishTime = 0;
     int FHours = 0;
@@ -89,6 +92,7 @@ public:
 private:
     friend class TGtTask;
     friend class TGtRelationships;
+    friend class TGtUndoStack;
     struct TPeriod {
         TDateTime Start, Finish;
         int Hours;
@@ -166,7 +170,7 @@ public:
     int CompletedHours() const;
     void SetCompletedHours(int AHours);
     const std::string& Description() const { return FDescription; }
-    void SetDescription(const std::string& Value) { FDescription = Value; }
+    void SetDescription(const std::string& Value);
     TGtDurations* Durations() const { return FDurations.get(); }
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
@@ -201,6 +205,11 @@ public:
 
 private:
     friend class TGtCustomModel;
+    friend class TGtDuration;
+    friend class TGtDurations;
+    friend class TGtUndoStack;
+    // Tells the model's undo stack before a value of the task changes.
+    void Touch(bool AView = false);
 
     int FCompleteRate = 0;
     bool FDestroying = false;

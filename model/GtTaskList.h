@@ -24,6 +24,32 @@ public:
 
     void push_back(TGtTask* ATask) { FItems.push_back(ATask); }
 
+    // Entries before AIndex move down one place when they are fewer than those after it;
+    // room is made at the front in proportion to the list, so that refilling a list from the
+    // front costs linear time in all.
+    // Returns whether the entries before AIndex moved.
+    bool insert(std::size_t AIndex, TGtTask* ATask) {
+        const std::size_t n = size();
+        if (AIndex >= n) {
+            FItems.push_back(ATask);
+            return false;
+        }
+        if (AIndex < n - AIndex) {
+            if (FHead == 0) {
+                const std::size_t room = std::max<std::size_t>(n, 8);
+                FItems.insert(FItems.begin(), room, nullptr);
+                FHead = room;
+            }
+            const auto head = FItems.begin() + static_cast<std::ptrdiff_t>(FHead);
+            std::move(head, head + static_cast<std::ptrdiff_t>(AIndex), head - 1);
+            --FHead;
+            FItems[FHead + AIndex] = ATask;
+            return true;
+        }
+        FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(FHead + AIndex), ATask);
+        return false;
+    }
+
     // Entries before AIndex move up one place when they are fewer than those after it.
     void erase(std::size_t AIndex) {
         const std::size_t n = size();

@@ -21,6 +21,7 @@ void TGtCustomModel::CreateRelationships(TGtGetRelationShipsClass AOnGetRelation
 
 TGtCustomModel::~TGtCustomModel() {
     BeginDestroy();
+    FUndo.reset();
     Clear();
     if (FDefaultCalendar)
         FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
@@ -40,7 +41,10 @@ void TGtCustomModel::DoAddTask(TGtTask* ATask) {
         OnAddTask(this, ATask);
 }
 
-void TGtCustomModel::CalendarChanged() { RecalculateAll(); }
+void TGtCustomModel::CalendarChanged() {
+    TouchDates();
+    RecalculateAll();
+}
 
 void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
     if (!IsDestroying() && OnDeleteTask)
@@ -48,8 +52,29 @@ void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
     Changed(mcTaskDeleted);
 }
 
+namespace {
+// Which kind an operation's one notification carries when it made several: a deletion or a
+// removed dependency tells observers to drop what they point at, so those outrank the rest.
+int KindRank(std::uint8_t Kind) {
+    switch (Kind) {
+    case mcTaskDeleted:
+        return 4;
+    case mcRelationships:
+        return 3;
+    case mcTaskAdded:
+        return 2;
+    case mcTaskChanged:
+        return 1;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 void TGtCustomModel::Changed(std::uint8_t Kind) {
     FLastChangeKind = Kind;
+    if (FOperationDepth > 0 && KindRank(Kind) >= KindRank(FOperationKind))
+        FOperationKind = Kind;
     if (!IsDestroying())
         NotifyObservers();
 }
@@ -90,6 +115,8 @@ TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     TGtTask* task = created.get();
     FOwned.emplace(task, std::move(created));
+    if (FUndo)
+        FUndo->TaskCreated(task);
     task->FID = NextID();
     IndexID(task);
     InsertTask(AParent, task);
@@ -200,8 +227,113 @@ void TGtCustomModel::EndUpdate() {
 
 void TGtCustomModel::NotifyObservers() {
     TGtLockGuard guard(FLock);
-    if (FNotifyEnabled)
-        FNotifyHelper.Notify();
+    if (!FNotifyEnabled)
+        return;
+    if (FOperationDepth > 0) {
+        FOperationNotify = true;
+        return;
+    }
+    FNotifyHelper.Notify();
+}
+
+// ---------------------------------------------------------------------------------------
+// Operations
+
+void TGtCustomModel::BeginOperation() {
+    if (FOperationDepth++ > 0)
+        return;
+    FOperationStructure = FStructureStamp;
+    FOperationDates = FDatesStamp;
+    FOperationKind = 0;
+    FOperationNotify = false;
+    FOperationTask = nullptr;
+}
+
+void TGtCustomModel::EndOperation() {
+    if (FOperationDepth == 0 || --FOperationDepth > 0)
+        return;
+    FLastOperation = TGtChange{FOperationKind, FStructureStamp != FOperationStructure, FDatesStamp != FOperationDates,
+                               FOperationTask};
+    if (!FOperationNotify)
+        return;
+    FOperationNotify = false;
+    FLastChangeKind = FOperationKind;
+    if (!IsDestroying())
+        NotifyObservers();
+}
+
+template <typename F> TGtChange TGtCustomModel::RunOperation(TGtTask* ATask, const F& Edit) {
+    BeginOperation();
+    if (FOperationDepth == 1)
+        FOperationTask = ATask;
+    try {
+        Edit();
+    } catch (...) {
+        // What changed before the failure is still told.
+        EndOperation();
+        throw;
+    }
+    EndOperation();
+    return FOperationDepth == 0 ? FLastOperation : TGtChange{};
+}
+
+namespace {
+TGtTask* TaskOf(const TGtDuration* ASegment) {
+    return ASegment && ASegment->Durations() ? ASegment->Durations()->Task() : nullptr;
+}
+} // namespace
+
+TGtChange TGtCustomModel::MoveSegment(TGtDuration* ASegment, TDateTime AStart) {
+    TGtTask* task = TaskOf(ASegment);
+    if (!ContainsTask(task))
+        return {};
+    return RunOperation(task, [&] { ASegment->SetStartAndHours(ASegment->Hours(), AStart); });
+}
+
+TGtChange TGtCustomModel::SetSegmentFinish(TGtDuration* ASegment, TDateTime AFinish) {
+    TGtTask* task = TaskOf(ASegment);
+    if (!ContainsTask(task))
+        return {};
+    return RunOperation(task, [&] { ASegment->SetPeriod(ASegment->StartTime(), AFinish); });
+}
+
+TGtChange TGtCustomModel::AddSegment(TGtTask* ATask, TDateTime AStart, TDateTime AFinish) {
+    if (!ContainsTask(ATask))
+        return {};
+    return RunOperation(ATask, [&] {
+        if (TGtDuration* d = ATask->Durations()->Add())
+            d->SetPeriod(AStart, AFinish);
+    });
+}
+
+TGtChange TGtCustomModel::AddTaskWithPeriod(TDateTime AStart, TDateTime AFinish,
+                                            const std::function<void(TGtTask*)>& ACreated) {
+    return RunOperation(nullptr, [&] {
+        TGtTask* t = AddTask();
+        if (FOperationDepth == 1)
+            FOperationTask = t;
+        if (ACreated)
+            ACreated(t);
+        if (TGtDuration* d = t->Durations()->First())
+            d->SetPeriod(AStart, AFinish);
+    });
+}
+
+TGtChange TGtCustomModel::SetCompletedHours(TGtTask* ATask, int AHours) {
+    if (!ContainsTask(ATask))
+        return {};
+    return RunOperation(ATask, [&] { ATask->SetCompletedHours(AHours); });
+}
+
+TGtChange TGtCustomModel::LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    return RunOperation(ASuccessor, [&] {
+        bool joined = false;
+        JoinRelationship(APredecessor, ASuccessor, joined, AKind);
+    });
+}
+
+TGtChange TGtCustomModel::SplitSegment(TGtDuration* ASegment, TDateTime AMoment) {
+    return RunOperation(TaskOf(ASegment), [&] { SplitDuration(ASegment, AMoment); });
 }
 
 int TGtCustomModel::Notify() {
@@ -309,6 +441,7 @@ void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {
 void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
+    TouchStructure();
     UnindexID(ATask, AOldID);
     IndexID(ATask);
 }
@@ -391,8 +524,12 @@ bool TGtCustomModel::DetachTask(TGtTask* ATask) {
     TGtLockGuard guard(FLock);
     if (!ContainsTask(ATask))
         return false;
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     Unhook(ATask);
     SetSubtreeInTree(ATask, false);
+    TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     return true;
 }
 
@@ -406,6 +543,7 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     if (AParent && (AParent == ATask || (ATask->HasChildren() && ATask->IsAncestorOf(AParent))))
         return;
     const bool wasInTree = ATask->FInTree;
+    const TGtUndoStack::TPlace before = PlaceOf(ATask);
     if (wasInTree)
         Unhook(ATask);
     ATask->FParent = AParent;
@@ -414,6 +552,86 @@ void TGtCustomModel::InsertTask(TGtTask* AParent, TGtTask* ATask) {
     list.push_back(ATask);
     if (!wasInTree)
         SetSubtreeInTree(ATask, true);
+    TouchStructure();
+    if (FUndo)
+        FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
+}
+
+// ---------------------------------------------------------------------------------------
+// Undo
+
+TGtUndoStack* TGtCustomModel::EnableUndo() {
+    if (!FUndo)
+        FUndo = std::make_unique<TGtUndoStack>(this);
+    return FUndo.get();
+}
+
+TGtUndoStack::TPlace TGtCustomModel::PlaceOf(const TGtTask* ATask) const {
+    return {ATask->FParent, ATask->FListIndex < 0 ? -1 : PositionOf(ATask), ATask->FInTree};
+}
+
+void TGtCustomModel::PlaceTask(TGtTask* ATask, const TGtUndoStack::TPlace& AFrom, const TGtUndoStack::TPlace& ATo) {
+    ATask->FParent = AFrom.Parent;
+    if (ATask->FListIndex >= 0)
+        Unhook(ATask);
+    ATask->FParent = ATo.Parent;
+    if (ATo.Position >= 0)
+        HookAt(ATo.Parent, ATask, ATo.Position);
+    SetSubtreeInTree(ATask, ATo.InTree);
+}
+
+void TGtCustomModel::HookAt(TGtTask* AParent, TGtTask* ATask, int APosition) {
+    TGtTaskList& list = ListOf(AParent);
+    int& base = ListBase(AParent);
+    const auto index = std::min(static_cast<size_t>(std::max(APosition, 0)), list.size());
+    if (list.insert(index, ATask)) {
+        // The entries before it moved down one place: the base follows them.
+        if (base == 0) {
+            // Room below the stored numbers for as many front insertions as there are tasks.
+            const int shift = static_cast<int>(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i] != ATask)
+                    list[i]->FListIndex += shift;
+            base += shift;
+        }
+        for (size_t i = 0; i < index; ++i)
+            --list[i]->FListIndex;
+        --base;
+    } else {
+        for (size_t i = index + 1; i < list.size(); ++i)
+            ++list[i]->FListIndex;
+    }
+    ATask->FListIndex = base + static_cast<int>(index);
+    if (base > INT_MAX / 2) {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->FListIndex = static_cast<int>(i);
+        base = 0;
+    }
+}
+
+std::unique_ptr<TGtTask> TGtCustomModel::TakeOwned(TGtTask* ATask) {
+    auto it = FOwned.find(ATask);
+    if (it == FOwned.end())
+        return nullptr;
+    std::unique_ptr<TGtTask> task = std::move(it->second);
+    FOwned.erase(it);
+    UnindexID(ATask, ATask->FID);
+    ForgetScheduledTask(ATask);
+    return task;
+}
+
+void TGtCustomModel::GiveOwned(std::unique_ptr<TGtTask> ATask) {
+    if (!ATask)
+        return;
+    TGtTask* task = ATask.get();
+    FOwned.emplace(task, std::move(ATask));
+    IndexID(task);
+}
+
+void TGtCustomModel::Restored() {
+    TouchStructure();
+    TouchDates();
+    Changed(mcTaskDeleted);
 }
 
 void TGtCustomModel::SplitDuration(TGtDuration* ASegment, TDateTime AMoment) {

@@ -2,14 +2,16 @@
 // The task model: owns the task tree and the dependency set, hands out identifiers, links
 // the tasks to a calendar, schedules dependencies and tells its observers about every change.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "calendar/GtCalendar.h"
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 #include "model/GtRelationships.h"
 #include "model/GtTask.h"
+#include "model/GtUndo.h"
 #include "rtl/Classes.h"
 
 using TGtTaskNotify = TDelegate<void(TObject* Sender, TGtTask* aTask)>;
@@ -22,6 +24,14 @@ enum : std::uint8_t {
     mcTaskDeleted = 2,
     mcTaskChanged = 4,
     mcRelationships = 5,
+};
+
+// What one model operation changed, as its observers hear of it once at its end.
+struct TGtChange {
+    std::uint8_t Kind = 0;  // the model change kind the observers were told
+    bool Structure = false; // tasks, their order, nesting, expansion, ids or the links changed
+    bool Dates = false;     // segments, hours, completion, a link's lag or kind, the calendar
+    TGtTask* Task = nullptr; // the task the operation was about, if any
 };
 
 // The model as an interface; nothing in the system needs more than the class itself.
@@ -104,7 +114,45 @@ public:
     void NotifyObservers();
     bool IsDestroying() const { return Destroying(); }
     std::uint8_t LastChangeKind() const { return FLastChangeKind; }
+
+    // --- what changed ---
+    // Two counters that only grow: the structure stamp with every add, delete, move,
+    // re-parenting, expansion or collapse, id change and dependency added or removed; the
+    // dates stamp with every change of segments, hours, completion, a dependency's lag or
+    // kind, and of the calendar. Caches of rows key on the first, caches of dates on both.
+    std::uint64_t StructureStamp() const { return FStructureStamp; }
+    std::uint64_t DatesStamp() const { return FDatesStamp; }
+    void TouchStructure() { ++FStructureStamp; }
+    void TouchDates() { ++FDatesStamp; }
+
+    // --- operations: one user edit each, the observers told once at its end ---
+    // Moves a segment to start at AStart (into working time), keeping its hours.
+    TGtChange MoveSegment(TGtDuration* ASegment, TDateTime AStart);
+    // Gives a segment a new finish, keeping its start; hours follow the calendar.
+    TGtChange SetSegmentFinish(TGtDuration* ASegment, TDateTime AFinish);
+    // Adds a segment over [AStart, AFinish] to a task.
+    TGtChange AddSegment(TGtTask* ATask, TDateTime AStart, TDateTime AFinish);
+    // Adds a top-level task over [AStart, AFinish]; ACreated (when given) runs on the new task
+    // before it gets its period, where a caller's hook sees it freshly made.
+    TGtChange AddTaskWithPeriod(TDateTime AStart, TDateTime AFinish,
+                                const std::function<void(TGtTask*)>& ACreated = {});
+    // Sets the completion of a task from a number of completed working hours.
+    TGtChange SetCompletedHours(TGtTask* ATask, int AHours);
+    // JoinRelationship and SplitDuration as one operation each.
+    TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
+    TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // What the last operation changed.
+    const TGtChange& LastOperation() const { return FLastOperation; }
+    // Several edits as one operation: observers are told once, when the outermost ends.
+    void BeginOperation();
+    void EndOperation();
+    bool InOperation() const { return FOperationDepth > 0; }
     TGtRelationships* Relationships() const { return FRelationships.get(); }
+
+    // --- undo ---
+    // The undo stack, made on first request; none until then, and edits cost nothing extra.
+    TGtUndoStack* EnableUndo();
+    TGtUndoStack* UndoStack() const { return FUndo.get(); }
 
     // --- IGtNotifier ---
     int Notify() override;
@@ -157,6 +205,7 @@ protected:
 private:
     friend class TGtTask;
     friend class TGtRelationships;
+    friend class TGtUndoStack;
 
     // One pending change of a task, worked off step by step: the dependency pushes and the
     // parent growth of a change run from an explicit stack, so that chains of any length
@@ -194,6 +243,14 @@ private:
     void PrepareDelete(TGtTask* ATask);
     void FreeTask(TGtTask* ATask);
     void CreateRelationships(TGtGetRelationShipsClass AOnGetRelationShipClass);
+    // What undo and redo need of the tree: a task put back at a place, made and freed again.
+    TGtUndoStack::TPlace PlaceOf(const TGtTask* ATask) const;
+    void PlaceTask(TGtTask* ATask, const TGtUndoStack::TPlace& AFrom, const TGtUndoStack::TPlace& ATo);
+    void HookAt(TGtTask* AParent, TGtTask* ATask, int APosition);
+    std::unique_ptr<TGtTask> TakeOwned(TGtTask* ATask);
+    void GiveOwned(std::unique_ptr<TGtTask> ATask);
+    // Tells the observers after undo or redo wrote a state back.
+    void Restored();
 
     bool FNotifyEnabled = true;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
@@ -204,6 +261,18 @@ private:
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;
+    std::uint64_t FStructureStamp = 0;
+    std::uint64_t FDatesStamp = 0;
+    // The operation under way: depth, the stamps at its start, the strongest change kind seen
+    // and whether observers are owed a notification.
+    int FOperationDepth = 0;
+    std::uint64_t FOperationStructure = 0;
+    std::uint64_t FOperationDates = 0;
+    std::uint8_t FOperationKind = 0;
+    bool FOperationNotify = false;
+    TGtTask* FOperationTask = nullptr;
+    TGtChange FLastOperation;
+    template <typename F> TGtChange RunOperation(TGtTask* ATask, const F& Edit);
     // Every task this model created, owned here until DeleteTask frees it.
     std::unordered_map<TGtTask*, std::unique_ptr<TGtTask>> FOwned;
     std::unordered_multimap<int, TGtTask*> FByID;
@@ -212,6 +281,7 @@ private:
     bool FScheduling = false;
     bool FInHandler = false; // OnTaskChanged or the observers are running
     const TGtTask* FStepTask = nullptr;
+    std::unique_ptr<TGtUndoStack> FUndo;
 };
 
 // The model as the form designer sees it; no behaviour of its own.

@@ -9,6 +9,7 @@
 #include <QLatin1String>
 #include <QString>
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,8 @@ TEST_F(ProjectCli, MissingFileAndBadArguments) {
     EXPECT_EQ(Missing.Out, "");
     EXPECT_NE(Missing.Err.find("none.xmlprj"), std::string::npos) << Missing.Err;
     for (const char* Args : {"dump", "dump a b", "dump x --workdays mon,xyz", "dump x --sections 09:00",
-                             "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus"}) {
+                             "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus",
+                             "render x -o y --now soon"}) {
         TRun R = Kwgantt(Args);
         EXPECT_EQ(R.Status, 2) << Args;
         EXPECT_EQ(R.Out, "") << Args;
@@ -304,7 +306,64 @@ TEST_F(ProjectCli, RenderPaintsThePng) {
     EXPECT_EQ(QImage(QString::fromStdString(Dir + "small.png")).width(), 320);
 }
 
+TEST_F(ProjectCli, RenderWithAFixedClockGivesTheSameBytesEveryTime) {
+    for (const char* Name : {"a.png", "b.png"}) {
+        TRun R = Kwgantt("render '" + Demo + "' -o '" + Dir + Name + "' --width 400 --height 200 --now '2027-03-02 10:00:00'");
+        ASSERT_EQ(R.Status, 0) << R.Err;
+    }
+    EXPECT_EQ(ReadFile(Dir + "a.png"), ReadFile(Dir + "b.png"));
+}
+
 } // namespace
+
+namespace {
+
+std::string Link(int P, int S, int Kind, int Lag = 0) {
+    return "<Replationship><Predecessor>" + std::to_string(P) + "</Predecessor><Successor>" + std::to_string(S) +
+           "</Successor><Interval>" + std::to_string(Lag) + "</Interval><Dependency>" + std::to_string(Kind) +
+           "</Dependency></Replationship>";
+}
+
+// A chain a -> b -> c beside a short task d; a summary holds a critical and a slack child.
+// Monday 1 March 2027, 8-hour days.
+std::string SlackProject() {
+    return Project(Task(1, "a", "2027-03-01 07:00:00", 8) + Task(2, "b", "2027-03-01 07:00:00", 8) +
+                       Task(3, "c\tend", "2027-03-01 07:00:00", 8) + Task(4, "d", "2027-03-01 07:00:00", 8) +
+                       Task(5, "summary", "2027-03-01 07:00:00", 8) + Task(6, "late", "2027-03-03 07:00:00", 8, 5) +
+                       Task(7, "early", "2027-03-01 07:00:00", 8, 5),
+                   Link(1, 2, 2) + Link(2, 3, 2));
+}
+
+} // namespace
+
+TEST_F(ProjectCli, DumpGivesSlackAndCriticalListsTheCriticalLeaves) {
+    WriteFile(Dir + "slack.xmlprj", SlackProject());
+    QJsonArray Tasks = Arr(Dump(Dir + "slack.xmlprj"), "tasks");
+    std::map<int, QJsonObject> ById;
+    for (const auto& T : Tasks)
+        ById[Int(T.toObject(), "id")] = T.toObject();
+    struct Row {
+        int ID, Total, Free;
+        bool Critical;
+    };
+    for (const Row& r : {Row{1, 0, 0, true}, Row{2, 0, 0, true}, Row{3, 0, 0, true}, Row{4, 16, 16, false},
+                         Row{5, 0, 0, true}, Row{6, 0, 0, true}, Row{7, 16, 16, false}}) {
+        EXPECT_EQ(Int(ById[r.ID], "totalSlack"), r.Total) << r.ID;
+        EXPECT_EQ(Int(ById[r.ID], "freeSlack"), r.Free) << r.ID;
+        EXPECT_EQ(F(ById[r.ID], "critical").toBool(), r.Critical) << r.ID;
+    }
+    TRun R = Kwgantt("critical '" + Dir + "slack.xmlprj'");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    // The summary is left out; "late" and "c" start on the same day, so the id decides.
+    EXPECT_EQ(R.Out, "1\ta\t2027-03-01T07:00:00.000\t2027-03-01T17:00:00.000\n"
+                     "2\tb\t2027-03-02T07:00:00.000\t2027-03-02T17:00:00.000\n"
+                     "3\tc end\t2027-03-03T07:00:00.000\t2027-03-03T17:00:00.000\n"
+                     "6\tlate\t2027-03-03T07:00:00.000\t2027-03-03T17:00:00.000\n");
+    TRun Bad = Kwgantt("critical '" + Dir + "missing.xmlprj'");
+    EXPECT_EQ(Bad.Status, 1);
+    EXPECT_EQ(Bad.Out, "");
+    EXPECT_NE(Bad.Err, "");
+}
 
 namespace {
 

@@ -196,3 +196,27 @@ TEST_F(LayoutTest, APaintThatFailsHalfWayKeepsNoHalfLayout) {
     ASSERT_EQ(Chart->Painter()->TaskInfoCount(), 18);
     EXPECT_EQ(Chart->Painter()->TaskInfos(17)->Task, Model.Tasks(2)->Children().back());
 }
+
+TEST_F(LayoutTest, AnEditOfDatesKeepsTheRowsAndRetakesTheProjectDates) {
+    TGtTask* a = Task(Jan(2, 8), 8);
+    TGtTask* b = Task(Jan(3, 8), 8);
+    Link(a, b, ndFS);
+    Paint();
+    ASSERT_TRUE(Chart->Painter()->LayoutValidFor(&Model));
+    // Moving a pushes b past the old project finish: the rows hold, the dates follow.
+    Model.MoveSegment(a->Durations()->First(), Jan(9, 8));
+    EXPECT_TRUE(Chart->Painter()->LayoutValidFor(&Model));
+    Paint();
+    EXPECT_DOUBLE_EQ(Chart->ProjectStartDate(), b->StartTime() < a->StartTime() ? b->StartTime() : a->StartTime());
+    EXPECT_DOUBLE_EQ(Chart->ProjectFinishDate(), b->FinishTime());
+    EXPECT_EQ(At(X(b->StartTime()) + 1, RowTop(1) + 18), Rgb(clBlue));
+    // Moving it back brings the project dates in again.
+    Model.MoveSegment(a->Durations()->First(), Jan(2, 8));
+    Paint();
+    EXPECT_DOUBLE_EQ(Chart->ProjectStartDate(), a->StartTime());
+    EXPECT_DOUBLE_EQ(Chart->ProjectFinishDate(), b->FinishTime());
+    // A change of structure drops them.
+    a->SetExpanded(false);
+    Model.AddChildTask(a);
+    EXPECT_FALSE(Chart->Painter()->LayoutValidFor(&Model));
+}

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 namespace {
 struct Listener {

@@ -1,4 +1,4 @@
-#include "model/GtNotify.h"
+#include "notify/GtNotify.h"
 
 #include <algorithm>
 

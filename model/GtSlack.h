@@ -1,0 +1,40 @@
+#pragma once
+// Total and free slack of every task on the schedule as it stands, in whole working hours on
+// the model's calendar, and the critical tasks (total slack 0). Nothing is moved.
+#include <cstdint>
+#include <vector>
+
+class TGtCustomModel;
+class TGtTask;
+
+struct TGtTaskSlack {
+    int Total = 0;
+    int Free = 0;
+    bool Critical() const { return Total == 0; }
+};
+
+class TGtSlackAnalysis {
+public:
+    // Computes the slack of every task of the model; without a calendar every slack is 0.
+    void Compute(TGtCustomModel& AModel);
+    // The slack of a task of the last computation; none for a task it did not see.
+    const TGtTaskSlack* Of(const TGtTask* ATask) const;
+    // The latest finish of all tasks, against which total slack is measured.
+    double ProjectFinish() const { return FProjectFinish; }
+    std::size_t Count() const { return FSlack.size(); }
+
+private:
+    // Task -> position, open addressing: built once per computation without an allocation
+    // per task.
+    struct TIndex {
+        std::vector<const TGtTask*> Keys;
+        std::vector<std::uint32_t> Values;
+        std::size_t Mask = 0;
+        void Build(const std::vector<TGtTask*>& Tasks);
+        // The position of the task, or -1.
+        std::int64_t Find(const TGtTask* Task) const;
+    };
+    TIndex FIndex;
+    std::vector<TGtTaskSlack> FSlack;
+    double FProjectFinish = 0;
+};

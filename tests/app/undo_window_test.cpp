@@ -1,0 +1,156 @@
+// The main window's Undo and Redo: their texts and states, the unsaved state that follows
+// them, and the selection that comes back with a step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <QToolBar>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/kwColorBox.h"
+#include "app/uMain.h"
+#include "app/ui_uMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UndoWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("kwg_undo_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(Dir);
+        W = std::make_unique<TfmMain>();
+        W->Dialogs.MessageBox = [this](const QString& Title, const QString& Text, QMessageBox::Icon,
+                                       QMessageBox::StandardButtons) {
+            Asked.push_back(Title + QLatin1Char(':') + Text);
+            return Answer;
+        };
+        W->Dialogs.InputBox = [this](const QString&, const QString&, QString& Value) {
+            Value = NameAnswer;
+            return true;
+        };
+        W->Dialogs.ShowError = [this](const QString& M) { Errors.push_back(M.toStdString()); };
+        W->kwGantt1()->SetClock([] { return 39463.4375; });
+        W->resize(1000, 600);
+        W->FormCreate({}, false);
+        W->Randomize(7);
+    }
+    void TearDown() override {
+        W.reset();
+        fs::remove_all(Dir);
+    }
+
+    QAction* Undo() { return W->Action("actUndo"); }
+    QAction* Redo() { return W->Action("actRedo"); }
+    TGtTask* NewTask() {
+        W->Action("actCreateTask")->trigger();
+        TGtSimpleModel* m = W->GtSimpleModel1();
+        TGtTask* t = m->Tasks(m->Count() - 1);
+        W->kwGantt1()->SetSelected(t);
+        return t;
+    }
+    // The texts and enabled states of both commands, as one line.
+    std::string Commands() {
+        auto one = [](QAction* A) { return A->text().toStdString() + (A->isEnabled() ? " (on)" : " (off)"); };
+        return one(Undo()) + " | " + one(Redo());
+    }
+
+    fs::path Dir;
+    std::unique_ptr<TfmMain> W;
+    std::vector<QString> Asked;
+    QMessageBox::StandardButton Answer = QMessageBox::No;
+    QString NameAnswer = QStringLiteral("Network cabling");
+    std::vector<std::string> Errors;
+};
+
+TEST_F(UndoWindow, CommandsNameTheStepAndAreDisabledWhenThereIsNone) {
+    ASSERT_TRUE(Undo() && Redo());
+    EXPECT_EQ(Commands(), "Undo  (off) | Redo  (off)");
+    EXPECT_EQ(Undo()->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))}));
+    EXPECT_EQ(Redo()->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    EXPECT_TRUE(W->TaskToolBar()->actions().contains(Undo()));
+    EXPECT_TRUE(W->TaskToolBar()->actions().contains(Redo()));
+
+    NewTask();
+    EXPECT_EQ(Commands(), "Undo New Task (on) | Redo  (off)");
+    W->Action("actReplaceTaskName")->trigger();
+    EXPECT_EQ(Commands(), "Undo Rename \"Network cabling\" (on) | Redo  (off)");
+    Undo()->trigger();
+    EXPECT_EQ(Commands(), "Undo New Task (on) | Redo Rename \"Network cabling\" (on)");
+    Undo()->trigger();
+    EXPECT_EQ(Commands(), "Undo  (off) | Redo New Task (on)");
+    EXPECT_EQ(W->GtSimpleModel1()->Count(), 0);
+    Redo()->trigger();
+    Redo()->trigger();
+    EXPECT_EQ(W->GtSimpleModel1()->Tasks(0)->Text(), "Network cabling");
+    EXPECT_EQ(Commands(), "Undo Rename \"Network cabling\" (on) | Redo  (off)");
+}
+
+TEST_F(UndoWindow, TheTaskCommandsAreStepsAndUndoBringsBackTheSelection) {
+    TGtTask* parent = NewTask();
+    parent->SetText("Yard");
+    W->GtSimpleModel1()->UndoStack()->Clear();
+    const struct {
+        const char* Action;
+        const char* Step;
+    } cases[] = {
+        {"actCreateSubTask", "New Sub Task \"Yard\""},
+        {"actDeleteTask", "Delete \"Yard\""},
+        {"actClearAllTasks", "Clear All Tasks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        W->kwGantt1()->SetSelected(parent);
+        W->Action(c.Action)->trigger();
+        EXPECT_EQ(Undo()->text().toStdString(), std::string("Undo ") + c.Step);
+        Undo()->trigger();
+        EXPECT_EQ(W->GtSimpleModel1()->Count(), 1);
+        EXPECT_EQ(parent->ChildCount(), 0);
+        EXPECT_EQ(W->kwGantt1()->Selected(), parent);
+    }
+}
+
+TEST_F(UndoWindow, TheUnsavedStateFollowsTheStack) {
+    EXPECT_FALSE(W->Modified());
+    const std::string file = (Dir / "yard.xmlprj").string();
+    NewTask();
+    EXPECT_TRUE(W->Modified());
+    W->FileSaveAs1Accept(file);
+    EXPECT_FALSE(W->Modified());
+    W->Action("actReplaceTaskName")->trigger();
+    EXPECT_TRUE(W->Modified());
+    Undo()->trigger();
+    EXPECT_FALSE(W->Modified()) << "back at the saved state";
+    // Closing now asks the close question, not to save.
+    W->CloseQuery();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked.front().startsWith(QStringLiteral("Alert:Are you sure"))) << Asked.front().toStdString();
+    Undo()->trigger();
+    EXPECT_TRUE(W->Modified()) << "before the saved state";
+    Redo()->trigger();
+    EXPECT_FALSE(W->Modified());
+
+    // View settings are saved with the project but are no edit.
+    W->Form()->cbxTaskColor->SetSelected(0x00FF00);
+    W->kwGantt1()->ZoomIn();
+    EXPECT_FALSE(W->Modified());
+
+    // Opening a project starts a new history.
+    W->Action("actReplaceTaskName")->trigger();
+    W->FileOpen1Accept(file);
+    EXPECT_EQ(Commands(), "Undo  (off) | Redo  (off)");
+    EXPECT_FALSE(W->Modified());
+    NewTask();
+    Answer = QMessageBox::Discard;
+    W->actNewProjectExecute();
+    EXPECT_EQ(Commands(), "Undo  (off) | Redo  (off)");
+    EXPECT_FALSE(W->Modified());
+    EXPECT_TRUE(Errors.empty());
+}
+
+} // namespace
