@@ -6,10 +6,7 @@ namespace kwg::cli {
 int DumpCommand(int argc, char** argv);
 int SaveCommand(int argc, char** argv);
 int RenderCommand(int argc, char** argv);
-<<<<<<< HEAD
 int ConvertCommand(int argc, char** argv);
-=======
 int CriticalCommand(int argc, char** argv);
->>>>>>> main
 
 } // namespace kwg::cli

@@ -22,13 +22,9 @@ const TCommand kCommands[] = {
     {"dump", &kwg::cli::DumpCommand, "dump FILE [calendar options]"},
     {"save", &kwg::cli::SaveCommand, "save FILE.xmlprj -o OUT.xmlprj [calendar options]"},
     {"render", &kwg::cli::RenderCommand,
-<<<<<<< HEAD
      "render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
     {"convert", &kwg::cli::ConvertCommand, "convert IN -o OUT  (.xmlprj, .xml for MSPDI, .csv) [calendar options]"},
-=======
-     "render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
     {"critical", &kwg::cli::CriticalCommand, "critical FILE.xmlprj [calendar options]"},
->>>>>>> main
 #endif
 };
 

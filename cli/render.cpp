@@ -20,12 +20,9 @@ namespace {
 
 const char* const RenderUsage =
     "usage: kwgantt render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
-    "                      [--now \"YYYY-MM-DD HH:MM:SS\"]
-"
-    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]
-"
-    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).
-";
+    "                      [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
