@@ -4,3 +4,4 @@
 #include "calendar/GtTimeIterate.h"
 #include "calendar/GtWeekCalendar.h"
 #include "calendar/GtCalendarDays.h"
+#include "calendar/GtCalendarData.h"

@@ -10,6 +10,8 @@ void TGtCalendarDay::SetDate(TDateTime Value) {
         return;
     const TGtWeekDay day = static_cast<TGtWeekDay>(kwg::DayOfTheWeek(Value) - 1); // EConvertError first
     FDate = Value;
+    if (FList)
+        FList->DatesChanged();
     TGtWeekCalendarDay::SetWeekDay(day);
 }
 
@@ -23,8 +25,10 @@ bool TGtCalendarDay::IsOnDate(TDateTime Moment) const {
 }
 
 void TGtCalendarDay::AssignTo(TPersistent* Dest) {
-    if (auto* d = dynamic_cast<TGtCalendarDay*>(Dest))
+    if (auto* d = dynamic_cast<TGtCalendarDay*>(Dest)) {
         d->FDate = FDate;
+        d->FName = FName;
+    }
     TGtWeekCalendarDay::AssignTo(Dest);
 }
 
@@ -46,7 +50,9 @@ TGtCalendarDay* TGtCalendarDays::Items(int Index) const {
 TGtCalendarDay* TGtCalendarDays::Add() {
     FItems.push_back(std::make_unique<TGtCalendarDay>());
     TGtCalendarDay* day = FItems.back().get();
+    day->FList = this;
     day->AddNotifier(TNotifyEvent::Bind<&TGtCalendarDays::ItemChanged>(this));
+    DatesChanged();
     Changed();
     return day;
 }
@@ -55,6 +61,7 @@ void TGtCalendarDays::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         return;
     FItems.erase(FItems.begin() + Index);
+    DatesChanged();
     Changed();
 }
 
@@ -91,7 +98,13 @@ void TGtCalendarDays::Changed() {
     Notify();
 }
 
+void TGtCalendarDays::DatesChanged() {
+    if (OnDatesChanged)
+        OnDatesChanged(this);
+}
+
 void TGtCalendarDays::ItemChanged(TObject*) {
+    DatesChanged();
     if (OnChange)
         OnChange(this);
     Changed();
@@ -104,6 +117,7 @@ void TGtCalendarDays::AssignTo(TPersistent* Dest) {
     d->Clear();
     for (const auto& item : FItems)
         d->Add()->Assign(item.get());
+    d->DatesChanged(); // the copied data came in silently
 }
 
 // ---- TGtCustomCalendar -------------------------------------------------------------------
@@ -112,16 +126,21 @@ TGtCustomCalendar::TGtCustomCalendar(TComponent* AOwner) : TComponent(AOwner), T
     const TNotifyEvent listener = TNotifyEvent::Bind<&TGtCustomCalendar::CalendarPartChanged>(this);
     FWeekCalendar = std::make_unique<TGtWeekCalendar>();
     FWeekCalendar->AddNotifier(listener);
+    const TNotifyEvent dates = TNotifyEvent::Bind<&TGtCustomCalendar::DatesChanged>(this);
     FHolidays = std::make_unique<TGtCalendarDays>();
     FHolidays->AddNotifier(listener);
+    FHolidays->OnDatesChanged = dates;
     FSpecialDays = std::make_unique<TGtCalendarDays>();
     FSpecialDays->AddNotifier(listener);
+    FSpecialDays->OnDatesChanged = dates;
     FDefaultWorkTime = std::make_unique<TGtDefaultWorkTime>();
     FDefaultWorkTime->AddNotifier(listener);
 }
 
 TGtCustomCalendar::~TGtCustomCalendar() {
     BeginDestroy();
+    FHolidays->OnDatesChanged = {};
+    FSpecialDays->OnDatesChanged = {};
     FHolidays.reset();
     FSpecialDays.reset();
     FDefaultWorkTime.reset();
@@ -138,8 +157,37 @@ void TGtCustomCalendar::CalendarPartChanged(TObject*) {
     Changed();
 }
 
+void TGtCustomCalendar::DatesChanged(TObject*) {
+    if (FUpdateCount > 0) {
+        FDatesChangedInUpdate = true;
+        return;
+    }
+    FWeekCalendar->SetDates(FHolidays.get(), FSpecialDays.get());
+}
+
 void TGtCustomCalendar::Changed() {
+    if (FUpdateCount > 0) {
+        FChangedInUpdate = true;
+        return;
+    }
     Notify();
+}
+
+void TGtCustomCalendar::BeginUpdate() {
+    ++FUpdateCount;
+}
+
+void TGtCustomCalendar::EndUpdate() {
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    if (FDatesChangedInUpdate) {
+        FDatesChangedInUpdate = false;
+        DatesChanged(this);
+    }
+    if (FChangedInUpdate) {
+        FChangedInUpdate = false;
+        Notify();
+    }
 }
 
 void TGtCustomCalendar::Loaded() {
@@ -159,18 +207,15 @@ void TGtCustomCalendar::Notification(TComponent* AComponent, TOperation Operatio
     TComponent::Notification(AComponent, Operation);
 }
 
+// The same rule as the arithmetic's, so that the shaded chart and the dates agree: a holiday
+// rests, a special day works its own sections (also on a rest weekday), any other date its
+// weekday's.
 bool TGtCustomCalendar::IsRestDay(TDateTime Moment) const {
-    return FWeekCalendar->IsRestDay(Moment) || FHolidays->ContainsDate(Moment);
+    return FWeekCalendar->IsRestDay(Moment);
 }
 
 bool TGtCustomCalendar::IsRestTime(TDateTime Moment) const {
-    if (IsRestDay(Moment))
-        return true;
-    // A special day adds its own sections to the default ones; it cannot make a rest day work.
-    if (const TGtCalendarDay* special = FSpecialDays->FindDay(Moment))
-        if (special->WorkTime()->IsWorkTime(Moment))
-            return false;
-    return !FDefaultWorkTime->IsWorkTime(Moment);
+    return FWeekCalendar->IsRestTime(Moment);
 }
 
 bool TGtCustomCalendar::IsRestTimeUnit(const IGtTimeIterate& Iterate) const {
@@ -193,4 +238,5 @@ void TGtCustomCalendar::AssignTo(TPersistent* Dest) {
     d->FSpecialDays->Assign(FSpecialDays.get());
     d->FDefaultWorkTime->Assign(FDefaultWorkTime.get());
     d->FWeekCalendar->Assign(FWeekCalendar.get());
+    d->DatesChanged(d);
 }

@@ -4,6 +4,7 @@
 // days that carry a work time of their own), and answers the rest-day and rest-time questions
 // by moment and for the current unit of a time iterator.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calendar/GtTimeIterate.h"
@@ -23,12 +24,19 @@ public:
     void SetWeekDay(TGtWeekDay Value) override;
     // Whether Moment lies on this item's calendar date.
     bool IsOnDate(TDateTime Moment) const;
+    // What the date is called ("New Year"); no computation reads it.
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
 
 protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
+    friend class TGtCalendarDays;
+
     TDateTime FDate = 0;
+    std::string FName;
+    TGtCalendarDays* FList = nullptr; // the list that owns this item, told of every new date
 };
 
 // An ordered list of calendar dates, owned. Dates may repeat; the first in list order wins.
@@ -57,6 +65,11 @@ public:
 
     // Raised first when an item changes; the list is the sender.
     TNotifyEvent OnChange;
+    // Raised, without any notification, whenever a date or a work time of the list may have
+    // changed, also where listeners hear nothing (a new date on the same weekday, a copy):
+    // the calendar keeps its arithmetic's dates in step through it.
+    TNotifyEvent OnDatesChanged;
+    void DatesChanged();
 
 protected:
     // Only another date list takes a copy; any other destination is ignored.
@@ -92,14 +105,23 @@ public:
     // Copies the default sections into every working weekday.
     virtual void ApplyDefaultWorkTime();
 
+    // Changes between the two reach the listeners once, at EndUpdate (when something
+    // changed); the arithmetic's dates are brought up to date there too. Nested brackets count.
+    void BeginUpdate();
+    void EndUpdate();
+
 protected:
     // Only another calendar takes a copy; anything else is an assignment error.
     void AssignTo(TPersistent* Dest) override;
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CalendarPartChanged(TObject* Sender);
+    void DatesChanged(TObject* Sender);
 
 private:
+    int FUpdateCount = 0;
+    bool FChangedInUpdate = false;
+    bool FDatesChangedInUpdate = false;
     std::unique_ptr<TGtDefaultWorkTime> FDefaultWorkTime;
     std::unique_ptr<TGtCalendarDays> FHolidays;
     std::unique_ptr<TGtCalendarDays> FSpecialDays;

@@ -1,5 +1,7 @@
 #include "calendar/GtWeekCalendar.h"
 
+#include "calendar/GtDatedDays.h"
+
 #include <cmath>
 
 namespace {
@@ -311,12 +313,15 @@ TGtWeekCalendarDay* TGtWeekCalendar::Days(TGtWeekDay Index) const {
 }
 
 bool TGtWeekCalendar::IsRestDay(TDateTime Moment) const {
-    const TGtDayKind kind = DayOf(Moment)->DayKind();
-    return kind == dkRestDay || kind == dkHoliday;
+    bool working = false;
+    WorkTimeOn(Moment, working);
+    return !working;
 }
 
 bool TGtWeekCalendar::IsRestTime(TDateTime Moment) const {
-    return IsRestDay(Moment) || !DayOf(Moment)->WorkTime()->IsWorkTime(Moment);
+    bool working = false;
+    const TGtWorkTime* wt = WorkTimeOn(Moment, working);
+    return !working || !wt->IsWorkTime(Moment);
 }
 
 int TGtWeekCalendar::WeekWorkMinutes() const {

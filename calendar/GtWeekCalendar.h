@@ -170,6 +170,9 @@ private:
     std::unique_ptr<TGtWorkTime> FWorkTime;
 };
 
+class TGtCalendarDays;
+struct TGtDatedDays;
+
 // The seven weekdays of the ordinary working week, the counts of each kind, and the
 // working-time arithmetic in whole hours.
 class TGtWeekCalendar : public TPersistent, public TGtNotifierImpl {
@@ -193,8 +196,20 @@ public:
     bool IsUpdating() const { return FUpdating; }
 
     virtual void RecountDays();
+    // Both judge a date by its own working time: a holiday has none, a special day has its
+    // sections (on a rest weekday too), any other date its weekday's.
     virtual bool IsRestTime(TDateTime Moment) const;
     virtual bool IsRestDay(TDateTime Moment) const;
+
+    // Dates that take part in the arithmetic and the rest questions: holidays (no working
+    // time) and special days (their sections replace the weekday's). A holiday wins over a
+    // special day on its date; of repeated dates the first in list order wins. The sections
+    // are copied, so later edits of the lists need another call. Either list may be none.
+    void SetDates(const TGtCalendarDays* Holidays, const TGtCalendarDays* SpecialDays);
+    bool HasDates() const { return FDates != nullptr; }
+    // The work time that decides a date (a special day's own, else its weekday's) and whether
+    // the date works at all.
+    const TGtWorkTime* WorkTimeOn(TDateTime Moment, bool& Working) const;
 
     // The finish of Hours working hours from Start; Hours 0 gives ToWorkTime(Start).
     virtual TDateTime AddWorkHours(int Hours, TDateTime Start) const;
@@ -205,13 +220,17 @@ public:
     TDateTime ToWorkTime(TDateTime Moment) const;
 
 protected:
+    // Copies the weekdays and the counters; the dates of Dest stay as they were.
     void AssignTo(TPersistent* Dest) override;
     virtual void DayChanged(TObject* Sender);
     virtual void FreeDays();
     virtual void CreateDays();
 
 private:
+    friend struct TGtWorkHours;
+
     std::array<std::unique_ptr<TGtWeekCalendarDay>, 7> FDays;
+    std::unique_ptr<TGtDatedDays> FDates;
     bool FUpdating = false;
     int FRestDayCount = 0;
     int FHolidayCount = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "calendar/GtWeekCalendar.h"
+#include "calendar/GtCalendar.h"
 
 namespace {
 
@@ -79,8 +79,74 @@ void BM_ToWorkTime(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// 200 holidays on random weekdays of each year from 2007 to 2009 and a working Saturday a
+// month, so that a span of up to a year holds about 200 of them; the spans' hours stay within
+// the year's remaining working time (about 60 days).
+struct TDatedCalendar {
+    TGtCalendar Cal;
+    std::vector<TCase> Cases;
+
+    TDatedCalendar() {
+        std::uint32_t x = 777;
+        auto next = [&x] {
+            x = x * 1664525u + 1013904223u;
+            return x >> 8;
+        };
+        Cal.BeginUpdate();
+        for (int year = 2007; year <= 2009; ++year) {
+            const TDateTime first = kwg::EncodeDate(year, 1, 1);
+            for (int n = 0; n < 200;) {
+                const TDateTime day = first + static_cast<double>(next() % 365);
+                if (kwg::DayOfTheWeek(day) <= 5 && !Cal.Holidays()->ContainsDate(day)) {
+                    Cal.Holidays()->Add()->SetDate(day);
+                    ++n;
+                }
+            }
+            for (int m = 1; m <= 12; ++m) {
+                TDateTime day = kwg::EncodeDate(year, m, 1);
+                while (kwg::DayOfTheWeek(day) != 6)
+                    day += 1;
+                Cal.SpecialDays()->Add()->SetDate(day);
+            }
+        }
+        Cal.EndUpdate();
+        const TDateTime first = kwg::EncodeDate(2007, 6, 1);
+        for (int i = 0; i < 4096; ++i) {
+            const TDateTime start = first + static_cast<double>(next() % 365) +
+                                    kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0);
+            const int hours = 1 + static_cast<int>(next() % 480);
+            Cases.push_back({hours, start,
+                             start + static_cast<double>(next() % 365) +
+                                 kwg::EncodeTime(static_cast<int>(next() % 24), 0, 0, 0)});
+        }
+    }
+};
+
+template <int Op> void BM_WithHolidays(benchmark::State& state) {
+    static const TDatedCalendar dated;
+    const TGtWeekCalendar& cal = *dated.Cal.WeekCalendar();
+    size_t i = 0;
+    for (auto _ : state) {
+        const TCase& c = dated.Cases[i++ & 4095];
+        if constexpr (Op == 0)
+            benchmark::DoNotOptimize(cal.AddWorkHours(c.Hours, c.Moment));
+        else if constexpr (Op == 1)
+            benchmark::DoNotOptimize(cal.SubtractWorkHours(c.Hours, c.Moment));
+        else
+            benchmark::DoNotOptimize(cal.WorkHoursBetween(c.Moment, c.Other));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AddWorkHours_200Holidays(benchmark::State& state) { BM_WithHolidays<0>(state); }
+void BM_SubtractWorkHours_200Holidays(benchmark::State& state) { BM_WithHolidays<1>(state); }
+void BM_WorkHoursBetween_200Holidays(benchmark::State& state) { BM_WithHolidays<2>(state); }
+
 } // namespace
 
+BENCHMARK(BM_AddWorkHours_200Holidays);
+BENCHMARK(BM_SubtractWorkHours_200Holidays);
+BENCHMARK(BM_WorkHoursBetween_200Holidays);
 BENCHMARK(BM_AddWorkHours);
 BENCHMARK(BM_SubtractWorkHours);
 BENCHMARK(BM_WorkHoursBetween);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calendar/GtCalendar.h"
+#include "rtl/SysUtils.h"
 
 using namespace kwg;
 
@@ -140,25 +141,55 @@ TEST(CalendarDay, AssignCopiesDateKindAndSections) {
     EXPECT_THROW(unrelated.Assign(&src), EAssignError);
 }
 
-TEST_F(CalendarTest, SpecialDayAddsItsOwnSections) {
-    TGtCalendarDay* day = Cal.SpecialDays()->Add();
-    day->SetDate(DT(2007, 1, 1));
-    day->WorkTime()->SetFrom1(T(18));
-    day->WorkTime()->SetTo1(T(20));
-    day->WorkTime()->SetFrom2(0);
-    day->WorkTime()->SetTo2(0);
-    EXPECT_FALSE(Cal.IsRestTime(DT(2007, 1, 1, 19)));
-    EXPECT_FALSE(Cal.IsRestTime(DT(2007, 1, 1, 10)));
-    EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 1, 12, 30)));
-    EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 1, 21)));
-    EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 8, 19))); // only on its own date
+// A date is judged by its own working time, as the arithmetic counts it: a special day's
+// sections replace its weekday's (also on a rest weekday), a holiday has none, any other
+// date has its weekday's own sections.
+TEST_F(CalendarTest, EachDateIsJudgedByItsOwnWorkingTime) {
+    TGtCalendarDay* monday = Cal.SpecialDays()->Add();
+    monday->SetDate(DT(2007, 1, 1));
+    monday->WorkTime()->SetFrom1(T(18));
+    monday->WorkTime()->SetTo1(T(20));
+    monday->WorkTime()->SetFrom2(0);
+    monday->WorkTime()->SetTo2(0);
+    Cal.SpecialDays()->Add()->SetDate(DT(2007, 1, 6)); // a working Saturday, 8:00-12:00 and 13:00-17:00
+    Cal.Holidays()->Add()->SetDate(DT(2007, 1, 3));
+    Cal.WeekCalendar()->Days(wdThursday)->WorkTime()->SetFrom1(T(9));
+    const struct {
+        TDateTime Moment;
+        bool Rest;
+    } cases[] = {
+        {DT(2007, 1, 1, 19), false},    {DT(2007, 1, 1, 10), true},  {DT(2007, 1, 1, 12, 30), true},
+        {DT(2007, 1, 1, 21), true},     {DT(2007, 1, 8, 19), true},  {DT(2007, 1, 8, 10), false},
+        {DT(2007, 1, 6, 10), false},    {DT(2007, 1, 6, 12, 30), true}, {DT(2007, 1, 13, 10), true},
+        {DT(2007, 1, 3, 10), true},     {DT(2007, 1, 4, 8, 30), true}, {DT(2007, 1, 4, 9, 30), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Cal.IsRestTime(c.Moment), c.Rest) << DateTimeToISO(c.Moment);
+    EXPECT_FALSE(Cal.IsRestDay(DT(2007, 1, 6, 10)));
+    EXPECT_TRUE(Cal.IsRestDay(DT(2007, 1, 3, 10)));
+    EXPECT_TRUE(Cal.IsRestDay(DT(2007, 1, 13, 10)));
 }
 
-TEST_F(CalendarTest, SpecialDayCannotMakeARestDayWork) {
-    TGtCalendarDay* day = Cal.SpecialDays()->Add();
-    day->SetDate(DT(2007, 1, 6));
-    for (int h = 0; h < 24; ++h)
-        EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 6, h, 30))) << h;
+TEST_F(CalendarTest, AHolidayWinsOverASpecialDayOnItsDate) {
+    Cal.SpecialDays()->Add()->SetDate(DT(2007, 1, 2));
+    Cal.Holidays()->Add()->SetDate(DT(2007, 1, 2));
+    EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 2, 10)));
+    EXPECT_EQ(DateTimeToISO(Cal.WeekCalendar()->AddWorkHours(2, DT(2007, 1, 1, 16))), "2007-01-03T09:00:00.000");
+}
+
+// A new date on the same weekday raises no notification, yet the arithmetic follows it.
+TEST_F(CalendarTest, MovingADateSilentlyStillMovesTheArithmetic) {
+    TGtCalendarDay* day = Cal.Holidays()->Add();
+    day->SetDate(DT(2007, 1, 2));
+    day->SetDate(DT(2007, 1, 9));
+    EXPECT_FALSE(Cal.IsRestDay(DT(2007, 1, 2)));
+    EXPECT_TRUE(Cal.IsRestDay(DT(2007, 1, 9)));
+    EXPECT_EQ(Cal.WeekCalendar()->WorkHoursBetween(DT(2007, 1, 1, 8), DT(2007, 1, 11, 8)), 56);
+    TGtCalendar copy;
+    copy.Assign(&Cal);
+    EXPECT_TRUE(copy.IsRestDay(DT(2007, 1, 9)));
+    Cal.Holidays()->Delete(0);
+    EXPECT_FALSE(Cal.IsRestDay(DT(2007, 1, 9)));
 }
 
 TEST_F(CalendarTest, OnlyTheFirstSpecialDayOfADateCounts) {
@@ -173,13 +204,6 @@ TEST_F(CalendarTest, OnlyTheFirstSpecialDayOfADateCounts) {
     EXPECT_EQ(Cal.SpecialDays()->FindDay(DT(2007, 1, 1, 22)), first);
     EXPECT_FALSE(Cal.IsRestTime(DT(2007, 1, 1, 19)));
     EXPECT_TRUE(Cal.IsRestTime(DT(2007, 1, 1, 22)));
-}
-
-TEST_F(CalendarTest, DefaultWorkTimeJudgesNotTheWeekdaySections) {
-    TGtWorkTime* monday = Cal.WeekCalendar()->Days(wdMonday)->WorkTime();
-    monday->SetFrom1(T(9));
-    EXPECT_FALSE(Cal.IsRestTime(DT(2007, 1, 1, 8, 30)));
-    EXPECT_TRUE(Cal.WeekCalendar()->IsRestTime(DT(2007, 1, 1, 8, 30)));
 }
 
 TEST(Calendar, LoadedCopiesTheDefaultWorkTimeIntoWorkingWeekdays) {
