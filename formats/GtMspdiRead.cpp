@@ -83,13 +83,14 @@ TDateTime DateOf(const pugi::xml_node& N, const std::string& Where) {
     return DateOfText(TextOf(N), Where, LocalName(N.name()));
 }
 
-TTime TimeOf(const pugi::xml_node& N, const std::string& Where) {
+// "08:00:00" as minutes after midnight; the seconds do not count.
+int MinutesOf(const pugi::xml_node& N, const std::string& Where) {
     const std::string T = TextOf(N);
     int H = 0, M = 0, S = 0;
     if (std::sscanf(T.c_str(), "%2d:%2d:%2d", &H, &M, &S) < 2 || H < 0 || H > 23 || M < 0 || M > 59 || S < 0 ||
         S > 59)
         Fail(Where, std::string(LocalName(N.name())) + " '" + T + "' is not a time of day");
-    return (H * 3600 + M * 60 + S) / 86400.0;
+    return H * 60 + M;
 }
 
 // Duration and lag formats that count elapsed (calendar) time, and those that are percent.
@@ -101,8 +102,6 @@ bool ElapsedFormat(int F) {
     return false;
 }
 bool PercentFormat(int F) { return F == 19 || F == 20 || F == 51 || F == 52; }
-
-const char* const DayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 // ---- calendars --------------------------------------------------------------------------
 
@@ -120,10 +119,10 @@ public:
         return It == FByUID.end() ? pugi::xml_node() : It->second;
     }
 
-    TGtPlanCalendar Read(const pugi::xml_node& Cal, int Depth = 0) {
+    TGtCalendarData Read(const pugi::xml_node& Cal, int Depth = 0) {
         const std::string Name = TextOf(Child(Cal, "Name"));
         const std::string Where = "calendar '" + Name + "'";
-        TGtPlanCalendar Out;
+        TGtCalendarData Out;
         pugi::xml_node Base;
         if (pugi::xml_node B = Child(Cal, "BaseCalendarUID"))
             Base = Find(IntOf(B, Where));
@@ -134,7 +133,6 @@ public:
             for (int d = 0; d < 5; ++d)
                 Out.WeekDays[static_cast<std::size_t>(d)] = {true, StandardDay()};
         }
-        Out.Name = Name;
         std::map<std::int64_t, TDay> Dated;
         for (const auto& H : Out.Holidays)
             Dated[kwg::Trunc(H.Date)] = {false, {}, H.Name};
@@ -155,7 +153,7 @@ public:
                 const int Index = Type == 1 ? 6 : Type - 2; // 1 Sunday .. 7 Saturday
                 auto& Day = Out.WeekDays[static_cast<std::size_t>(Index)];
                 Day.Working = BoolOf(Child(W, "DayWorking"), Where);
-                Day.Sections = Day.Working ? Sections(W, Where + ", " + DayNames[Index]) : TGtSections{};
+                Day.Sections = Day.Working ? Sections(W, Where + ", " + WeekDayName(Index)) : TGtWorkSections{};
             }
         }
         if (pugi::xml_node Exceptions = Child(Cal, "Exceptions"))
@@ -172,51 +170,54 @@ public:
             else
                 Out.Holidays.push_back({static_cast<TDateTime>(Day), D.Name});
         }
-        bool AnyWork = false;
+        // Rest days keep the sections of the first working day, as the default work time.
+        const TGtWorkSections* Rest = nullptr;
         for (const auto& D : Out.WeekDays)
-            AnyWork = AnyWork || (D.Working && !D.Sections.empty());
-        if (!AnyWork)
-            Fail(Where, "its week has no working time");
+            if (D.Working && !D.Sections.empty() && !Rest)
+                Rest = &D.Sections;
+        for (auto& D : Out.WeekDays)
+            if (!D.Working && Rest)
+                D.Sections = *Rest;
+        if (std::string Error = CalendarDataError(Out); !Error.empty())
+            Fail(Where, Error);
         return Out;
     }
 
 private:
     struct TDay {
         bool Working = false;
-        TGtSections Sections;
+        TGtWorkSections Sections;
         std::string Name;
     };
 
-    static TGtSections StandardDay() { return {{8.0 / 24, 12.0 / 24}, {13.0 / 24, 17.0 / 24}}; }
+    static TGtWorkSections StandardDay() { return {{8 * 60, 12 * 60}, {13 * 60, 17 * 60}}; }
 
     // The working times of a day, in order, touching ones merged down to the three a day has.
-    TGtSections Sections(const pugi::xml_node& Day, const std::string& Where) {
+    TGtWorkSections Sections(const pugi::xml_node& Day, const std::string& Where) {
         pugi::xml_node Times = Child(Day, "WorkingTimes");
         if (!Times)
             return StandardDay();
-        TGtSections S;
+        TGtWorkSections S;
         for (pugi::xml_node T = Times.first_child(); T; T = T.next_sibling()) {
             if (T.type() != pugi::node_element || !Is(T, "WorkingTime"))
                 continue;
             pugi::xml_node From = Child(T, "FromTime"), To = Child(T, "ToTime");
             if (!From || !To)
                 continue;
-            TTime F = TimeOf(From, Where), E = TimeOf(To, Where);
+            const int F = MinutesOf(From, Where), E = MinutesOf(To, Where);
             if (E == 0)
-                Fail(Where, "working time until midnight is not supported (the last hour a day may end is 23:00)");
+                Fail(Where, "working time until midnight is not supported (a day's work ends by 23:59)");
             if (E <= F)
                 Fail(Where, "a working time ends before it starts");
-            if (E > 23.0 / 24 + 1e-9)
-                Fail(Where, "working time after 23:00 is not supported");
-            S.emplace_back(F, E);
+            S.push_back({F, E});
         }
         std::sort(S.begin(), S.end());
-        TGtSections Merged;
+        TGtWorkSections Merged;
         for (const auto& P : S) {
-            if (!Merged.empty() && P.first < Merged.back().second - 1e-9)
+            if (!Merged.empty() && P.From < Merged.back().To)
                 Fail(Where, "working times overlap");
-            if (!Merged.empty() && std::fabs(P.first - Merged.back().second) < 1e-9 && S.size() > 3)
-                Merged.back().second = P.second;
+            if (!Merged.empty() && P.From == Merged.back().To && S.size() > 3)
+                Merged.back().To = P.To;
             else
                 Merged.push_back(P);
         }

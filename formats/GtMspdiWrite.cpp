@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <pugixml.hpp>
 
+#include "calendar/GtCalendarData.h"
 #include "formats/GtMspdi.h"
 #include "formats/GtTaskWalk.h"
 #include "rtl/SysUtils.h"
@@ -17,10 +18,9 @@ std::string XmlDate(TDateTime Value) {
     return Buf;
 }
 
-std::string XmlTime(TTime Value) {
-    const int Minutes = std::clamp(static_cast<int>(kwg::Round(Value * 1440)), 0, 1439);
+std::string XmlTime(int Minutes) {
     char Buf[32];
-    std::snprintf(Buf, sizeof Buf, "%02d:%02d:00", Minutes / 60, Minutes % 60);
+    std::snprintf(Buf, sizeof Buf, "%02d:%02d:00", std::clamp(Minutes / 60, 0, 23), std::clamp(Minutes % 60, 0, 59));
     return Buf;
 }
 
@@ -35,28 +35,16 @@ pugi::xml_node Add(pugi::xml_node Parent, const char* Name, std::int64_t Value) 
     return Add(Parent, Name, kwg::IntToStr(Value));
 }
 
-// The sections of a work time that hold working time, in order.
-TGtSections SectionsOf(const TGtWorkTime* W) {
-    TGtSections S;
-    for (int i = 1; i <= 3; ++i) {
-        TTime F = i == 1 ? W->From1() : i == 2 ? W->From2() : W->From3();
-        TTime T = i == 1 ? W->To1() : i == 2 ? W->To2() : W->To3();
-        if (W->IsSectionValid(i) && T > F)
-            S.emplace_back(F, T);
-    }
-    return S;
-}
-
-void AddWorkingTimes(pugi::xml_node Parent, const TGtSections& Sections) {
+void AddWorkingTimes(pugi::xml_node Parent, const TGtWorkSections& Sections) {
     pugi::xml_node Times = Parent.append_child("WorkingTimes");
-    for (const auto& [F, T] : Sections) {
+    for (const TGtWorkSection& S : Sections) {
         pugi::xml_node W = Times.append_child("WorkingTime");
-        Add(W, "FromTime", XmlTime(F));
-        Add(W, "ToTime", XmlTime(T));
+        Add(W, "FromTime", XmlTime(S.From));
+        Add(W, "ToTime", XmlTime(S.To));
     }
 }
 
-void AddException(pugi::xml_node Parent, TDateTime Date, const std::string& Name, const TGtSections* Sections) {
+void AddException(pugi::xml_node Parent, TDateTime Date, const std::string& Name, const TGtWorkSections* Sections) {
     pugi::xml_node E = Parent.append_child("Exception");
     Add(E, "EnteredByOccurrences", 0);
     pugi::xml_node P = E.append_child("TimePeriod");
@@ -71,38 +59,29 @@ void AddException(pugi::xml_node Parent, TDateTime Date, const std::string& Name
 }
 
 void AddCalendar(pugi::xml_node Calendars, TGtCustomCalendar* Calendar) {
+    const TGtCalendarData Data = GetCalendarData(*Calendar);
     pugi::xml_node C = Calendars.append_child("Calendar");
     Add(C, "UID", 1);
     Add(C, "Name", "Standard");
     Add(C, "IsBaseCalendar", 1);
     Add(C, "BaseCalendarUID", -1);
     pugi::xml_node Days = C.append_child("WeekDays");
-    TGtWeekCalendar* Week = Calendar->WeekCalendar();
     for (int Type = 1; Type <= 7; ++Type) {
-        const int Index = Type == 1 ? 6 : Type - 2; // 1 Sunday .. 7 Saturday
-        const TGtWeekCalendarDay* Day = Week->Days(static_cast<TGtWeekDay>(Index));
-        const TGtSections S = SectionsOf(Day->WorkTime());
-        const bool Working = Day->DayKind() == dkWorkDay && !S.empty();
+        const auto& Day = Data.WeekDays[static_cast<std::size_t>(Type == 1 ? 6 : Type - 2)]; // 1 Sunday .. 7 Saturday
+        const bool Working = Day.Working && !Day.Sections.empty();
         pugi::xml_node W = Days.append_child("WeekDay");
         Add(W, "DayType", Type);
         Add(W, "DayWorking", Working ? 1 : 0);
         if (Working)
-            AddWorkingTimes(W, S);
+            AddWorkingTimes(W, Day.Sections);
     }
-    TGtCalendarDays* Holidays = Calendar->Holidays();
-    TGtCalendarDays* Special = Calendar->SpecialDays();
-    if (Holidays->Count() + Special->Count() == 0)
+    if (Data.Holidays.empty() && Data.SpecialDays.empty())
         return;
     pugi::xml_node Exceptions = C.append_child("Exceptions");
-    for (int i = 0; i < Holidays->Count(); ++i)
-        AddException(Exceptions, Holidays->Items(i)->Date(), "Holiday", nullptr);
-    for (int i = 0; i < Special->Count(); ++i) {
-        const TGtCalendarDay* Day = Special->Items(i);
-        if (Holidays->ContainsDate(Day->Date()))
-            continue; // the holiday wins
-        const TGtSections S = SectionsOf(Day->WorkTime());
-        AddException(Exceptions, Day->Date(), "Special day", &S);
-    }
+    for (const TGtHolidaySetting& H : Data.Holidays)
+        AddException(Exceptions, H.Date, H.Name.empty() ? "Holiday" : H.Name, nullptr);
+    for (const TGtSpecialDaySetting& S : Data.SpecialDays)
+        AddException(Exceptions, S.Date, "Working day", &S.Sections);
 }
 
 // The working minutes of the first working weekday, which the planners take as a day.

@@ -92,14 +92,6 @@ std::vector<TGtPlanSegment> MergeWorkPeriods(std::vector<TGtPlanSegment> Periods
     return Out;
 }
 
-void SetSections(TGtWorkTime& W, const TGtSections& Sections) {
-    for (int i = 1; i <= 3; ++i) {
-        bool Used = static_cast<std::size_t>(i) <= Sections.size();
-        W.SetFrom(i, Used ? Sections[static_cast<std::size_t>(i - 1)].first : 0.0);
-        W.SetTo(i, Used ? Sections[static_cast<std::size_t>(i - 1)].second : 0.0);
-    }
-}
-
 // Keeps the model's update bracket balanced whatever happens inside it.
 struct TBracket {
     TGtCustomModel* Model;
@@ -162,43 +154,6 @@ void CheckLinkCycles(const TGtPlan& Plan, const std::string& What) {
         T = Prior[T].front();
     }
     throw EGtFormatError(What + ": the links form a cycle through " + TaskRef(Plan.Tasks[T]));
-}
-
-void ApplyPlanCalendar(const TGtPlanCalendar& From, TGtCustomCalendar* To) {
-    // The default work time takes the first working day's sections; rest days keep it too.
-    const TGtSections* Default = nullptr;
-    for (const auto& D : From.WeekDays)
-        if (D.Working && !D.Sections.empty()) {
-            Default = &D.Sections;
-            break;
-        }
-    TGtDefaultWorkTime* DefaultTime = To->DefaultWorkTime();
-    if (Default)
-        SetSections(*DefaultTime, *Default);
-    TGtWeekCalendar* Week = To->WeekCalendar();
-    for (int d = 0; d < 7; ++d) {
-        const auto& Day = From.WeekDays[static_cast<std::size_t>(d)];
-        TGtWeekCalendarDay* Target = Week->Days(static_cast<TGtWeekDay>(d));
-        TGtWorkTime Time;
-        SetSections(Time, Day.Working ? Day.Sections : (Default ? *Default : TGtSections{}));
-        Target->SetWorkTime(Day.Working || Default ? &Time : DefaultTime);
-        Target->SetDayKind(Day.Working ? dkWorkDay : dkRestDay);
-    }
-    To->Holidays()->Clear();
-    To->SpecialDays()->Clear();
-    for (const auto& H : From.Holidays) {
-        TGtCalendarDay* Day = To->Holidays()->Add();
-        Day->SetDate(H.Date);
-        Day->SetDayKind(dkHoliday);
-    }
-    for (const auto& S : From.SpecialDays) {
-        TGtCalendarDay* Day = To->SpecialDays()->Add();
-        Day->SetDate(S.Date);
-        TGtWorkTime Time;
-        SetSections(Time, S.Sections);
-        Day->SetWorkTime(&Time);
-    }
-    To->Changed();
 }
 
 void BuildPlan(const TGtPlan& Plan, TGtCustomModel* Model, TGtWarnings& Warnings) {

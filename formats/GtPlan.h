@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/GtCalendarData.h"
 #include "model/GtModels.h"
 #include "rtl/DateUtils.h"
 
@@ -18,27 +19,6 @@ public:
 };
 
 using TGtWarnings = std::vector<std::string>;
-using TGtSections = std::vector<std::pair<TTime, TTime>>;
-
-struct TGtPlanCalendar {
-    struct TWeekDay {
-        bool Working = false;
-        TGtSections Sections;
-    };
-    struct THoliday {
-        TDateTime Date = 0;
-        std::string Name;
-    };
-    struct TSpecialDay {
-        TDateTime Date = 0;
-        TGtSections Sections;
-    };
-    std::string Name;
-    std::array<TWeekDay, 7> WeekDays; // Monday first
-    std::vector<THoliday> Holidays;
-    std::vector<TSpecialDay> SpecialDays;
-};
-
 struct TGtPlanSegment {
     TDateTime Start = 0, Finish = 0;
 };
@@ -73,7 +53,7 @@ struct TGtPlanHeader {
 
 struct TGtPlan {
     TGtPlanHeader Header;
-    std::optional<TGtPlanCalendar> Calendar; // none: the calendar stays as it is
+    std::optional<TGtCalendarData> Calendar; // none: the calendar stays as it is
     std::vector<TGtPlanTask> Tasks;          // parents before their children
     std::vector<TGtPlanLink> Links;
     TGtWarnings Warnings;                    // what reading already had to bend
@@ -81,9 +61,6 @@ struct TGtPlan {
 
 // Refuses links that form a cycle, naming a task on it.
 void CheckLinkCycles(const TGtPlan& Plan, const std::string& What);
-
-// Makes the calendar the plan's: weekdays, sections, holidays and special days.
-void ApplyPlanCalendar(const TGtPlanCalendar& From, TGtCustomCalendar* To);
 
 // Fills the (cleared) model from the plan on the model's calendar. Hours and lags that are
 // not whole working hours are rounded, leads become no lag, and links the model refuses are

@@ -65,7 +65,7 @@ TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileN
     TGtPlan Plan = ReadForeignPlan(Format, FileName, kwg::DateOf(kwg::Now()));
     TGtWarnings Warnings = std::move(Plan.Warnings);
     if (Plan.Calendar)
-        ApplyPlanCalendar(*Plan.Calendar, Session.Calendar());
+        SetCalendarData(*Session.Calendar(), *Plan.Calendar);
     BuildPlan(Plan, Session.Model(), Warnings);
     CopyPlanHeader(Plan.Header, Session.Adapter()->Project());
     if (auto Start = FirstTaskStart(Session.Model()))

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "calendar/GtCalendarData.h"
 #include "formats/GtTaskWalk.h"
 
 namespace formatstest {
@@ -88,26 +89,22 @@ std::string Snapshot(TGtCustomModel* Model) {
 }
 
 std::string CalendarSnapshot(TGtCustomCalendar* Calendar) {
+    const TGtCalendarData Data = GetCalendarData(*Calendar);
+    auto Sections = [](const TGtWorkSections& List) {
+        std::string S;
+        for (const TGtWorkSection& W : List)
+            S += " " + SectionText(W);
+        return S;
+    };
     std::string S;
     for (int d = 0; d < 7; ++d) {
-        const TGtWeekCalendarDay* Day = Calendar->WeekCalendar()->Days(static_cast<TGtWeekDay>(d));
-        S += std::to_string(d + 1) + (Day->DayKind() == dkWorkDay ? " work" : " rest");
-        if (Day->DayKind() == dkWorkDay) {
-            const TGtWorkTime* W = Day->WorkTime();
-            for (int i = 1; i <= 3; ++i)
-                if (W->IsSectionValid(i))
-                    S += " " + kwg::TimeToStr(i == 1 ? W->From1() : i == 2 ? W->From2() : W->From3()).substr(0, 5) +
-                         "-" + kwg::TimeToStr(i == 1 ? W->To1() : i == 2 ? W->To2() : W->To3()).substr(0, 5);
-        }
-        S += "\n";
+        const auto& Day = Data.WeekDays[static_cast<std::size_t>(d)];
+        S += std::to_string(d + 1) + (Day.Working ? " work" + Sections(Day.Sections) : std::string(" rest")) + "\n";
     }
-    for (int i = 0; i < Calendar->Holidays()->Count(); ++i)
-        S += "holiday " + kwg::DateToStr(Calendar->Holidays()->Items(i)->Date()) + "\n";
-    for (int i = 0; i < Calendar->SpecialDays()->Count(); ++i) {
-        const TGtCalendarDay* Day = Calendar->SpecialDays()->Items(i);
-        S += "special " + kwg::DateToStr(Day->Date()) + " " + kwg::TimeToStr(Day->WorkTime()->From1()).substr(0, 5) +
-             "-" + kwg::TimeToStr(Day->WorkTime()->To1()).substr(0, 5) + "\n";
-    }
+    for (const auto& H : Data.Holidays)
+        S += "holiday " + CalendarDateText(H.Date) + " " + H.Name + "\n";
+    for (const auto& D : Data.SpecialDays)
+        S += "special " + CalendarDateText(D.Date) + Sections(D.Sections) + "\n";
     return S;
 }
 

@@ -131,16 +131,19 @@ TEST_F(MspdiRead, TheProjectCalendarWithItsExceptionsDrivesTheDates) {
         "</TimePeriod><Name>Saturday shift</Name><Type>1</Type><DayWorking>1</DayWorking><WorkingTimes>"
         "<WorkingTime><FromTime>09:00:00</FromTime><ToTime>13:00:00</ToTime></WorkingTime></WorkingTimes>"
         "</Exception></Exceptions></Calendar>";
-    // 18 working hours from Monday 08:00 end on Tuesday 18:00; Friday does not work. A start
-    // at 13:00 is the same working moment as 12:00, where the model puts it.
+    // 18 working hours from Monday 08:00 end on Tuesday 18:00; Friday does not work, the
+    // Saturday does (4 hours), the holiday does not. A start at 13:00 is the same working
+    // moment as 12:00, where the model puts it.
     Load(MspdiDoc(MspdiTask(1, 1, 1, "Two days", D1, "2027-03-02T18:00:00", "PT18H0M0S") +
-                      MspdiTask(2, 2, 1, "Over the weekend", "2027-03-04T13:00:00", "2027-03-08T12:00:00", "PT9H0M0S"),
+                      MspdiTask(2, 2, 1, "Over the weekend", "2027-03-04T13:00:00", "2027-03-08T12:00:00", "PT13H0M0S") +
+                      MspdiTask(3, 3, 1, "Over the holiday", "2027-03-09T08:00:00", "2027-03-11T18:00:00", "PT18H0M0S"),
                   Calendars));
     EXPECT_EQ(CalendarSnapshot(S.Calendar()), "1 work 08:00-12:00 13:00-18:00\n2 work 08:00-12:00 13:00-18:00\n"
                                               "3 work 08:00-12:00 13:00-18:00\n4 work 08:00-12:00 13:00-18:00\n"
-                                              "5 rest\n6 rest\n7 rest\nholiday 2027-03-10\nspecial 2027-03-06 09:00-13:00\n");
+                                              "5 rest\n6 rest\n7 rest\nholiday 2027-03-10 Founders\nspecial 2027-03-06 09:00-13:00\n");
     EXPECT_EQ(Snapshot(S.Model()), "1 'Two days' parent -1 [2027-03-01 08:00:00 - 2027-03-02 18:00:00 18h] 0%\n"
-                                   "2 'Over the weekend' parent -1 [2027-03-04 12:00:00 - 2027-03-08 12:00:00 9h] 0%\n");
+                                   "2 'Over the weekend' parent -1 [2027-03-04 12:00:00 - 2027-03-08 12:00:00 13h] 0%\n"
+                                   "3 'Over the holiday' parent -1 [2027-03-09 08:00:00 - 2027-03-11 18:00:00 18h] 0%\n");
 }
 
 TEST_F(MspdiRead, CalendarWorkingTimesBeyondThreeAreMergedWhereTheyTouchOrRefused) {
@@ -164,7 +167,7 @@ TEST_F(MspdiRead, CalendarWorkingTimesBeyondThreeAreMergedWhereTheyTouchOrRefuse
         {"0809101112131516", "calendar 'Odd', Monday: more than three working times a day that do not touch"},
         {"08121012", "calendar 'Odd', Monday: working times overlap"},
         {"1208", "calendar 'Odd', Monday: a working time ends before it starts"},
-        {"", "calendar 'Odd': its week has no working time"},
+        {"", "calendar 'Odd': Monday: no working time (add a section)."},
     };
     for (const TCase& C : Bad)
         EXPECT_EQ(Fails(Doc(C.Times)), std::string("MSPDI: ") + C.Message);

@@ -9,17 +9,17 @@ namespace {
 
 // A project with a tree, a split task, a milestone, every link kind with and without a lag,
 // completion, awkward names and a calendar of four long days with a holiday and a special day.
-TGtPlanCalendar ProjectCalendar() {
-    TGtPlanCalendar C;
-    for (int d = 0; d < 4; ++d)
-        C.WeekDays[static_cast<std::size_t>(d)] = {true, {{8.0 / 24, 12.0 / 24}, {13.0 / 24, 18.0 / 24}}};
+TGtCalendarData ProjectCalendar() {
+    TGtCalendarData C = TGtCalendarData::Workbench();
+    for (int d = 0; d < 7; ++d)
+        C.WeekDays[static_cast<std::size_t>(d)] = {d < 4, {{8 * 60, 12 * 60}, {13 * 60, 18 * 60}}};
     C.Holidays.push_back({At(2027, 3, 10), "Founders"});
-    C.SpecialDays.push_back({At(2027, 3, 6), {{9.0 / 24, 13.0 / 24}}});
+    C.SpecialDays.push_back({At(2027, 3, 6), {{9 * 60, 13 * 60}}});
     return C;
 }
 
 void BuildProject(TGtProjectSession& S) {
-    ApplyPlanCalendar(ProjectCalendar(), S.Calendar());
+    SetCalendarData(*S.Calendar(), ProjectCalendar());
 
     TGtCustomModel* M = S.Model();
     TGtTask* Phase = M->AddTask();
@@ -106,13 +106,13 @@ TEST_F(RoundTrip, CsvKeepsEverythingButSegmentsAndSaysSo) {
     EXPECT_EQ(W[0], "CSV keeps no segments: 1 split task keeps only its first start and total hours");
     EXPECT_EQ(ReadFileBytes(File),
               "ID,Name,Parent,Start,Finish,Hours,Complete,Milestone,Predecessors\r\n"
-              "1,\"Phase \"\"one\"\", <all> & more \xE2\x9C\x93\",,2027-03-01 08:00,2027-03-09 12:00,49,0,0,\r\n"
+              "1,\"Phase \"\"one\"\", <all> & more \xE2\x9C\x93\",,2027-03-01 08:00,2027-03-09 12:00,53,0,0,\r\n"
               "2,A,1,2027-03-01 08:00,2027-03-01 18:00,9,40,0,\r\n"
               "5,\"Line\nbreak\",2,2027-03-01 09:00,2027-03-01 12:00,3,0,0,\r\n"
               "3,Split,1,2027-03-02 08:00,2027-03-08 12:00,13,0,0,5SS+2h\r\n"
               "6,Done,,2027-03-11 08:00,2027-03-11 08:00,0,0,1,3FS; 2FF+1h; 5SF+3h\r\n");
     TGtProjectSession Back;
-    ApplyPlanCalendar(ProjectCalendar(), Back.Calendar()); // CSV carries no calendar
+    SetCalendarData(*Back.Calendar(), ProjectCalendar()); // CSV carries no calendar
     OpenAnyFile(Back, File);
     // Only the split task differs: its hours run on from its first start.
     std::string Expected = Snapshot(S.Model());
