@@ -141,7 +141,7 @@ template <typename T> void TGtAdapter::Relink(T*& Field, T* Value) {
         Field->FreeNotification(this);
 }
 
-void TGtAdapter::SetGantt(TCustomGantt* Value) { Relink(FGantt, Value); }
+void TGtAdapter::SetGantt(TGtChartView* Value) { Relink(FGantt, Value); }
 void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
 void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
 
@@ -203,6 +203,13 @@ void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
     AddInteger(ANode, "CompleteRate", ATask->CompleteRate());
     AddInteger(ANode, "ParentTask", ATask->ParentID());
     WriteDurations(AddNamed(ANode, "Durations"), ATask);
+    // After Durations, never inside it: older readers take every child there for a segment.
+    if (const TGtBaseline* B = ATask->Baseline()) {
+        TkwxmlNode* N = AddNamed(ANode, "Baseline");
+        AddDateTime(N, "Start", B->Start);
+        AddDateTime(N, "Finish", B->Finish);
+        AddInteger(N, "Hours", B->Hours);
+    }
 }
 
 void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -323,10 +330,21 @@ template <std::size_t N> struct TChildren {
     TkwxmlNode* operator[](std::size_t Index) const { return Nodes[Index]; }
 };
 
-enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnCount };
+enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnBaseline, tnCount };
 using TTaskNodes = TChildren<tnCount>;
 TTaskNodes TaskNodes(TkwxmlNode* ATask) {
-    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask"});
+    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask", "Baseline"});
+}
+
+// A baseline element needs all three values; anything else in it is a format error.
+void ReadBaseline(TkwxmlNode* ANode, TGtTask* ATask) {
+    TChildren<3> C(ANode, {"Start", "Finish", "Hours"});
+    if (!C[0] || !C[1] || !C[2])
+        throw EConvertError("Incomplete baseline");
+    TGtBaseline B{C[0]->AsDateTime(), C[1]->AsDateTime(), C[2]->AsInteger()};
+    if (B.Hours < 0 || B.Finish < B.Start)
+        throw EConvertError("Invalid baseline");
+    ATask->SetBaseline(&B);
 }
 
 // The element's integer value, when it is there and valid.
@@ -371,6 +389,8 @@ void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
         (AAdapter->*AReadDurations)(N, ATask);
     if (TkwxmlNode* N = ANodes[tnCompleteRate])
         ATask->SetCompleteRate(N->AsInteger());
+    if (TkwxmlNode* N = ANodes[tnBaseline])
+        ReadBaseline(N, ATask);
 }
 
 } // namespace

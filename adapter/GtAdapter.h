@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gantt/kwGantt.h"
+#include "chart/GtChartView.h"
 #include "model/GtModels.h"
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
@@ -59,8 +59,8 @@ public:
     explicit TGtAdapter(TComponent* AOwner = nullptr);
     ~TGtAdapter() override;
 
-    TCustomGantt* Gantt() const { return FGantt; }
-    void SetGantt(TCustomGantt* Value);
+    TGtChartView* Gantt() const { return FGantt; }
+    void SetGantt(TGtChartView* Value);
     TGtCustomModel* Model() const { return FModel; }
     void SetModel(TGtCustomModel* Value);
     TGtProject* Project() const { return FProject.get(); }
@@ -101,7 +101,7 @@ protected:
 private:
     template <typename T> void Relink(T*& Field, T* Value);
 
-    TCustomGantt* FGantt = nullptr;
+    TGtChartView* FGantt = nullptr;
     TGtCustomModel* FModel = nullptr;
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;

@@ -63,7 +63,7 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FModel->SetName("GtSimpleModel1");
     FModel->SetDefaultCalendar(FCalendar);
 
-    FGantt = std::make_unique<TkwGantt>();
+    FGantt = std::make_unique<TGtChartView>();
     FGantt->SetDefaultCalendar(FCalendar);
     FGantt->SetModel(FModel);
 

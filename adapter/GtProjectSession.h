@@ -29,7 +29,7 @@ void ReplaceFile(const std::string& FileName, const std::function<void(const std
 
 class TGtProjectSession {
 public:
-    // The chart is a widget: a QApplication must exist.
+    // The chart paints text: a QGuiApplication must exist.
     explicit TGtProjectSession(const TGtCalendarSetup& Setup = {});
     ~TGtProjectSession();
     TGtProjectSession(const TGtProjectSession&) = delete;
@@ -37,7 +37,7 @@ public:
 
     TGtCalendar* Calendar() const { return FCalendar; }
     TGtSimpleModel* Model() const { return FModel; }
-    TkwGantt* Gantt() const { return FGantt.get(); }
+    TGtChartView* Gantt() const { return FGantt.get(); }
     TkwXMLDocument* Document() const { return FDocument; }
     TGtAdapter* Adapter() const { return FAdapter; }
 
@@ -54,5 +54,5 @@ private:
     TGtSimpleModel* FModel = nullptr;
     TkwXMLDocument* FDocument = nullptr;
     TGtAdapter* FAdapter = nullptr;
-    std::unique_ptr<TkwGantt> FGantt;
+    std::unique_ptr<TGtChartView> FGantt;
 };

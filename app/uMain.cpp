@@ -18,9 +18,10 @@
 
 #include "app/kwAssociatedExec.h"
 #include "app/kwColorBox.h"
+#include "app/kwRecovery.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -129,6 +130,7 @@ TfmMain::TfmMain(QWidget* Parent)
 }
 
 TfmMain::~TfmMain() {
+    JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
     // The chart watches the model and the calendar: it goes before them.
@@ -424,6 +426,7 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
         });
     }
     StartHistory();
+    OfferRecovery();
 }
 
 void TfmMain::SettingsToControls() {
@@ -548,8 +551,11 @@ void TfmMain::kwGantt1DblClickLink(TObject*, TGtRelationShip* aRelationship) {
 void TfmMain::closeEvent(QCloseEvent* Event) {
     bool close = false;
     Guard([&] { close = CloseQuery(); });
-    if (close)
+    if (close) {
+        // A clean close: nothing is left to recover.
+        DiscardRecovery();
         Event->accept();
+    }
     else
         Event->ignore();
 }

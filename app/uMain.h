@@ -4,11 +4,14 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/GtAdapter.h"
@@ -19,6 +22,8 @@
 
 class QAction;
 class QMenu;
+class QTimer;
+class TkwRecoveryStore;
 class QToolBar;
 class QUrl;
 class TfmComputeTesting;
@@ -44,6 +49,8 @@ struct TfmMainDialogs {
     std::function<void(const QUrl& Address)> OpenUrl;
     // Shows the calculator modally.
     std::function<void(TfmComputeTesting& Window)> ShowModal;
+    // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
+    std::function<bool(const QString& Text)> AskRecover;
 };
 
 class TfmMain : public QMainWindow {
@@ -87,6 +94,15 @@ public:
     // state. Settings and view changes alone leave the project clean.
     bool Modified() const;
     void SetModified(bool Value);
+
+    // Writes unsaved work to a recovery file in Folder every IntervalMs, and makes FormCreate
+    // offer what a run that ended without closing left there. Off until called.
+    void EnableAutosave(const QString& Folder, int IntervalMs);
+    // One autosave now, as the timer does it: the project is taken here, written on a worker.
+    void Autosave();
+    // Whether an autosave is being written.
+    bool AutosaveBusy() const { return FAutosaveBusy; }
+    TkwRecoveryStore* Recovery() const { return FRecovery.get(); }
 
     // The settings-to-controls step.
     void SettingsToControls();
@@ -157,6 +173,11 @@ private:
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
     void StartHistory();
+    void OfferRecovery();
+    void AutosaveDone(const QString& Error, std::uint64_t Edits);
+    // Waits for the autosave being written, then removes the recovery file.
+    void DiscardRecovery();
+    void JoinAutosave();
     void ModelChanged(TObject* Sender);
     void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
     // Runs a handler; a raised error goes to the error box.
@@ -185,6 +206,14 @@ private:
     bool FModified = false;
     QAction* FUndoAction = nullptr;
     QAction* FRedoAction = nullptr;
+    std::unique_ptr<TkwRecoveryStore> FRecovery;
+    QTimer* FAutosaveTimer = nullptr;
+    std::thread FAutosaveWorker;
+    std::atomic<bool> FAutosaveBusy{false};
+    bool FRecoveryWritten = false;
+    // Counts the changes of the undo stack, to autosave only what is new.
+    std::uint64_t FEdits = 0;
+    std::uint64_t FAutosavedEdits = 0;
     bool FFormLoading = false;
     int FLastUnitWidth = 28;
     std::mt19937 FRandom;

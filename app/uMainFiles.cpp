@@ -160,6 +160,7 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
         throw;
     }
     SetModified(false);
+    DiscardRecovery();
 }
 
 void TfmMain::actNewProjectExecute() {

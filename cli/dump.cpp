@@ -53,6 +53,14 @@ void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
         J.EndObject();
     }
     J.EndArray();
+    if (const TGtBaseline* B = T->Baseline()) {
+        J.Key("baseline");
+        J.BeginObject();
+        Moment(J, "start", B->Start);
+        Moment(J, "finish", B->Finish);
+        J.Field("hours", B->Hours);
+        J.EndObject();
+    }
     const TGtTaskSlack* S = Slack.Of(T);
     J.Field("totalSlack", S ? S->Total : 0);
     J.Field("freeSlack", S ? S->Free : 0);
@@ -98,7 +106,7 @@ void Relationships(TJsonWriter& J, TGtCustomModel* M) {
     J.EndArray();
 }
 
-void View(TJsonWriter& J, TCustomGantt* G) {
+void View(TJsonWriter& J, TGtChartView* G) {
     TGtOptions* O = G->Options();
     TGtTimeline* L = G->Timeline();
     J.BeginObject();

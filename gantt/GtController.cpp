@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtPainter.h"
 
 namespace {
 

@@ -12,9 +12,9 @@ class QImage;
 #include <utility>
 #include <vector>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtCursors.h"
-#include "gantt/GtTypes.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtCursors.h"
+#include "chart/GtTypes.h"
 #include "model/GtModels.h"
 
 class TCustomGantt;

@@ -220,6 +220,36 @@ void TGtCustomModel::Clear() {
     SetNextID(1);
 }
 
+void TGtCustomModel::SetBaselines() {
+    BeginOperation();
+    try {
+        for (const auto& [Task, Owned] : FOwned) {
+            if (!Task->FInTree)
+                continue;
+            const TGtBaseline B{Task->StartTime(), Task->FinishTime(), Task->TotalHours()};
+            Task->SetBaseline(&B);
+        }
+    } catch (...) {
+        EndOperation();
+        throw;
+    }
+    EndOperation();
+}
+
+bool TGtCustomModel::HasBaselines() const {
+    for (const auto& [Task, Owned] : FOwned)
+        if (Task->FInTree && Task->FBaseline)
+            return true;
+    return false;
+}
+
+void TGtCustomModel::ClearBaselines() {
+    BeginOperation();
+    for (const auto& [Task, Owned] : FOwned)
+        Task->SetBaseline(nullptr);
+    EndOperation();
+}
+
 void TGtCustomModel::EndUpdate() {
     FNotifyEnabled = true;
     NotifyObservers();

@@ -141,6 +141,12 @@ public:
     // JoinRelationship and SplitDuration as one operation each.
     TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // Every task's current start, finish and hours become its baseline; ClearBaselines
+    // removes them all. One operation each.
+    void SetBaselines();
+    void ClearBaselines();
+    // Whether a task of the tree has a baseline (a walk: asked after loads and edits only).
+    bool HasBaselines() const;
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.

@@ -150,7 +150,7 @@ TEST_F(Reading, WithoutViewTheChartKeepsItsSettings) {
 
 TEST_F(Reading, ViewSettingsAreApplied) {
     Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1), "", ViewXml("Selected", "1")));
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     EXPECT_EQ(G->ViewZoom(), vzYearWeek);
     EXPECT_EQ(G->Options()->Background(), 15790320);
     EXPECT_EQ(G->Timeline()->Timeout()->Color(), 255);
@@ -180,7 +180,7 @@ struct TOutOfRange {
 class OutOfRangeView : public Reading, public ::testing::WithParamInterface<TOutOfRange> {};
 
 TEST_P(OutOfRangeView, KeepsTheSettingAndLoadsTheRest) {
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     const std::string Before = Snapshot(S);
     Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1), "", ViewXml(GetParam().Element, GetParam().Value)));
     EXPECT_EQ(S.Model()->Count(), 1);

@@ -13,7 +13,7 @@
 
 #include "adapter/GtProjectSession.h"
 #include "app/uMain.h"
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 
 namespace fs = std::filesystem;
 

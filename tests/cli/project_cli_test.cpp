@@ -403,3 +403,17 @@ TEST_F(ProjectCli, RenderDrawsWhatTheWindowShows) {
     // The finish-to-start link leaves a's end at its middle height and runs right to b.
     EXPECT_EQ(At(40, 34 + 19), Blue & 0xFFFFFF);
 }
+
+TEST_F(ProjectCli, DumpGivesTheBaselineOfTasksThatHaveOne) {
+    std::string Tasks = Task(1, "a", "2027-03-01 07:00:00", 8) + Task(2, "b", "2027-03-02 07:00:00", 8);
+    Tasks.insert(Tasks.find("</Task>"),
+                 "<Baseline><Start>2027-03-01</Start><Finish>2027-03-01 17:00:00</Finish><Hours>8</Hours></Baseline>");
+    WriteFile(Dir + "base.xmlprj", Project(Tasks));
+    QJsonArray T = Arr(Dump(Dir + "base.xmlprj"), "tasks");
+    ASSERT_EQ(T.size(), 2);
+    QJsonObject B = Obj(T[0].toObject(), "baseline");
+    EXPECT_EQ(Str(B, "start"), "2027-03-01T00:00:00.000");
+    EXPECT_EQ(Str(B, "finish"), "2027-03-01T17:00:00.000");
+    EXPECT_EQ(Int(B, "hours"), 8);
+    EXPECT_FALSE(T[1].toObject().contains(QLatin1String("baseline")));
+}

@@ -2,8 +2,8 @@
 // completion strips, and the row records the geometry queries answer from.
 #include <algorithm>
 
-#include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtChartView.h"
+#include "chart/GtPainter.h"
 
 namespace {
 

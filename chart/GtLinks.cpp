@@ -3,8 +3,8 @@
 // drawn again in the highlight colours.
 #include <algorithm>
 
-#include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtChartView.h"
+#include "chart/GtPainter.h"
 
 namespace {
 

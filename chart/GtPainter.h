@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtViewSettings.h"
-#include "gantt/PtOnLine.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtViewSettings.h"
+#include "chart/PtOnLine.h"
 #include "model/GtModels.h"
 
-class TCustomGantt;
+class IGtChartView;
 class TGtPainter;
 
 // (sender = the painter, task, var text, var contexts).
 using TGtDrawTaskEvent = TDelegate<void(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&)>;
-using TGtPainterClass = std::unique_ptr<TGtPainter> (*)(TCustomGantt* aGantt);
+using TGtPainterClass = std::unique_ptr<TGtPainter> (*)(IGtChartView* aGantt);
 
 // The row record of one visible task.
 class TGtTaskInfo : public TObject {
@@ -76,9 +76,9 @@ private:
 
 class TGtPainter : public TPersistent {
 public:
-    explicit TGtPainter(TCustomGantt* aGantt);
+    explicit TGtPainter(IGtChartView* aGantt);
     ~TGtPainter() override;
-    static std::unique_ptr<TGtPainter> CreateInstance(TCustomGantt* aGantt);
+    static std::unique_ptr<TGtPainter> CreateInstance(IGtChartView* aGantt);
 
     // --- overridable operations ---
     virtual std::unique_ptr<TGtTaskInfo> CreateTaskInfo();
@@ -101,9 +101,9 @@ public:
     virtual void Paint();
 
     // --- the chart and the canvas ---
-    TCustomGantt* Gantt() const { return FGantt; }
-    TCustomGantt* GetGantt() const { return FGantt; }
-    void SetGantt(TCustomGantt* aGantt);
+    IGtChartView* Gantt() const { return FGantt; }
+    IGtChartView* GetGantt() const { return FGantt; }
+    void SetGantt(IGtChartView* aGantt);
     TGtCanvas* Canvas() const { return FCanvas; }
     bool HasCanvas() const;
     TGtCustomModel* Model() const;
@@ -238,7 +238,7 @@ private:
     bool LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const;
 
     TGtCanvas* FCanvas = nullptr;
-    TCustomGantt* FGantt = nullptr;
+    IGtChartView* FGantt = nullptr;
     TGtLock FLock;
     TDateTime FProjectFinishDate = 0;
     TDateTime FProjectStartDate = 0;
