@@ -436,11 +436,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     for (TGtTask* Task : Milestones)
         if (!Task->HasChildren())
             Task->SetMilestone(true);
-    FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
-}
-
-void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    ApplyTask(this, TaskNodes(ANode), ATask, &TGtAdapter::ReadDurations);
+    FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -466,7 +462,7 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
         int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor"))->AsInteger();
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
-                                                          static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
+                                                          static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
             R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval"))->AsInteger());
     }
@@ -507,7 +503,9 @@ void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     int Align = ReadInteger(Style, "TextAlign");
     if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
         Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
-    Options->SetTaskBarHeight(ReadInteger(Style, "TaskHeight"));
+    int BarHeight = ReadInteger(Style, "TaskHeight");
+    if (BarHeight >= 1 && BarHeight <= 1000)
+        Options->SetTaskBarHeight(BarHeight);
 
     FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
     int Dependency = ReadInteger(ANode, "TaskDependency");

@@ -92,7 +92,6 @@ protected:
     void WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);
 
     void ReadTasks(TkwxmlNode* ANode);
-    void ReadTask(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadRelationships(TkwxmlNode* ANode);
     void ReadView(TkwxmlNode* ANode);

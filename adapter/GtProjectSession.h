@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/GtAdapter.h"
+#include "rtl/ReplaceFile.h"
 
 // The working week of a session: which weekdays work (Monday first) and the day's sections.
 struct TGtCalendarSetup {
@@ -22,10 +23,9 @@ struct TGtCalendarSetup {
 // the weekdays not listed become rest days.
 void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup);
 
-// Writes a file through Write(temporary path) beside FileName and renames it over FileName
-// only when Write succeeded; on failure the temporary file is removed and FileName is left
-// as it was.
-void ReplaceFile(const std::string& FileName, const std::function<void(const std::string&)>& Write);
+// Writes a file through Write(temporary path) beside the file FileName names and renames it
+// over that file only when Write succeeded (links followed, mode kept; rtl/ReplaceFile.h).
+using kwg::ReplaceFile;
 
 class TGtProjectSession {
 public:

@@ -71,6 +71,20 @@ public:
 
     TfmMainDialogs Dialogs;
 
+    // The menu bar. Every toolbar command is in it; later features add their own commands to
+    // these menus (undo to Edit, a calendar window to Project, export to File, ...).
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuProject = nullptr;
+    QMenu* mnuHelp = nullptr;
+    // Commands of the menu bar that have no toolbar item.
+    QAction* actExit = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actWeb = nullptr;
+    QAction* actAbout = nullptr;
+
     // --- components of the form ---
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
     TGtSimpleModel* GtSimpleModel1() const { return FGtSimpleModel1; }
@@ -94,6 +108,8 @@ public:
     // state. Settings and view changes alone leave the project clean.
     bool Modified() const;
     void SetModified(bool Value);
+    // The folder the Open and Save As dialogs start in: the current file's, when it has one.
+    QString DialogFolder() const;
 
     // Writes unsaved work to a recovery file in Folder every IntervalMs, and makes FormCreate
     // offer what a run that ended without closing left there. Off until called.
@@ -133,6 +149,7 @@ public:
     void actClearAllTasksExecute();
     void actBlastDurationExecute();
     void Action1Execute();
+    void ShowAbout();
     void ShowTaskInformation(TGtTask* aTask);
     // The text of the task information box.
     static QString TaskInformationText(TGtTask* aTask);
@@ -165,6 +182,8 @@ private:
     void CreateActions();
     void CreateToolBars();
     void CreatePopupMenu();
+    void CreateMenus();
+    void UpdateCaption();
     void ConnectControls();
     void BindModel(TGtSimpleModel* Model);
     // Undo and redo (uMainUndo.cpp).

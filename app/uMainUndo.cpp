@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMenu>
 #include <QLocale>
 #include <QPushButton>
 #include <QStatusBar>
@@ -39,6 +40,12 @@ void TfmMain::CreateUndoActions() {
         FTaskToolBar->insertAction(first, FRedoAction);
         FTaskToolBar->insertSeparator(first);
     }
+    if (mnuEdit) {
+        QAction* first = mnuEdit->actions().isEmpty() ? nullptr : mnuEdit->actions().front();
+        mnuEdit->insertAction(first, FUndoAction);
+        mnuEdit->insertAction(first, FRedoAction);
+        mnuEdit->insertSeparator(first);
+    }
     UndoStateChanged();
 }
 
@@ -66,6 +73,7 @@ void TfmMain::UndoStateChanged() {
         FRedoAction->setEnabled(stack && stack->CanRedo());
         FRedoAction->setText(QStringLiteral("Redo ") + QString::fromStdString(stack ? stack->RedoName() : ""));
     }
+    UpdateCaption();
 }
 
 bool TfmMain::Modified() const {
@@ -81,12 +89,14 @@ void TfmMain::SetModified(bool Value) {
         else
             stack->SetClean();
     }
+    UpdateCaption();
 }
 
 void TfmMain::StartHistory() {
     FModified = false;
     if (TGtUndoStack* stack = FGtSimpleModel1 ? FGtSimpleModel1->UndoStack() : nullptr)
         stack->Clear();
+    UpdateCaption();
 }
 
 // --- autosave and recovery -------------------------------------------------------------------

@@ -209,7 +209,7 @@ void TGtChartView::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TGtChartView::SetTaskDependency(TGtTaskDependency Value) {
-    if (Value > ndFF)
+    if (!IsKnownDependency(Value))
         throw ERangeError("Invalid dependency kind: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
     FTaskDependency = Value;
 }

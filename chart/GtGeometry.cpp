@@ -49,7 +49,7 @@ void TGtPainter::TaskRowRect(TGtTask* aTask, TRect& aRect) {
     if (!aTask || !FGantt || !aTask->IsVisible() || !ContainsTask(aTask))
         return;
     TGtLockGuard guard(FLock);
-    const int row = FRowIndex.Find(aTask);
+    const int row = RowOf(aTask);
     if (row < 0 || row >= RowCount())
         return;
     aRect = RowRectOf(aTask, row, false);

@@ -178,7 +178,19 @@ TGtTaskInfo* TGtPainter::TaskInfos(int aIndex) {
 
 TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
     TGtLockGuard guard(FLock);
-    return RecordAt(FRowIndex.Find(aTask));
+    return RecordAt(RowOf(aTask));
+}
+
+int TGtPainter::RowOf(const TGtTask* aTask) const {
+    // An identifier changed since the rows were indexed: index them again under the new ones.
+    const TGtCustomModel* model = FGantt ? FGantt->Model() : nullptr;
+    if (model && model == FLayoutModel && model->IDChangeCount() != FRowIndexIDChanges) {
+        FRowIndex.Clear();
+        for (int r = 0; r < RowCount(); ++r)
+            FRowIndex.Insert(FRows[static_cast<size_t>(r)], r);
+        FRowIndexIDChanges = model->IDChangeCount();
+    }
+    return FRowIndex.Find(aTask);
 }
 
 TGtTaskInfo* TGtPainter::RecordAt(int aRow) {

@@ -197,6 +197,7 @@ private:
     void DrawTask(TGtTask* aTask, int aRow);
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
     void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
     void DrawSummaryBracket(const TRect& R);
     void DrawMilestone(const TRect& R);
@@ -218,6 +219,8 @@ private:
         FRows.push_back(aTask);
     }
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+    // The row of a task, or -1.
+    int RowOf(const TGtTask* aTask) const;
     // Empties the rows and their links, keeping the link index for the next full pass.
     void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.
@@ -247,7 +250,9 @@ private:
     std::vector<TGtTask*> FRows;
     // Row records by row, made on demand and kept for reuse; entries may be empty.
     std::vector<std::unique_ptr<TGtTaskInfo>> FTaskInfos;
-    TGtRowIndex FRowIndex;
+    // Keyed on identifiers: rebuilt from the rows when the model changed one since (RowOf).
+    mutable TGtRowIndex FRowIndex;
+    mutable std::uint64_t FRowIndexIDChanges = 0;
     // Rows whose records hold links, for clearing and for the link hit test.
     std::vector<int> FLinkedRows;
     TGtTimeline* FTimeline = nullptr;

@@ -152,10 +152,7 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Moment(J, "startDate", P->StartDate());
     Moment(J, "finishDate", P->FinishDate());
     J.EndObject();
-    // NextID hands the identifier out; give it back at once.
-    int NextID = M->NextID();
-    M->SetNextID(NextID);
-    J.Field("nextId", NextID);
+    J.Field("nextId", M->PeekNextID());
     J.Key("tasks");
     J.BeginArray();
     const std::size_t Gap = Out.size();

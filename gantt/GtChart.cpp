@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -355,12 +356,31 @@ void TCustomGantt::focusOutEvent(QFocusEvent* Event) {
 }
 
 void TCustomGantt::wheelEvent(QWheelEvent* Event) {
-    // The wheel scrolls the rows (with Shift, the time) through the window's scroll bars.
-    QScrollBar* bar = WindowScrollBar(Event->modifiers().testFlag(Qt::ShiftModifier) ? sbHorizontal : sbVertical);
-    if (bar)
+    const QPoint d = Event->angleDelta();
+    const bool shift = Event->modifiers().testFlag(Qt::ShiftModifier);
+    // Shift+wheel and a sideways scroll move the time axis; the plain wheel scrolls the rows.
+    if (shift || std::abs(d.x()) > std::abs(d.y())) {
+        ScrollTimeByWheel(d.x() != 0 ? d.x() : d.y());
+        Event->accept();
+        return;
+    }
+    if (QScrollBar* bar = WindowScrollBar(sbVertical))
         QApplication::sendEvent(bar, Event);
     else
         QWidget::wheelEvent(Event);
+}
+
+void TCustomGantt::ScrollTimeByWheel(int Delta) {
+    // A notch (120) is three units, as the arrows step them, so past either end the range
+    // grows as with the arrows; a touchpad's small deltas add up.
+    constexpr int perUnit = 40;
+    FWheelRemainder += Delta;
+    const int units = FWheelRemainder / perUnit;
+    FWheelRemainder -= units * perUnit;
+    for (int i = 0; i < std::abs(units); ++i) {
+        HScrollBar()->HandleScrollMessage(units > 0 ? scLineUp : scLineDown, HScrollBar()->Position());
+        HScrollBar()->Apply();
+    }
 }
 
 void TCustomGantt::mouseDoubleClickEvent(QMouseEvent* Event) {

@@ -48,7 +48,7 @@ public:
     virtual void AddItem(void* Item);
     virtual int ItemRemoving(int Index);
     virtual bool DeleteItem(int Index);
-    // The relationship dialog is not part of the chart yet: answers false.
+    // Shows the relationship dialog for the link, modally; true when it was accepted.
     virtual bool EditRelationship(TGtRelationShip* aRelationship);
 
     // --- the window side of the view ---
@@ -111,12 +111,15 @@ private:
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);
+    // Wheel steps on the time axis; positive deltas go to earlier dates.
+    void ScrollTimeByWheel(int Delta);
 
     std::unique_ptr<TGtActionController> FController;
     std::vector<void*> FItems;
     QImage FBackBuffer;
     bool FBufferValid = false;
     unsigned FBufferGeneration = 0;
+    int FWheelRemainder = 0;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;
     std::unique_ptr<QScrollBar> FWindowVBar;

@@ -18,10 +18,6 @@ TRect NormalizedRect(TPoint A, TPoint B) {
 
 } // namespace
 
-std::unique_ptr<TGtActionController> CreateGtActionController(TCustomGantt* aGantt) {
-    return std::make_unique<TGtActionController>(aGantt);
-}
-
 TGtActionController::TGtActionController(TCustomGantt* aGantt)
     : FCanvas(std::make_unique<TGtCanvas>()), FGantt(aGantt), FPainter(aGantt ? aGantt->Painter() : nullptr) {
     // The rubber-band pen: drawing the same figure twice restores the picture.
@@ -136,6 +132,9 @@ TPoint TGtActionController::ClampToClip(TPoint P) const {
 }
 
 void TGtActionController::Cancel() {
+    // Escape ends the press too: moves before the release start nothing, the release applies
+    // nothing.
+    FMouseDown = false;
     if (FState == asNone)
         return;
     DrawFeedback();

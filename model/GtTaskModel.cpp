@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <exception>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
@@ -107,9 +108,17 @@ bool TGtCustomModel::CanRemove(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTa
 
 TGtTask* TGtCustomModel::AddTask() { return AddChildTask(nullptr); }
 
+int TGtCustomModel::NextID() {
+    if (FNextID > std::numeric_limits<int>::max())
+        throw EGtError("Cannot create a task: every task identifier up to 2147483647 is taken.");
+    return static_cast<int>(FNextID++);
+}
+
 TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
+    if (FNextID > std::numeric_limits<int>::max())
+        NextID(); // fails before anything is made
     std::unique_ptr<TGtTask> created = CreateTask();
     if (AParent && !ContainsTask(AParent)) // the task class's code may have deleted it
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
@@ -472,6 +481,7 @@ void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
     TouchStructure();
+    ++FIDChangeCount;
     UnindexID(ATask, AOldID);
     IndexID(ATask);
 }

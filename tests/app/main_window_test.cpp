@@ -513,6 +513,24 @@ TEST_F(MainWindow, SaveCurrentProjectBacksUpBesideTheFile) {
     EXPECT_EQ(files, 2);
 }
 
+// A project opened through a symbolic link, kept private (0600): Save Current Project writes
+// the file the link names with its mode, and the backup is a file of the old bytes.
+TEST_F(MainWindow, SaveCurrentProjectWritesThroughALinkAndKeepsTheMode) {
+    const std::string file = SavedProject("real.xmlprj", 1);
+    const std::string first = ReadText(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.xmlprj", Dir / "link.xmlprj");
+    W->FileOpen1Accept(Path("link.xmlprj"));
+    NewTask();
+    W->Action("actSaveProject")->trigger();
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.xmlprj"));
+    EXPECT_NE(ReadText(file), first);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(Path("link.BAK")));
+    EXPECT_EQ(ReadText(Path("link.BAK")), first);
+}
+
 TEST_F(MainWindow, AFailedBackupWritesNothing) {
     const std::string file = SavedProject("yard.xmlprj", 1);
     const std::string before = ReadText(file);
@@ -564,7 +582,8 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
         W->Action("FileOpen1")->trigger();
         ASSERT_EQ(Errors.size(), 1u) << name;
         if (std::string(name) == "broken.xmlprj") {
-            EXPECT_EQ(Errors.front(), "Anlyse xml format error,please input vaZoruder format file.");
+            EXPECT_EQ(Errors.front(), "Could not open " + Path(name) +
+                                          ": Anlyse xml format error,please input vaZoruder format file.");
         }
         if (std::string(name) == "cut.xmlprj" || std::string(name) == "nul.xmlprj") {
             EXPECT_NE(Errors.front().find("Anlyse xml format error,please input vaZoruder format file."),
