@@ -22,6 +22,7 @@
 #include "app/kwRecovery.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
+#include "gantt/uLocalHintWindow.h"
 #include "chart/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -39,12 +40,8 @@ const char* const TextAlignNames[] = {"taLeft", "taTop", "taRight"};
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 QString Q(const char* S) { return QString::fromUtf8(S); }
 
-// The platform's default date-time text: the locale's short date and time.
-QString DateTimeText(TDateTime Value) {
-    const kwg::TDateParts p = kwg::DecodeDateTime(Value);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    return QLocale::system().toString(dt, QLocale::ShortFormat);
-}
+// The default date-time text, as the task information window shows it: no time at midnight.
+QString DateTimeText(TDateTime Value) { return DateTimeToDisplayText(Value); }
 
 // Message texts end their lines with "\r"; the toolkit's boxes break lines at "\n".
 QString DisplayText(QString Text) {
@@ -387,7 +384,7 @@ void TfmMain::ConnectControls() {
     connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
     connect(ui->cbViewTypes, &QComboBox::currentIndexChanged, this, [this](int Index) {
         if (Index >= 0)
-            Guard([this, Index] { FkwGantt1->ZoomKeepingCentre(static_cast<TGtViewZoomType>(Index)); });
+            Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
     });
 
     // Settings panels: each change is a change of the project.

@@ -327,27 +327,33 @@ TEST_F(MainWindow, ZoomButtonsStopAtTheEnds) {
     EXPECT_EQ(F().cbViewTypes->currentIndex(), static_cast<int>(vzYearSeason));
 }
 
+// The zoom buttons keep the date under the middle of the chart; the view type list, like
+// ChangeViewZoom, keeps the start date.
 TEST_F(MainWindow, ZoomControlsKeepTheDateUnderTheMiddleOfTheChart) {
     struct TCase {
         const char* Name;
         std::function<void(Ui::TfmMain&)> Act;
         TGtViewZoomType Expected;
+        bool KeepsStart;
     };
     const TCase cases[] = {
-        {"zoom in", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzWeekDay},
-        {"zoom in again", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzDaySixHour},
-        {"view type list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzYearMonth); }, vzYearMonth},
-        {"zoom out", [](Ui::TfmMain& f) { f.btnZoomOut->click(); }, vzSeasonMonth},
-        {"back by the list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzDayHour); }, vzDayHour},
+        {"zoom in", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzWeekDay, false},
+        {"zoom in again", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzDaySixHour, false},
+        {"view type list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzYearMonth); }, vzYearMonth, true},
+        {"zoom out", [](Ui::TfmMain& f) { f.btnZoomOut->click(); }, vzSeasonMonth, false},
+        {"back by the list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzDayHour); }, vzDayHour, true},
     };
     const TRect chart = Chart()->GetChartRect();
     const int middle = (chart.Left + chart.Right) / 2;
     for (const TCase& c : cases) {
         const TDateTime centre = Chart()->XToDate(middle);
+        const TDateTime before = Chart()->StartDate();
         c.Act(F());
         EXPECT_EQ(Chart()->ViewZoom(), c.Expected) << c.Name;
-        // Start dates are whole hours: the middle is kept to within half an hour.
-        EXPECT_NEAR(Chart()->DateToX(centre), middle, 0.5 / Chart()->Timeline()->HoursPerPixel() + 1) << c.Name;
+        if (c.KeepsStart)
+            EXPECT_EQ(Chart()->StartDate(), before) << c.Name;
+        else // start dates are whole hours: the middle is kept to within half an hour
+            EXPECT_NEAR(Chart()->DateToX(centre), middle, 0.5 / Chart()->Timeline()->HoursPerPixel() + 1) << c.Name;
         const kwg::TDateParts start = kwg::DecodeDateTime(Chart()->StartDate());
         EXPECT_EQ(F().edtDate->date(), QDate(start.Year, start.Month, start.Day)) << c.Name << ": start fields follow";
         EXPECT_EQ(F().edtHour->value(), start.Hour) << c.Name;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,6 +27,8 @@
 #include "app/uComputeTesting.h"
 #include "app/uMain.h"
 #include "app/ui_uMain.h"
+#include "gantt/uLocalHintWindow.h"
+#include "rtl/DateUtils.h"
 #include "chart/GtWorkbenchSettings.h"
 
 namespace fs = std::filesystem;
@@ -284,4 +287,21 @@ TEST_F(WorkbenchUi, AFailedOpenNamesTheFile) {
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0].rfind("Could not open " + bad + ": ", 0), 0u) << Errors[0];
     EXPECT_EQ(W->FileName(), "NoName");
+}
+
+// The information box writes date-times as the task information window does: no time at
+// midnight.
+TEST(TaskInformationText, LeavesTheTimeOutAtMidnight) {
+    TGtSimpleModel model;
+    TGtTask* task = model.AddTask();
+    task->SetText("Night");
+    const TDateTime day = kwg::EncodeDate(2027, 3, 1);
+    task->Durations()->First()->SetPeriod(day, day + 1.5);
+    const QStringList lines = TfmMain::TaskInformationText(task).split(QLatin1Char('\r'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("Task StartTime := ") + DateTimeToDisplayText(day) + QLatin1Char(' '));
+    EXPECT_EQ(lines[1], QStringLiteral("Task StartTime := ") +
+                            QLocale::system().toString(QDate(2027, 3, 1), QLocale::ShortFormat) + QLatin1Char(' '));
+    EXPECT_EQ(lines[2], QStringLiteral("Task FinishTime := ") + DateTimeToDisplayText(day + 1.5));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("12:00:00"))) << lines[2].toStdString();
 }
