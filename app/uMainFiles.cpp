@@ -120,6 +120,9 @@ void TfmMain::Open(const std::string& Name) {
         pending.release();
         FkwGantt1->SetModel(model);
         FGtAdapter1->SetModel(model);
+        if (FTaskTable)
+            FTaskTable->SetModel(model);
+        ClearFilter();
         delete old;
         model->SetName("GtSimpleModel1");
 
@@ -129,6 +132,7 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
+    ShowTasksIfNoneInView();
     BindUndo(FGtSimpleModel1);
     StartHistory();
 }

@@ -142,10 +142,15 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     };
     std::vector<TFrame> stack;
     constexpr size_t ahead = 16;
+    const std::unordered_set<const TGtTask*>* filter = FRowFilter;
+    if (filter && !filter->count(aTask))
+        return;
     auto visit = [&](TGtTask* t) {
+        if (filter && !filter->count(t))
+            return;
         AppendRow(t);
         __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
-        if (t->Expanded() && t->HasChildren()) {
+        if ((t->Expanded() || filter) && t->HasChildren()) {
             // Tasks lie all over the heap: ask for the first children at once and for each
             // later one a few siblings ahead, so that the reads overlap.
             const TGtTaskList& children = t->Children();
@@ -238,18 +243,37 @@ void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
         RestorePen();
         RestoreBrush();
     }
+    if (FGantt->BaselinesShown())
+        if (const TGtBaseline* b = aTask->Baseline())
+            DrawBaseline(*b, rowRect, BarRectOf(rowRect));
+    const TGtSlackAnalysis* slack = FGantt->CriticalPath();
+    const TGtTaskSlack* own = slack ? slack->Of(aTask) : nullptr;
+    const bool critical = own && own->Critical();
     TGtDuration* first = aTask->Durations()->First();
     if (aTask->HasChildren()) {
         TRect r = SegmentRectOf(first, bar, false);
         r.Right = std::max(r.Right, r.Left + 1);
-        DrawSummaryBracket(r);
+        DrawSummaryBracket(r, critical ? clRed : clBlack);
     } else if (aTask->Milestone()) {
-        DrawMilestone(SegmentRectOf(first, bar, true));
+        DrawMilestone(SegmentRectOf(first, bar, true), critical ? clRed : clBlack);
     } else {
-        DrawSegments(aTask, bar);
+        DrawSegments(aTask, bar, critical);
         if (aTask->Selected())
             DrawCompletionHandle(aTask);
     }
+}
+
+void TGtPainter::DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRect, const TRect& aBarRect) {
+    // Below the bar, to the bottom of the row; at least a pixel wide, like a bar.
+    TRect r{FTimeline->DateToX(aBaseline.Start), aBarRect.Bottom, FTimeline->DateToX(aBaseline.Finish), aRowRect.Bottom};
+    r.Right = std::max(r.Right, r.Left + 1);
+    if (r.Bottom <= r.Top)
+        return;
+    SaveBrush();
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->Brush().Color = clGray;
+    FCanvas->FillRect(r);
+    RestoreBrush();
 }
 
 void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
@@ -361,7 +385,7 @@ void TGtPainter::FillGradient(const TRect& R) {
     }
 }
 
-void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
+void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect, bool aCritical) {
     TGtOptions* opt = FGantt->Options();
     const bool strips = FGantt->DefaultCalendar() != nullptr;
     std::int64_t remaining = static_cast<std::int64_t>(aTask->TotalHours()) * aTask->CompleteRate() / 100;
@@ -377,12 +401,14 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
         r.Right = std::min(r.Right, std::max(aBarRect.Right, aBarRect.Left + 1));
         const bool inView = r.Right >= chart.Left && r.Left <= chart.Right;
         if (inView) {
-            if (opt->TaskPaintStyle() == tsGradient) {
+            if (opt->TaskPaintStyle() == tsGradient && !aCritical) {
                 FillGradient(r);
             } else {
                 SaveBrush();
-                FCanvas->Brush().Style = BrushStyleOf(opt->TaskPaintStyle());
-                FCanvas->Brush().Color = opt->TaskDefaultColor();
+                FCanvas->Brush().Style = aCritical && opt->TaskPaintStyle() == tsGradient
+                                             ? bsSolid
+                                             : BrushStyleOf(opt->TaskPaintStyle());
+                FCanvas->Brush().Color = aCritical ? clRed : opt->TaskDefaultColor();
                 FCanvas->FillRect(r);
                 RestoreBrush();
             }
@@ -405,10 +431,10 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
     }
 }
 
-void TGtPainter::DrawSummaryBracket(const TRect& R) {
+void TGtPainter::DrawSummaryBracket(const TRect& R, TColor AColor) {
     const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
-    FCanvas->Pen().Color = clBlack;
-    FCanvas->Brush().Color = clBlack;
+    FCanvas->Pen().Color = AColor;
+    FCanvas->Brush().Color = AColor;
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Polygon({{L, T},
                       {Rr, T},
@@ -421,11 +447,11 @@ void TGtPainter::DrawSummaryBracket(const TRect& R) {
                       {L, T}});
 }
 
-void TGtPainter::DrawMilestone(const TRect& R) {
+void TGtPainter::DrawMilestone(const TRect& R, TColor AColor) {
     const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
     const int h = (B - T) / 2;
-    FCanvas->Pen().Color = clBlack;
-    FCanvas->Brush().Color = clBlack;
+    FCanvas->Pen().Color = AColor;
+    FCanvas->Brush().Color = AColor;
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Polygon({{L, T + h}, {L + h, T}, {Rr, B - h}, {L + h, B}, {L, T + h}});
 }
