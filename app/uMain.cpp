@@ -372,6 +372,7 @@ void TfmMain::CreateMenus() {
 
     mnuHelp->addAction(actWeb);
     mnuHelp->addAction(actAbout);
+    CreateScheduleCommands();
 }
 
 void TfmMain::ShowAbout() {

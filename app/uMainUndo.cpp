@@ -98,6 +98,7 @@ void TfmMain::StartHistory() {
     if (TGtUndoStack* stack = FGtSimpleModel1 ? FGtSimpleModel1->UndoStack() : nullptr)
         stack->Clear();
     UpdateCaption();
+    ShowBaselinesOfProject();
 }
 
 // --- autosave and recovery -------------------------------------------------------------------
