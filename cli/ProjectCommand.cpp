@@ -142,6 +142,8 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
             ParseWorkDays(Value, Args.Calendar);
         else if (Name == "--sections")
             ParseSections(Value, Args.Calendar);
+        if (Name == "--workdays" || Name == "--sections")
+            Args.Calendar.ReplacesFileWeek = true;
         else
             Args.Values[Name] = Value;
     }

@@ -21,7 +21,9 @@ namespace {
 const char* const RenderUsage =
     "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
     "                      [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "  the dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "  (its holidays and special days stay)\n";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;

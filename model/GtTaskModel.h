@@ -141,6 +141,12 @@ public:
     // JoinRelationship and SplitDuration as one operation each.
     TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // Gives the bound calendar new contents and reschedules every task on it, as one
+    // operation: each segment's start moves into the new working time and its finish follows,
+    // the dependencies apply again, the observers hear once. A faulty calendar raises
+    // ECalendarError and changes nothing; without a calendar, or with the same one, nothing
+    // happens.
+    TGtChange ApplyCalendar(const TGtCalendarData& AData);
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.
@@ -261,6 +267,9 @@ private:
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;
+    // Every task in pre-order, taken under the lock before anything is scheduled.
+    std::vector<TGtTask*> PreOrderSnapshot();
+    bool FApplyingCalendar = false; // the calendar changes under ApplyCalendar, which reschedules
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
