@@ -141,7 +141,7 @@ template <typename T> void TGtAdapter::Relink(T*& Field, T* Value) {
         Field->FreeNotification(this);
 }
 
-void TGtAdapter::SetGantt(TCustomGantt* Value) { Relink(FGantt, Value); }
+void TGtAdapter::SetGantt(TGtChartView* Value) { Relink(FGantt, Value); }
 void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
 void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
 
@@ -204,6 +204,13 @@ void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
     AddInteger(ANode, "CompleteRate", ATask->CompleteRate());
     AddInteger(ANode, "ParentTask", ATask->ParentID());
     WriteDurations(AddNamed(ANode, "Durations"), ATask);
+    // After Durations, never inside it: older readers take every child there for a segment.
+    if (const TGtBaseline* B = ATask->Baseline()) {
+        TkwxmlNode* N = AddNamed(ANode, "Baseline");
+        AddDateTime(N, "Start", B->Start);
+        AddDateTime(N, "Finish", B->Finish);
+        AddInteger(N, "Hours", B->Hours);
+    }
 }
 
 void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -328,10 +335,21 @@ template <std::size_t N> struct TChildren {
     TkwxmlNode* operator[](std::size_t Index) const { return Nodes[Index]; }
 };
 
-enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnCount };
+enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnBaseline, tnCount };
 using TTaskNodes = TChildren<tnCount>;
 TTaskNodes TaskNodes(TkwxmlNode* ATask) {
-    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask"});
+    return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask", "Baseline"});
+}
+
+// A baseline element needs all three values; anything else in it is a format error.
+void ReadBaseline(TkwxmlNode* ANode, TGtTask* ATask) {
+    TChildren<3> C(ANode, {"Start", "Finish", "Hours"});
+    if (!C[0] || !C[1] || !C[2])
+        throw EConvertError("Incomplete baseline");
+    TGtBaseline B{C[0]->AsDateTime(), C[1]->AsDateTime(), C[2]->AsInteger()};
+    if (B.Hours < 0 || B.Finish < B.Start)
+        throw EConvertError("Invalid baseline");
+    ATask->SetBaseline(&B);
 }
 
 // The element's integer value, when it is there and valid.
@@ -376,6 +394,8 @@ void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
         (AAdapter->*AReadDurations)(N, ATask);
     if (TkwxmlNode* N = ANodes[tnCompleteRate])
         ATask->SetCompleteRate(N->AsInteger());
+    if (TkwxmlNode* N = ANodes[tnBaseline])
+        ReadBaseline(N, ATask);
 }
 
 } // namespace
@@ -421,11 +441,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     for (TGtTask* Task : Milestones)
         if (!Task->HasChildren())
             Task->SetMilestone(true);
-    FModel->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
-}
-
-void TGtAdapter::ReadTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    ApplyTask(this, TaskNodes(ANode), ATask, &TGtAdapter::ReadDurations);
+    FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
@@ -451,7 +467,7 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
         int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor"))->AsInteger();
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
-                                                          static_cast<TGtTaskDependency>(static_cast<std::uint8_t>(Kind)));
+                                                          static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
             R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval"))->AsInteger());
     }
@@ -492,7 +508,9 @@ void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     int Align = ReadInteger(Style, "TextAlign");
     if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
         Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
-    Options->SetTaskBarHeight(ReadInteger(Style, "TaskHeight"));
+    int BarHeight = ReadInteger(Style, "TaskHeight");
+    if (BarHeight >= 1 && BarHeight <= 1000)
+        Options->SetTaskBarHeight(BarHeight);
 
     FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
     int Dependency = ReadInteger(ANode, "TaskDependency");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gantt/kwGantt.h"
+#include "chart/GtChartView.h"
 #include "model/GtModels.h"
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
@@ -63,8 +63,8 @@ public:
     explicit TGtAdapter(TComponent* AOwner = nullptr);
     ~TGtAdapter() override;
 
-    TCustomGantt* Gantt() const { return FGantt; }
-    void SetGantt(TCustomGantt* Value);
+    TGtChartView* Gantt() const { return FGantt; }
+    void SetGantt(TGtChartView* Value);
     TGtCustomModel* Model() const { return FModel; }
     void SetModel(TGtCustomModel* Value);
     TGtProject* Project() const { return FProject.get(); }
@@ -109,7 +109,6 @@ protected:
     // anything changes; ECalendarError names the fault.
     void ReadCalendar(TkwxmlNode* ACalendar);
     void ReadTasks(TkwxmlNode* ANode);
-    void ReadTask(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadRelationships(TkwxmlNode* ANode);
     void ReadView(TkwxmlNode* ANode);
@@ -118,7 +117,7 @@ protected:
 private:
     template <typename T> void Relink(T*& Field, T* Value);
 
-    TCustomGantt* FGantt = nullptr;
+    TGtChartView* FGantt = nullptr;
     TGtCustomModel* FModel = nullptr;
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;

@@ -33,38 +33,6 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
     return Data;
 }
 
-void ReplaceFile(const std::string& FileName, const std::function<void(const std::string&)>& Write) {
-    std::string Dir, Base = FileName;
-    if (auto Slash = FileName.rfind('/'); Slash != std::string::npos) {
-        Dir = FileName.substr(0, Slash + 1);
-        Base = FileName.substr(Slash + 1);
-    }
-    // A hidden name in the target's own directory, so that the final rename stays on one
-    // file system and is atomic.
-    std::string Temp;
-    for (int Attempt = 0;; ++Attempt) {
-        Temp = Dir + "." + Base + "." + std::to_string(::getpid()) + "." + std::to_string(Attempt) + ".tmp";
-        int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd >= 0) {
-            ::close(Fd);
-            break;
-        }
-        if (errno != EEXIST || Attempt >= 100)
-            throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
-    }
-    try {
-        Write(Temp);
-    } catch (...) {
-        ::unlink(Temp.c_str());
-        throw;
-    }
-    if (std::rename(Temp.c_str(), FileName.c_str()) != 0) {
-        int Err = errno;
-        ::unlink(Temp.c_str());
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(Err));
-    }
-}
-
 TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std::make_unique<TComponent>()) {
     FCalendar = new TGtCalendar(FOwner.get());
     FCalendar->SetName("GtCalendar1");
@@ -74,7 +42,7 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FModel->SetName("GtSimpleModel1");
     FModel->SetDefaultCalendar(FCalendar);
 
-    FGantt = std::make_unique<TkwGantt>();
+    FGantt = std::make_unique<TGtChartView>();
     FGantt->SetDefaultCalendar(FCalendar);
     FGantt->SetModel(FModel);
 
@@ -107,5 +75,5 @@ void TGtProjectSession::Open(const std::string& FileName) {
 
 void TGtProjectSession::Save(const std::string& FileName) {
     FAdapter->SaveToXML();
-    ReplaceFile(FileName, [&](const std::string& Temp) { FDocument->SaveToFile(Temp); });
+    FDocument->SaveToFile(FileName);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/GtAdapter.h"
+#include "rtl/ReplaceFile.h"
 
 // The working week of a session: which weekdays work (Monday first) and the day's sections.
 struct TGtCalendarSetup {
@@ -28,14 +29,13 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup);
 // the weekdays not listed become rest days.
 void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup);
 
-// Writes a file through Write(temporary path) beside FileName and renames it over FileName
-// only when Write succeeded; on failure the temporary file is removed and FileName is left
-// as it was.
-void ReplaceFile(const std::string& FileName, const std::function<void(const std::string&)>& Write);
+// Writes a file through Write(temporary path) beside the file FileName names and renames it
+// over that file only when Write succeeded (links followed, mode kept; rtl/ReplaceFile.h).
+using kwg::ReplaceFile;
 
 class TGtProjectSession {
 public:
-    // The chart is a widget: a QApplication must exist.
+    // The chart paints text: a QGuiApplication must exist.
     explicit TGtProjectSession(const TGtCalendarSetup& Setup = {});
     ~TGtProjectSession();
     TGtProjectSession(const TGtProjectSession&) = delete;
@@ -43,7 +43,7 @@ public:
 
     TGtCalendar* Calendar() const { return FCalendar; }
     TGtSimpleModel* Model() const { return FModel; }
-    TkwGantt* Gantt() const { return FGantt.get(); }
+    TGtChartView* Gantt() const { return FGantt.get(); }
     TkwXMLDocument* Document() const { return FDocument; }
     TGtAdapter* Adapter() const { return FAdapter; }
 
@@ -60,5 +60,5 @@ private:
     TGtSimpleModel* FModel = nullptr;
     TkwXMLDocument* FDocument = nullptr;
     TGtAdapter* FAdapter = nullptr;
-    std::unique_ptr<TkwGantt> FGantt;
+    std::unique_ptr<TGtChartView> FGantt;
 };

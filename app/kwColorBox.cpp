@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtTypes.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtTypes.h"
 
 namespace {
 

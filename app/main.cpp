@@ -2,11 +2,14 @@
 // argument.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "app/kwRecovery.h"
 #include "app/uMain.h"
 
 namespace {
@@ -37,6 +40,11 @@ int main(int argc, char** argv) {
         arguments.push_back(a.toStdString());
 
     TfmMain window;
+    // Unsaved work is written every two minutes unless the settings say otherwise.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kwGantt"),
+                             QStringLiteral("kwGanttTesting"));
+    const int seconds = settings.value(QStringLiteral("Autosave/IntervalSeconds"), 120).toInt();
+    window.EnableAutosave(TkwRecoveryStore::DefaultFolder(), std::max(seconds, 1) * 1000);
     window.FormCreate(arguments);
     window.show();
     return app.exec();

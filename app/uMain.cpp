@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -18,9 +19,11 @@
 
 #include "app/kwAssociatedExec.h"
 #include "app/kwColorBox.h"
+#include "app/kwRecovery.h"
 #include "app/uComputeTesting.h"
 #include "app/ui_uMain.h"
-#include "gantt/GtWorkbenchSettings.h"
+#include "gantt/uLocalHintWindow.h"
+#include "chart/GtWorkbenchSettings.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -37,12 +40,8 @@ const char* const TextAlignNames[] = {"taLeft", "taTop", "taRight"};
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 QString Q(const char* S) { return QString::fromUtf8(S); }
 
-// The platform's default date-time text: the locale's short date and time.
-QString DateTimeText(TDateTime Value) {
-    const kwg::TDateParts p = kwg::DecodeDateTime(Value);
-    const QDateTime dt(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second));
-    return QLocale::system().toString(dt, QLocale::ShortFormat);
-}
+// The default date-time text, as the task information window shows it: no time at midnight.
+QString DateTimeText(TDateTime Value) { return DateTimeToDisplayText(Value); }
 
 // Message texts end their lines with "\r"; the toolkit's boxes break lines at "\n".
 QString DisplayText(QString Text) {
@@ -102,10 +101,10 @@ TfmMain::TfmMain(QWidget* Parent)
         return ok;
     };
     Dialogs.OpenFileName = [this] {
-        return QFileDialog::getOpenFileName(this, tr("Open"), QString(), QStringLiteral("vaZoruder (*.xmlprj)"));
+        return QFileDialog::getOpenFileName(this, tr("Open"), DialogFolder(), QStringLiteral("vaZoruder (*.xmlprj)"));
     };
     Dialogs.SaveFileName = [this] {
-        QFileDialog dialog(this, tr("Save As"), QString(), QStringLiteral("vaZoruder (*.xmlprj)"));
+        QFileDialog dialog(this, tr("Save As"), DialogFolder(), QStringLiteral("vaZoruder (*.xmlprj)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("xmlprj"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
@@ -118,8 +117,9 @@ TfmMain::TfmMain(QWidget* Parent)
 
     CreateActions();
     CreateToolBars();
-    CreateCalendarAction();
     CreatePopupMenu();
+    CreateMenus();
+    CreateCalendarAction();
     LoadFormComponents();
     ConnectControls();
     BindModel(FGtSimpleModel1);
@@ -131,6 +131,7 @@ TfmMain::TfmMain(QWidget* Parent)
 }
 
 TfmMain::~TfmMain() {
+    JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
     // The chart watches the model and the calendar: it goes before them.
@@ -234,12 +235,16 @@ void TfmMain::CreateActions() {
 
 void TfmMain::CreateToolBars() {
     // A toolbar item with a caption of its own is a stand-in that follows its action.
+    // The buttons show their captions with the "&" letter, which Alt+letter presses (a caption
+    // given as icon text keeps its "&"; one taken from the action's text would lose it).
     auto add = [this](QToolBar* Bar, QAction* Source, const char* Caption) {
         if (!Caption) {
+            Source->setIconText(Source->text());
             Bar->addAction(Source);
             return;
         }
         auto* item = new QAction(Source->icon(), QString::fromUtf8(Caption), Bar);
+        item->setIconText(item->text());
         item->setObjectName(Source->objectName() + QStringLiteral("Item"));
         item->setEnabled(Source->isEnabled());
         connect(item, &QAction::triggered, Source, &QAction::trigger);
@@ -297,7 +302,80 @@ void TfmMain::CreatePopupMenu() {
     FPopupMenu1->addAction(ui->actClearAllTasks);
     FkwGantt1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FkwGantt1.get(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& At) { FPopupMenu1->popup(FkwGantt1->mapToGlobal(At)); });
+            [this](const QPoint& At) {
+                // The menu's task commands act on the bar that was clicked.
+                if (TGtTask* task = FkwGantt1->Painter()->TaskAt(TPoint{At.x(), At.y()}))
+                    FkwGantt1->SetSelected(task);
+                FPopupMenu1->popup(FkwGantt1->mapToGlobal(At));
+            });
+}
+
+void TfmMain::CreateMenus() {
+    auto command = [this](const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)()) {
+        auto* action = new QAction(Text, this);
+        action->setObjectName(QString::fromLatin1(Name));
+        action->setShortcut(Key);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, Handler] { Guard([this, Handler] { (this->*Handler)(); }); });
+        return action;
+    };
+    actExit = command("actExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &TfmMain::btnExitClick);
+    actZoomIn = command("actZoomIn", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &TfmMain::btnZoomInClick);
+    actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    actZoomOut = command("actZoomOut", tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &TfmMain::btnZoomOutClick);
+    actWeb = command("actWeb", tr("&Web Page"), QKeySequence(), &TfmMain::btnWebClick);
+    actAbout = command("actAbout", tr("&About..."), QKeySequence(), &TfmMain::ShowAbout);
+
+    ui->actNewProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ui->actSaveProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ui->FileSaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+    // No title takes a letter that a toolbar caption or a panel label already uses for Alt.
+    QMenuBar* bar = menuBar();
+    mnuFile = bar->addMenu(tr("&File"));
+    mnuEdit = bar->addMenu(tr("Ed&it"));
+    mnuView = bar->addMenu(tr("&View"));
+    mnuProject = bar->addMenu(tr("&Project"));
+    mnuHelp = bar->addMenu(tr("&Help"));
+    const std::pair<QMenu*, const char*> names[] = {{mnuFile, "mnuFile"},       {mnuEdit, "mnuEdit"},
+                                                    {mnuView, "mnuView"},       {mnuProject, "mnuProject"},
+                                                    {mnuHelp, "mnuHelp"}};
+    for (const auto& [menu, name] : names)
+        menu->setObjectName(QString::fromLatin1(name));
+
+    mnuFile->addAction(ui->actNewProject);
+    mnuFile->addAction(ui->FileOpen1);
+    mnuFile->addSeparator();
+    mnuFile->addAction(ui->actSaveProject);
+    mnuFile->addAction(ui->FileSaveAs1);
+    mnuFile->addSeparator();
+    mnuFile->addAction(actExit);
+
+    mnuEdit->addAction(ui->actCreateTask);
+    mnuEdit->addAction(ui->actCreateSubTask);
+    mnuEdit->addAction(ui->actReplaceTaskName);
+    mnuEdit->addAction(ui->actDeleteTask);
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(ui->actBlastDuration);
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(ui->actClearAllTasks);
+
+    mnuView->addAction(ui->actTaskInfo);
+    mnuView->addSeparator();
+    mnuView->addAction(actZoomIn);
+    mnuView->addAction(actZoomOut);
+
+    mnuProject->addAction(ui->Action1);
+
+    mnuHelp->addAction(actWeb);
+    mnuHelp->addAction(actAbout);
+}
+
+void TfmMain::ShowAbout() {
+    Dialogs.MessageBox(tr("About"),
+                       tr("kwGantt component demo\rA Gantt chart workbench: tasks, working time, dependencies and "
+                          "project files."),
+                       QMessageBox::Information, QMessageBox::Ok);
 }
 
 void TfmMain::ConnectControls() {
@@ -308,7 +386,7 @@ void TfmMain::ConnectControls() {
     connect(ui->btnWeb, &QToolButton::clicked, this, guarded([this] { btnWebClick(); }));
     connect(ui->cbViewTypes, &QComboBox::currentIndexChanged, this, [this](int Index) {
         if (Index >= 0)
-            Guard([this, Index] { FkwGantt1->ZoomKeepingCentre(static_cast<TGtViewZoomType>(Index)); });
+            Guard([this, Index] { FkwGantt1->ChangeViewZoom(static_cast<TGtViewZoomType>(Index)); });
     });
 
     // Settings panels: each change is a change of the project.
@@ -420,12 +498,11 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
         RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, "");
     }
     if (!Arguments.empty() && QFileInfo(Q(Arguments.front())).isFile()) {
-        Guard([&] {
-            Open(Arguments.front());
-            SetCurrentFile(Arguments.front());
-        });
+        Guard([&] { FileOpen1Accept(Arguments.front()); });
     }
     StartHistory();
+    UpdateCaption();
+    OfferRecovery();
 }
 
 void TfmMain::SettingsToControls() {
@@ -463,7 +540,17 @@ void TfmMain::SettingsToControls() {
 
 void TfmMain::SetCurrentFile(const std::string& Name) {
     FFileName = Name;
-    setWindowTitle(Q(CaptionPrefix) + Q(Name));
+    UpdateCaption();
+}
+
+void TfmMain::UpdateCaption() {
+    setWindowTitle(Q(CaptionPrefix) + (Modified() ? QStringLiteral("*") : QString()) + Q(FFileName));
+}
+
+QString TfmMain::DialogFolder() const {
+    if (FFileName == NoName)
+        return QString();
+    return QFileInfo(Q(FFileName)).absolutePath();
 }
 
 // --- control handlers ------------------------------------------------------------------------
@@ -550,8 +637,11 @@ void TfmMain::kwGantt1DblClickLink(TObject*, TGtRelationShip* aRelationship) {
 void TfmMain::closeEvent(QCloseEvent* Event) {
     bool close = false;
     Guard([&] { close = CloseQuery(); });
-    if (close)
+    if (close) {
+        // A clean close: nothing is left to recover.
+        DiscardRecovery();
         Event->accept();
+    }
     else
         Event->ignore();
 }

@@ -4,11 +4,14 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/GtAdapter.h"
@@ -20,6 +23,8 @@
 
 class QAction;
 class QMenu;
+class QTimer;
+class TkwRecoveryStore;
 class QToolBar;
 class QUrl;
 class TfmComputeTesting;
@@ -47,6 +52,8 @@ struct TfmMainDialogs {
     std::function<void(TfmComputeTesting& Window)> ShowModal;
     // Shows the calendar window modally; true when it was closed with OK.
     std::function<bool(TfmCalendar& Window)> EditCalendar;
+    // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
+    std::function<bool(const QString& Text)> AskRecover;
 };
 
 class TfmMain : public QMainWindow {
@@ -66,6 +73,20 @@ public:
     void FormCreate(const std::vector<std::string>& Arguments, bool RegisterAssociation = true);
 
     TfmMainDialogs Dialogs;
+
+    // The menu bar. Every toolbar command is in it; later features add their own commands to
+    // these menus (undo to Edit, a calendar window to Project, export to File, ...).
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuProject = nullptr;
+    QMenu* mnuHelp = nullptr;
+    // Commands of the menu bar that have no toolbar item.
+    QAction* actExit = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actWeb = nullptr;
+    QAction* actAbout = nullptr;
 
     // --- components of the form ---
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
@@ -90,6 +111,17 @@ public:
     // state. Settings and view changes alone leave the project clean.
     bool Modified() const;
     void SetModified(bool Value);
+    // The folder the Open and Save As dialogs start in: the current file's, when it has one.
+    QString DialogFolder() const;
+
+    // Writes unsaved work to a recovery file in Folder every IntervalMs, and makes FormCreate
+    // offer what a run that ended without closing left there. Off until called.
+    void EnableAutosave(const QString& Folder, int IntervalMs);
+    // One autosave now, as the timer does it: the project is taken here, written on a worker.
+    void Autosave();
+    // Whether an autosave is being written.
+    bool AutosaveBusy() const { return FAutosaveBusy; }
+    TkwRecoveryStore* Recovery() const { return FRecovery.get(); }
 
     // The settings-to-controls step.
     void SettingsToControls();
@@ -120,6 +152,7 @@ public:
     void actClearAllTasksExecute();
     void actBlastDurationExecute();
     void Action1Execute();
+    void ShowAbout();
     void ShowTaskInformation(TGtTask* aTask);
     // The text of the task information box.
     static QString TaskInformationText(TGtTask* aTask);
@@ -152,6 +185,8 @@ private:
     void CreateActions();
     void CreateToolBars();
     void CreatePopupMenu();
+    void CreateMenus();
+    void UpdateCaption();
     void ConnectControls();
     void BindModel(TGtSimpleModel* Model);
     // Undo and redo (uMainUndo.cpp).
@@ -164,6 +199,11 @@ private:
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
     void StartHistory();
+    void OfferRecovery();
+    void AutosaveDone(const QString& Error, std::uint64_t Edits);
+    // Waits for the autosave being written, then removes the recovery file.
+    void DiscardRecovery();
+    void JoinAutosave();
     void ModelChanged(TObject* Sender);
     void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
     // Runs a handler; a raised error goes to the error box.
@@ -193,6 +233,14 @@ private:
     QAction* FCalendarAction = nullptr;
     QAction* FUndoAction = nullptr;
     QAction* FRedoAction = nullptr;
+    std::unique_ptr<TkwRecoveryStore> FRecovery;
+    QTimer* FAutosaveTimer = nullptr;
+    std::thread FAutosaveWorker;
+    std::atomic<bool> FAutosaveBusy{false};
+    bool FRecoveryWritten = false;
+    // Counts the changes of the undo stack, to autosave only what is new.
+    std::uint64_t FEdits = 0;
+    std::uint64_t FAutosavedEdits = 0;
     bool FFormLoading = false;
     int FLastUnitWidth = 28;
     std::mt19937 FRandom;

@@ -1,7 +1,7 @@
 // The main window's project calendar: the command that opens the calendar window and applies
 // what it accepts.
 #include <QAction>
-#include <QToolBar>
+#include <QMenu>
 
 #include "app/uMain.h"
 
@@ -10,8 +10,8 @@ void TfmMain::CreateCalendarAction() {
     FCalendarAction->setObjectName(QStringLiteral("actCalendar"));
     FCalendarAction->setToolTip(tr("Working week, holidays and special days of the project"));
     connect(FCalendarAction, &QAction::triggered, this, [this] { Guard([this] { EditCalendar(); }); });
-    if (FProjectToolBar)
-        FProjectToolBar->addAction(FCalendarAction);
+    if (mnuProject)
+        mnuProject->addAction(FCalendarAction);
 }
 
 void TfmMain::EditCalendar() {

@@ -1,6 +1,8 @@
 // The project-file commands of the main window: new, open, save, save as, and the backup of
 // the previous file.
 #include <QMessageBox>
+#include <QStatusBar>
+#include <QTime>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,9 +81,9 @@ void TfmMain::Backup(const std::string& Name) {
     // A project called "x.BAK" is its own backup name: it is replaced, not backed up.
     if (backup == Name)
         return;
-    if (std::remove(backup.c_str()) != 0 && errno != ENOENT)
-        throw EGtError(SBackupError);
-    if (std::rename(Name.c_str(), backup.c_str()) != 0)
+    // A hard link or a copy: the project's own name keeps the old file until the new one
+    // takes its place.
+    if (!kwg::MakeBackup(Name, backup))
         throw EGtError(SBackupError);
 }
 
@@ -148,24 +150,18 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
     project->SetAuthor(user);
     FGtAdapter1->SaveToXML();
 
-    const std::string backup = BackupFileName(Name);
-    bool backedUp = false;
-    try {
-        ReplaceFile(Name, [&](const std::string& Temp) {
-            FkwXMLDoc->SaveToFile(Temp);
-            // Only a complete new file sends the old one to the backup.
-            if (WithBackup) {
-                Backup(Name);
-                backedUp = backup != Name && FileExists(backup) && !FileExists(Name);
-            }
-        });
-    } catch (...) {
-        // The new file could not take the old one's place: the old one comes back.
-        if (backedUp && !FileExists(Name))
-            std::rename(backup.c_str(), Name.c_str());
-        throw;
-    }
+    // The new file is complete before the backup is made, and takes the project's name only
+    // after it: a failure anywhere leaves the old file under that name.
+    ReplaceFile(Name, [&](const std::string& Temp) {
+        FkwXMLDoc->SaveToFile(Temp);
+        if (WithBackup)
+            Backup(Name);
+    });
     SetModified(false);
+    const kwg::TDateParts now = kwg::DecodeDateTime(FkwGantt1->Now());
+    const QString time = QTime(now.Hour, now.Minute).toString(QStringLiteral("HH:mm"));
+    statusBar()->showMessage(QStringLiteral("Saved %1 at %2").arg(QString::fromStdString(BaseNameOf(Name)), time));
+    DiscardRecovery();
 }
 
 void TfmMain::actNewProjectExecute() {
@@ -200,7 +196,13 @@ void TfmMain::FileSaveAs1Execute() {
 }
 
 void TfmMain::FileOpen1Accept(const std::string& Name) {
-    Open(Name);
+    try {
+        Open(Name);
+    } catch (const std::exception& E) {
+        // The box names the file: an open from the command line or a recent list is not
+        // otherwise visible.
+        throw Exception("Could not open " + Name + ": " + E.what());
+    }
     SetCurrentFile(Name);
 }
 

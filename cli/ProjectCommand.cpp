@@ -1,12 +1,12 @@
 #include "cli/ProjectCommand.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 #include "rtl/SysUtils.h"
 
 namespace kwg::cli {
@@ -191,7 +191,7 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
             std::fputs(Usage, stdout);
             Finish(0);
         }
-    // The chart is a widget even when nothing is shown.
+    // The chart paints text, for which Qt needs an application object.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietMessages);
@@ -201,7 +201,7 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
     try {
         TProjectArgs Args = ParseProjectArgs(argc, argv, 1, ValueOptions);
         // Neither is freed: Finish ends the process.
-        auto* App = new QApplication(QtArgc, QtArgv);
+        auto* App = new QGuiApplication(QtArgc, QtArgv);
         (void)App;
         auto* Session = new TGtProjectSession(Args.Calendar);
         // What a file does not set comes out as the workbench's window shows it.

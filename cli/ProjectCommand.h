@@ -47,7 +47,7 @@ void OpenProject(TGtProjectSession& Session, const std::string& File);
 // the calendar of the options) and returns the exit status.
 using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
 
-// Reads the arguments (argv[0] is the command's name), creates a QApplication on the
+// Reads the arguments (argv[0] is the command's name), creates a QGuiApplication on the
 // offscreen platform (unless one is chosen already) and the session, runs Body, and turns
 // exceptions into the command line's error convention. It ends the process itself once the
 // output is flushed: freeing a large project object by object would take longer than the

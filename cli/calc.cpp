@@ -11,9 +11,7 @@
 #include "calendar/GtCalendar.h"
 #include "cli/Commands.h"
 #include "rtl/SysUtils.h"
-#ifdef KWG_PROJECT_COMMANDS
 #include "adapter/GtAdapter.h"
-#endif
 
 namespace kwg::cli {
 
@@ -223,7 +221,6 @@ private:
 
 // The calendar a project file carries, or the workbench's when it carries none.
 TGtCalendarData ProjectCalendar(const std::string& File) {
-#ifdef KWG_PROJECT_COMMANDS
     TkwXMLDocument doc;
     doc.LoadFromFile(File, true);
     if (TkwxmlNode* node = doc.FindNode("Project\\Calendar", false)) {
@@ -234,9 +231,6 @@ TGtCalendarData ProjectCalendar(const std::string& File) {
         }
     }
     return TGtCalendarData::Workbench();
-#else
-    throw EConvertError("--project needs the project commands, which this build leaves out ('" + File + "')");
-#endif
 }
 
 std::vector<std::string_view> Words(std::string_view Line) {

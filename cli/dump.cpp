@@ -53,6 +53,14 @@ void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
         J.EndObject();
     }
     J.EndArray();
+    if (const TGtBaseline* B = T->Baseline()) {
+        J.Key("baseline");
+        J.BeginObject();
+        Moment(J, "start", B->Start);
+        Moment(J, "finish", B->Finish);
+        J.Field("hours", B->Hours);
+        J.EndObject();
+    }
     const TGtTaskSlack* S = Slack.Of(T);
     J.Field("totalSlack", S ? S->Total : 0);
     J.Field("freeSlack", S ? S->Free : 0);
@@ -145,7 +153,7 @@ void Calendar(TJsonWriter& J, const TGtCalendarData& C) {
     J.EndObject();
 }
 
-void View(TJsonWriter& J, TCustomGantt* G) {
+void View(TJsonWriter& J, TGtChartView* G) {
     TGtOptions* O = G->Options();
     TGtTimeline* L = G->Timeline();
     J.BeginObject();
@@ -191,10 +199,7 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Moment(J, "startDate", P->StartDate());
     Moment(J, "finishDate", P->FinishDate());
     J.EndObject();
-    // NextID hands the identifier out; give it back at once.
-    int NextID = M->NextID();
-    M->SetNextID(NextID);
-    J.Field("nextId", NextID);
+    J.Field("nextId", M->PeekNextID());
     J.Key("tasks");
     J.BeginArray();
     const std::size_t Gap = Out.size();

@@ -4,9 +4,7 @@
 #include <exception>
 
 #include "cli/Commands.h"
-#ifdef KWG_PROJECT_COMMANDS
 #include "cli/ProjectCommands.h"
-#endif
 
 namespace {
 
@@ -18,13 +16,11 @@ struct TCommand {
 
 const TCommand kCommands[] = {
     {"calc", &kwg::cli::RunCalc, "calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]  < queries"},
-#ifdef KWG_PROJECT_COMMANDS
     {"dump", &kwg::cli::DumpCommand, "dump FILE.xmlprj [calendar options]"},
     {"save", &kwg::cli::SaveCommand, "save FILE.xmlprj -o OUT.xmlprj [calendar options]"},
     {"render", &kwg::cli::RenderCommand,
      "render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
     {"critical", &kwg::cli::CriticalCommand, "critical FILE.xmlprj [calendar options]"},
-#endif
 };
 
 void PrintUsage(std::FILE* To) {

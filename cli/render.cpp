@@ -28,7 +28,7 @@ const char* const RenderUsage =
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
 
-double PaintMs(TCustomGantt* Gantt, QImage& Image) {
+double PaintMs(TGtChartView* Gantt, QImage& Image) {
     auto T0 = std::chrono::steady_clock::now();
     QPainter Painter(&Image);
     PaintGantt(*Gantt, Painter);
@@ -53,10 +53,10 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
         throw EUsage("bad value for --now: '" + NowArg->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
 
     OpenProject(Session, File);
-    TkwGantt* Gantt = Session.Gantt();
+    TGtChartView* Gantt = Session.Gantt();
     if (NowArg != Args.Values.end())
         Gantt->SetClock([Now] { return Now; });
-    Gantt->resize(Width, Height);
+    Gantt->SetViewSize(Width, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
     PaintMs(Gantt, Image);
     std::vector<double> Times;

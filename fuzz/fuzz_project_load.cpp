@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a project file the way the workbench does (document analysis, then
 // the adapter filling a model and a chart), and writes the result back. Any failure must be a
 // clean exception; crashes, hangs and sanitizer reports are the findings.
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +20,8 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietMessages);
-    // The chart is a widget; the application lives as long as the fuzzer.
-    new QApplication(*argc, *argv);
+    // Text needs a Qt application; it lives as long as the fuzzer.
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
-#include "gantt/GtCursors.h"
+#include "chart/GtCursors.h"
 #include "gantt/uLocalHintWindow.h"
 #include "gantt/uRelationshipSet.h"
 #include "rtl/SysUtils.h"
@@ -25,27 +26,6 @@ namespace {
 
 std::unique_ptr<TGtActionController> CreateDefaultController(TCustomGantt* aGantt) {
     return std::make_unique<TGtActionController>(aGantt);
-}
-
-// Points the chart's canvas at a painter for one paint and back afterwards.
-class TCanvasBinding {
-public:
-    TCanvasBinding(TGtCanvas& Canvas, QPainter* Painter) : FCanvas(Canvas), FOld(Canvas.Painter()) {
-        FCanvas.SetPainter(Painter);
-    }
-    ~TCanvasBinding() { FCanvas.SetPainter(FOld); }
-    TCanvasBinding(const TCanvasBinding&) = delete;
-    TCanvasBinding& operator=(const TCanvasBinding&) = delete;
-
-private:
-    TGtCanvas& FCanvas;
-    QPainter* FOld;
-};
-
-// The owned settings objects are never replaced: a given object's settings are copied in.
-template <typename T> void CopySettings(const std::unique_ptr<T>& Owned, T* Value) {
-    if (Value && Value != Owned.get())
-        Owned->Assign(Value);
 }
 
 bool IsTabKey(const QKeyEvent* Event) { return Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab; }
@@ -73,21 +53,11 @@ bool IsChartKey(const QKeyEvent* Event) {
 
 } // namespace
 
-TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponent(AOwner) {
+TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TGtChartView(AOwner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     resize(350, 200);
-    FTimeline = std::make_unique<TGtTimeline>(this);
-    FOptions = std::make_unique<TGtOptions>(this);
-    FHScrollBar = std::make_unique<TGtScrollBar>(this, sbHorizontal);
-    FVScrollBar = std::make_unique<TGtScrollBar>(this, sbVertical);
-    FHScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TCustomGantt::ScrollHandler>(this);
-    FVScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TCustomGantt::ScrollHandler>(this);
-    FCanvas = std::make_unique<TGtCanvas>();
-    FPainter = GetPainterClass()(this);
-    FPainter->SetCanvas(FCanvas.get());
     FController = GetActionControllerClass()(this);
-    FTaskDependency = ndFS;
     // Hover moves choose the cursor.
     setMouseTracking(true);
     FWindowHBar = std::make_unique<QScrollBar>(Qt::Horizontal, this);
@@ -106,12 +76,8 @@ TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent
 TCustomGantt::~TCustomGantt() {
     BeginDestroy();
     SetModel(nullptr);
-    if (FDefaultCalendar)
-        RemoveFreeNotification(FDefaultCalendar);
-    FDefaultCalendar = nullptr;
     FTaskInfoWindow.reset();
     FController.reset();
-    FPainter.reset();
 }
 
 // --- virtual operations ----------------------------------------------------------------------
@@ -142,83 +108,6 @@ void TCustomGantt::InvalidateChart() {
     update();
 }
 
-void TCustomGantt::HScrollChart(TScrollCode ScrollCode, int& ScrollPos) {
-    if (ScrollCode == scPosition || ScrollCode == scEndScroll)
-        return;
-    int delta = ScrollPos - FHScrollBar->Position();
-    if (delta == 0 && ScrollCode != scTrack) {
-        // At either end an arrow keeps scrolling by one time unit, and the range grows.
-        const int small = FHScrollBar->SmallChange();
-        if (FHScrollBar->Max() == FHScrollBar->Position()) {
-            delta += small;
-            ScrollPos = FHScrollBar->Max();
-        } else {
-            delta -= small;
-        }
-        FHScrollBar->SetMax(FHScrollBar->Max() + small);
-    }
-    FTimeline->SetStartDate(XToDate(delta));
-    RepaintChart();
-    if (OnHScroll)
-        OnHScroll(this, ScrollCode, ScrollPos);
-}
-
-void TCustomGantt::ModelChanged(TObject*) {
-    // Deleted tasks and removed dependencies may be freed right after this notification: the
-    // recorded link shapes must not hand them out before the next paint.
-    if (FModel && (FModel->LastChangeKind() == mcTaskDeleted || FModel->LastChangeKind() == mcRelationships))
-        FPainter->ForgetLinks();
-    if (FModel && FModel->LastChangeKind() == mcTaskDeleted)
-        ModelTaskDeleted();
-    else
-        InvalidateChart();
-}
-
-void TCustomGantt::ModelTaskDeleted() {
-    // Deferred: clearing a model deletes task by task, and each deletion notifies.
-    InvalidateChart();
-    if (FModel && FModel->LastChangeKind() == mcTaskDeleted)
-        SetSelected(nullptr);
-}
-
-void TCustomGantt::VScrollChart(TScrollCode ScrollCode, int& ScrollPos) {
-    if (ScrollCode == scPosition || ScrollCode == scEndScroll)
-        return;
-    FVScrollBar->SetPosition(ScrollPos);
-    RepaintChart();
-    if (OnVScroll)
-        OnVScroll(this, ScrollCode, ScrollPos);
-}
-
-void TCustomGantt::ZoomChanged() {
-    const TRect chart = GetChartRect();
-    const int centreX = (chart.Left + chart.Right) / 2;
-    const TDateTime oldStart = FTimeline->StartDate();
-    TDateTime centre = oldStart;
-    bool keepCentre = FZoomKeepsCentre;
-    if (keepCentre) {
-        try {
-            centre = XToDate(centreX);
-        } catch (const EConvertError&) {
-            keepCentre = false;
-        }
-    }
-    FTimeline->UpdateScale(0);
-    if (keepCentre) {
-        try {
-            FTimeline->SetStartDate(kwg::IncHour(centre, -kwg::Round(centreX * FTimeline->HoursPerPixel())));
-            FTimeline->UpdateScale(0);
-        } catch (const EConvertError&) {
-            // Near the ends of the calendar the start stays where it was; the zoom happens.
-            FTimeline->SetStartDate(oldStart);
-            FTimeline->UpdateScale(0);
-        }
-    }
-    RepaintChart();
-    if (OnZoomChanged)
-        OnZoomChanged(this);
-}
-
 TGtActionControllerClass TCustomGantt::GetActionControllerClass() {
     TGtActionControllerClass value = &CreateDefaultController;
     if (OnGetActionControllerClass)
@@ -226,33 +115,10 @@ TGtActionControllerClass TCustomGantt::GetActionControllerClass() {
     return value;
 }
 
-TGtPainterClass TCustomGantt::GetPainterClass() {
-    TGtPainterClass value = &TGtPainter::CreateInstance;
-    if (OnGetPainterClass)
-        OnGetPainterClass(this, value);
-    return value;
-}
-
-int TCustomGantt::GetVisibleTaskCount() {
-    // The painter's rows are the visible tasks: one pass serves the count and the paint.
-    return FModel ? FPainter->LayoutRows(FModel) : 0;
-}
-
-void TCustomGantt::SetViewZoom(TGtViewZoomType Value) {
-    if (!IsValidViewZoom(Value))
-        throw ERangeError("Invalid view zoom: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
-    if (Value == FViewZoom)
-        return;
-    FViewZoom = Value;
-    ZoomChanged();
-}
-
 void TCustomGantt::StartBlast() {
     if (FController)
         FController->StartBlast();
 }
-
-int TCustomGantt::DateToX(TDateTime Value) const { return FTimeline->DateToX(Value); }
 
 void TCustomGantt::AddItem(void* Item) {
     if (std::find(FItems.begin(), FItems.end(), Item) == FItems.end())
@@ -282,27 +148,6 @@ void TCustomGantt::ShowTaskInfo(TGtTask* aTask) {
     FTaskInfoWindow->ShowFor(aTask);
 }
 
-void TCustomGantt::ZoomIn() {
-    if (FViewZoom > GtMinViewZoom)
-        ZoomKeepingCentre(static_cast<TGtViewZoomType>(FViewZoom - 1));
-}
-
-void TCustomGantt::ZoomOut() {
-    if (FViewZoom < GtMaxViewZoom)
-        ZoomKeepingCentre(static_cast<TGtViewZoomType>(FViewZoom + 1));
-}
-
-void TCustomGantt::ZoomKeepingCentre(TGtViewZoomType Value) {
-    FZoomKeepsCentre = true;
-    try {
-        SetViewZoom(Value);
-    } catch (...) {
-        FZoomKeepsCentre = false;
-        throw;
-    }
-    FZoomKeepsCentre = false;
-}
-
 // --- host services for the settings ----------------------------------------------------------
 
 TRect TCustomGantt::ClientRectangle() const {
@@ -323,8 +168,8 @@ QScrollBar* TCustomGantt::WindowScrollBar(TScrollBarKind Kind) const {
 void TCustomGantt::LayoutScrollBars() {
     if (!FWindowHBar || !FWindowVBar)
         return;
-    const bool h = FHScrollBar->Visible();
-    const bool v = FVScrollBar->Visible();
+    const bool h = HScrollBar()->Visible();
+    const bool v = VScrollBar()->Visible();
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     FWindowHBar->setVisible(h);
     FWindowVBar->setVisible(v);
@@ -347,7 +192,7 @@ void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
         return;
     const TScrollCode code = found->second;
     QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
-    TGtScrollBar* settings = Kind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
+    TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
     settings->HandleScrollMessage(code, bar->sliderPosition());
     // The bar shows the settings' position, not the one it proposed.
     settings->Apply();
@@ -355,7 +200,7 @@ void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
 
 void TCustomGantt::ScrollBarReleased(TScrollBarKind Kind) {
     QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
-    TGtScrollBar* settings = Kind == sbHorizontal ? FHScrollBar.get() : FVScrollBar.get();
+    TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
     settings->HandleScrollMessage(scPosition, bar->sliderPosition());
     settings->HandleScrollMessage(scEndScroll, bar->sliderPosition());
     settings->Apply();
@@ -363,167 +208,37 @@ void TCustomGantt::ScrollBarReleased(TScrollBarKind Kind) {
 
 bool TCustomGantt::IsRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
 
+void TCustomGantt::ScrollBarChanged(TScrollBarKind Kind, TGtScrollBarPart Part) {
+    QScrollBar* bar = WindowScrollBar(Kind);
+    if (!bar)
+        return;
+    const TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
+    switch (Part) {
+    case spRange:
+        bar->setRange(settings->Min(), settings->Max());
+        break;
+    case spPosition:
+        bar->setValue(settings->WindowPosition());
+        break;
+    case spPageSize:
+        bar->setPageStep(settings->PageSize());
+        break;
+    case spAll:
+        bar->setPageStep(settings->PageSize());
+        bar->setSingleStep(std::max(1, settings->SmallChange()));
+        bar->setRange(settings->Min(), settings->Max());
+        bar->setValue(settings->Position());
+        break;
+    }
+}
+
 void TCustomGantt::ScrollBarsChanged() {
     LayoutScrollBars();
     UpdateScrollBars();
     InvalidateChart();
 }
 
-// --- settings --------------------------------------------------------------------------------
-
-void TCustomGantt::SetOptions(TGtOptions* Value) { CopySettings(FOptions, Value); }
-
-void TCustomGantt::SetTimeline(TGtTimeline* Value) { CopySettings(FTimeline, Value); }
-
-void TCustomGantt::SetHScrollBar(TGtScrollBar* Value) { CopySettings(FHScrollBar, Value); }
-
-void TCustomGantt::SetVScrollBar(TGtScrollBar* Value) { CopySettings(FVScrollBar, Value); }
-
-void TCustomGantt::SetBorderStyle(TBorderStyle Value) {
-    if (Value != bsNone && Value != bsSingle)
-        throw ERangeError("Invalid border style: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
-    FBorderStyle = Value;
-    InvalidateChart();
-}
-
-void TCustomGantt::SetTaskDependency(TGtTaskDependency Value) {
-    if (Value > ndFF)
-        throw ERangeError("Invalid dependency kind: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
-    FTaskDependency = Value;
-}
-
-// --- model and calendar ----------------------------------------------------------------------
-
-void TCustomGantt::SetModel(TGtCustomModel* Value) {
-    if (Value == FModel)
-        return;
-    // A selection of the old model means nothing in the new one.
-    if (FSelected)
-        SetSelected(nullptr);
-    const TNotifyEvent listener = TNotifyEvent::Bind<&TCustomGantt::ModelNotify>(this);
-    if (FModel) {
-        FModel->RemoveNotifier(listener);
-        RemoveFreeNotification(FModel);
-    }
-    FPainter->ClearTaskInfos();
-    FModel = Value;
-    FVisibleCount = -1;
-    if (FModel) {
-        FModel->AddNotifier(listener);
-        FreeNotification(FModel);
-    }
-    InvalidateChart();
-}
-
-void TCustomGantt::SetDefaultCalendar(TGtCustomCalendar* Value) {
-    if (Value == FDefaultCalendar)
-        return;
-    if (FDefaultCalendar)
-        RemoveFreeNotification(FDefaultCalendar);
-    FDefaultCalendar = Value;
-    if (FDefaultCalendar)
-        FreeNotification(FDefaultCalendar);
-    RepaintChart();
-}
-
-void TCustomGantt::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation != opRemove)
-        return;
-    if (AComponent == FModel)
-        SetModel(nullptr);
-    if (AComponent == FDefaultCalendar)
-        SetDefaultCalendar(nullptr);
-}
-
-// --- selection -------------------------------------------------------------------------------
-
-void TCustomGantt::SetSelected(TGtTask* aTask) {
-    if (aTask == FSelected)
-        return;
-    if (FSelected)
-        FSelected->SetSelected(false);
-    FSelected = aTask;
-    if (FSelected)
-        FSelected->SetSelected(true);
-    if (OnSelectedChange)
-        OnSelectedChange(this, aTask);
-    InvalidateChart();
-}
-
-void TCustomGantt::SelectTaskByID(int ID) {
-    if (FModel)
-        SetSelected(FModel->FindTaskByID(ID));
-}
-
-// --- geometry --------------------------------------------------------------------------------
-
-TDateTime TCustomGantt::XToDate(int X) const { return FTimeline->XToDate(X); }
-
-bool TCustomGantt::PtInChart(TPoint P) const { return GetChartRect().Contains(P); }
-
-TRect TCustomGantt::GetChartRect() const {
-    TRect r = ClientRectangle();
-    r.Top = FTimeline->GetHeaderRect().Bottom;
-    return r;
-}
-
-int TCustomGantt::ChartHeight() const {
-    const TRect r = GetChartRect();
-    return r.Bottom - r.Top;
-}
-
-TDateTime TCustomGantt::StartDate() const { return FTimeline->StartDate(); }
-
-void TCustomGantt::SetStartDay(TDateTime Value) { FTimeline->SetStartDate(kwg::DateOf(Value)); }
-
-void TCustomGantt::UpdateScrollBars() {
-    const int cw = ClientRectangle().Width();
-    const int max = cw > FHScrollBar->Max() ? cw + 100 : FHScrollBar->Max();
-    FHScrollBar->SetFieldsDirect(cw, cw, FTimeline->UnitWidth(), max);
-    UpdateVScrollBar();
-    FHScrollBar->Apply();
-}
-
-void TCustomGantt::UpdateVScrollBar() {
-    const int ch = ChartHeight();
-    const int rowHeight = FOptions->DefaultRowHeight();
-    if (FVisibleCount < 0)
-        FVisibleCount = GetVisibleTaskCount();
-    const long long max = static_cast<long long>(FVisibleCount) * rowHeight + ch + 10;
-    FVScrollBar->SetFieldsDirect(ch, ch, rowHeight,
-                                 static_cast<int>(std::clamp<long long>(max, INT32_MIN / 2, INT32_MAX / 2)));
-    FVScrollBar->Apply();
-}
-
-void TCustomGantt::ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) {
-    if (ScrollCode == scEndScroll)
-        return;
-    if (Sender == FHScrollBar.get())
-        HScrollChart(ScrollCode, ScrollPos);
-    else if (Sender == FVScrollBar.get())
-        VScrollChart(ScrollCode, ScrollPos);
-}
-
-TDateTime TCustomGantt::Now() const { return FClock ? FClock() : kwg::Now(); }
-
 // --- painting and the mouse ------------------------------------------------------------------
-
-void PaintGantt(TCustomGantt& Chart, QPainter& Painter) {
-    TCanvasBinding binding(*Chart.FCanvas, &Painter);
-    Chart.UpdateVScrollBar();
-    Chart.FPainter->Paint();
-}
-
-QImage RenderGantt(TCustomGantt& Chart, int Width, int Height) {
-    Chart.resize(std::max(1, Width), std::max(1, Height));
-    QImage image(Chart.width(), Chart.height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PaintGantt(Chart, painter);
-    painter.end();
-    return image;
-}
 
 void TCustomGantt::RenderBackBuffer() {
     const qreal dpr = devicePixelRatioF();
@@ -641,12 +356,31 @@ void TCustomGantt::focusOutEvent(QFocusEvent* Event) {
 }
 
 void TCustomGantt::wheelEvent(QWheelEvent* Event) {
-    // The wheel scrolls the rows (with Shift, the time) through the window's scroll bars.
-    QScrollBar* bar = WindowScrollBar(Event->modifiers().testFlag(Qt::ShiftModifier) ? sbHorizontal : sbVertical);
-    if (bar)
+    const QPoint d = Event->angleDelta();
+    const bool shift = Event->modifiers().testFlag(Qt::ShiftModifier);
+    // Shift+wheel and a sideways scroll move the time axis; the plain wheel scrolls the rows.
+    if (shift || std::abs(d.x()) > std::abs(d.y())) {
+        ScrollTimeByWheel(d.x() != 0 ? d.x() : d.y());
+        Event->accept();
+        return;
+    }
+    if (QScrollBar* bar = WindowScrollBar(sbVertical))
         QApplication::sendEvent(bar, Event);
     else
         QWidget::wheelEvent(Event);
+}
+
+void TCustomGantt::ScrollTimeByWheel(int Delta) {
+    // A notch (120) is three units, as the arrows step them, so past either end the range
+    // grows as with the arrows; a touchpad's small deltas add up.
+    constexpr int perUnit = 40;
+    FWheelRemainder += Delta;
+    const int units = FWheelRemainder / perUnit;
+    FWheelRemainder -= units * perUnit;
+    for (int i = 0; i < std::abs(units); ++i) {
+        HScrollBar()->HandleScrollMessage(units > 0 ? scLineUp : scLineDown, HScrollBar()->Position());
+        HScrollBar()->Apply();
+    }
 }
 
 void TCustomGantt::mouseDoubleClickEvent(QMouseEvent* Event) {

@@ -1,6 +1,6 @@
 #pragma once
-// The chart control: owns the settings, the painter and the mouse controller, binds to one
-// task model and one calendar, keeps the selected task and paints through a back buffer.
+// The chart control: the chart view in a widget. It adds the window's scroll bars, the mouse
+// controller, the task information window and a back buffer it paints through.
 #include <QImage>
 #include <QWidget>
 
@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "chart/GtChartView.h"
 #include "gantt/GtController.h"
-#include "gantt/GtPainter.h"
-#include "gantt/GtViewSettings.h"
 
 class QPainter;
 class QScrollBar;
@@ -18,16 +17,12 @@ class TfmGtHintWindow;
 
 using TOnDblClickTask = TDelegate<void(TObject* sender, TGtTask* aTask)>;
 using TOnDblClickLink = TDelegate<void(TObject* sender, TGtRelationShip* aRelationship)>;
-using TOnGetPainterClass = TDelegate<void(TObject* Sender, TGtPainterClass& Value)>;
 using TOnGetActionControllerClass = TDelegate<void(TObject* Sender, TGtActionControllerClass& Value)>;
-using TGtScrollEvent = TDelegate<void(TObject* Sender, TScrollCode ScrollCode, int ScrollPos)>;
 // The user's mouse and key events of the control, raised after the chart's own handling.
 using TMouseEvent = TDelegate<void(TObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TMouseMoveEvent = TDelegate<void(TObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 // Key is the Qt key code.
 using TKeyEvent = TDelegate<void(TObject* Sender, int Key, Qt::KeyboardModifiers Shift)>;
-
-enum TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 // The changed-notification interface of the view; nothing in the system queries it.
 class IGtGanttView {
@@ -37,7 +32,7 @@ public:
     virtual void Reserved() = 0;
 };
 
-class TCustomGantt : public QWidget, public TComponent, public IGtViewHost, public IGtGanttView {
+class TCustomGantt : public QWidget, public TGtChartView, public IGtGanttView {
     Q_OBJECT
 public:
     explicit TCustomGantt(TComponent* AOwner = nullptr, QWidget* Parent = nullptr);
@@ -48,92 +43,30 @@ public:
     virtual void DoDblClickLink(TGtRelationShip* aRelationship);
     virtual void DoDblClickTask(TGtTask* aTask);
     void RepaintChart() override;
-    virtual void HScrollChart(TScrollCode ScrollCode, int& ScrollPos);
-    virtual void ModelChanged(TObject* Sender);
-    virtual void ModelTaskDeleted();
-    virtual void VScrollChart(TScrollCode ScrollCode, int& ScrollPos);
-    virtual void ZoomChanged();
     virtual TGtActionControllerClass GetActionControllerClass();
-    virtual TGtPainterClass GetPainterClass();
-    virtual int GetVisibleTaskCount();
-    // Refuses a value outside vzDayHour .. vzHalfYear (ERangeError) and keeps the old zoom.
-    virtual void SetViewZoom(TGtViewZoomType Value);
     virtual void StartBlast();
-    virtual int DateToX(TDateTime Value) const;
     virtual void AddItem(void* Item);
     virtual int ItemRemoving(int Index);
     virtual bool DeleteItem(int Index);
-    // The relationship dialog is not part of the chart yet: answers false.
+    // Shows the relationship dialog for the link, modally; true when it was accepted.
     virtual bool EditRelationship(TGtRelationShip* aRelationship);
 
-    // --- IGtViewHost / IGtGanttView ---
-    TGtTimeUnitType GetViewZoom() const override { return FViewZoom; }
+    // --- the window side of the view ---
     void InvalidateChart() override;
     TRect ClientRectangle() const override;
-    QScrollBar* WindowScrollBar(TScrollBarKind Kind) const override;
+    void ScrollBarChanged(TScrollBarKind Kind, TGtScrollBarPart Part) override;
     bool IsRightToLeft() const override;
     void ScrollBarsChanged() override;
+    int ViewWidth() const override { return width(); }
+    int ViewHeight() const override { return height(); }
+    void SetViewSize(int Width, int Height) override { resize(Width, Height); }
     void Changed() override { InvalidateChart(); }
     void Reserved() override {}
+    // The window's scroll bar of that kind, or nullptr while it is hidden.
+    QScrollBar* WindowScrollBar(TScrollBarKind Kind) const;
 
-    // --- settings ---
-    TGtOptions* Options() const { return FOptions.get(); }
-    void SetOptions(TGtOptions* Value);
-    TGtTimeline* Timeline() const { return FTimeline.get(); }
-    void SetTimeline(TGtTimeline* Value);
-    TGtScrollBar* HScrollBar() const { return FHScrollBar.get(); }
-    void SetHScrollBar(TGtScrollBar* Value);
-    TGtScrollBar* VScrollBar() const { return FVScrollBar.get(); }
-    void SetVScrollBar(TGtScrollBar* Value);
-    TBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TBorderStyle Value);
-    TGtViewZoomType ViewZoom() const { return FViewZoom; }
-    void SetViewZoom(int Value) { SetViewZoom(static_cast<TGtViewZoomType>(Value)); }
-    void ChangeViewZoom(TGtViewZoomType Value) { SetViewZoom(Value); }
-    // Zoom commands for the user: like SetViewZoom, and the date under the middle of the chart
-    // stays there (to the whole hour). ZoomIn and ZoomOut step one level and stop at the ends.
-    void ZoomKeepingCentre(TGtViewZoomType Value);
-    void ZoomIn();
-    void ZoomOut();
-    TGtTaskDependency TaskDependency() const { return FTaskDependency; }
-    // Refuses a kind outside ndSS .. ndFF (ERangeError).
-    void SetTaskDependency(TGtTaskDependency Value);
-
-    // --- model and calendar ---
-    TGtCustomModel* Model() const { return FModel; }
-    void SetModel(TGtCustomModel* Value);
-    bool HasModel() const { return FModel != nullptr; }
-    TGtCustomCalendar* DefaultCalendar() const { return FDefaultCalendar; }
-    void SetDefaultCalendar(TGtCustomCalendar* Value);
-
-    // --- selection ---
-    TGtTask* Selected() const { return FSelected; }
-    void SetSelected(TGtTask* aTask);
-    void SelectTaskByID(int ID);
-
-    // --- geometry ---
-    TDateTime XToDate(int X) const;
-    bool PtInChart(TPoint P) const;
-    TRect GetChartRect() const;
-    int ChartHeight() const;
-    TDateTime StartDate() const;
-    void SetStartDay(TDateTime Value);
-    void UpdateScrollBars();
-    void UpdateVScrollBar();
-
-    // --- painter ---
-    TGtPainter* Painter() const { return FPainter.get(); }
     TGtActionController* Controller() const { return FController.get(); }
-    TDateTime ProjectStartDate() const { return FPainter->ProjectStartDate(); }
-    TDateTime ProjectFinishDate() const { return FPainter->ProjectFinishDate(); }
-    const TGtDrawTaskEvent& OnDrawTask() const { return FPainter->OnDrawTask; }
-    void SetOnDrawTask(const TGtDrawTaskEvent& Value) { FPainter->OnDrawTask = Value; }
     void ShowTaskInfo(TGtTask* aTask);
-
-    // The moment the today line marks: the clock, unless a fixed clock is given (tests,
-    // reproducible renderings).
-    TDateTime Now() const;
-    void SetClock(std::function<TDateTime()> Clock) { FClock = std::move(Clock); }
 
     // The picture of the chart as last rendered into the back buffer.
     const QImage& BackBuffer() const { return FBackBuffer; }
@@ -148,20 +81,17 @@ public:
     TOnDblClickLink OnDblClickLink;
     TOnDblClickTask OnDblClickTask;
     TOnGetActionControllerClass OnGetActionControllerClass;
-    TOnGetPainterClass OnGetPainterClass;
-    TGtScrollEvent OnHScroll;
-    TGtRelationShipEvent OnRelationChange;
-    TGtTaskNotify OnSelectedChange;
-    TGtTaskNotify OnTaskChanged;
-    TGtScrollEvent OnVScroll;
-    TNotifyEvent OnZoomChanged;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TKeyEvent OnKeyDown;
 
 protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A gesture that began on the old rows would act on whatever lies there now.
+    void ModelNotified() override {
+        if (FController)
+            FController->ModelChanged();
+    }
     // Tab and Shift+Tab are keys of the chart rather than focus moves, and Escape belongs to
     // the chart ahead of any shortcut of the window.
     bool event(QEvent* Event) override;
@@ -178,43 +108,18 @@ protected:
     void RenderBackBuffer();
 
 private:
-    friend void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
-    void ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
-    void ModelNotify(TObject* Sender) {
-        // The row count is asked of the painter again, which keeps its rows while the
-        // model's structure stamp holds.
-        FVisibleCount = -1;
-        // A gesture that began on the old rows would act on whatever lies there now.
-        if (FController)
-            FController->ModelChanged();
-        ModelChanged(Sender);
-    }
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);
+    // Wheel steps on the time axis; positive deltas go to earlier dates.
+    void ScrollTimeByWheel(int Delta);
 
     std::unique_ptr<TGtActionController> FController;
-    TBorderStyle FBorderStyle = bsSingle;
-    TGtCustomCalendar* FDefaultCalendar = nullptr;
-    std::unique_ptr<TGtScrollBar> FHScrollBar;
     std::vector<void*> FItems;
-    TGtCustomModel* FModel = nullptr;
-    std::unique_ptr<TGtOptions> FOptions;
-    std::unique_ptr<TGtPainter> FPainter;
-    TGtTask* FSelected = nullptr;
-    TGtTaskDependency FTaskDependency = ndFS;
-    std::unique_ptr<TGtTimeline> FTimeline;
-    TGtViewZoomType FViewZoom = vzMonthDay;
-    std::unique_ptr<TGtScrollBar> FVScrollBar;
-    std::function<TDateTime()> FClock;
-    std::unique_ptr<TGtCanvas> FCanvas;
     QImage FBackBuffer;
     bool FBufferValid = false;
     unsigned FBufferGeneration = 0;
-    // Rows for the vertical range, counted again only after the model changed: a scroll step
-    // must not walk the whole tree.
-    int FVisibleCount = -1;
-    bool FZoomKeepsCentre = false;
+    int FWheelRemainder = 0;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;
     std::unique_ptr<QScrollBar> FWindowVBar;
@@ -226,9 +131,3 @@ class TkwGantt : public TCustomGantt {
 public:
     using TCustomGantt::TCustomGantt;
 };
-
-// The one paint path: the chart at its current size into any active painter (the back
-// buffer, a test image, a PNG, a printer).
-void PaintGantt(TCustomGantt& Chart, QPainter& Painter);
-// The chart at the given size (the widget is resized to it) as an image.
-QImage RenderGantt(TCustomGantt& Chart, int Width, int Height);

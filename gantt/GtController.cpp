@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtPainter.h"
 
 namespace {
 
@@ -17,10 +17,6 @@ TRect NormalizedRect(TPoint A, TPoint B) {
 }
 
 } // namespace
-
-std::unique_ptr<TGtActionController> CreateGtActionController(TCustomGantt* aGantt) {
-    return std::make_unique<TGtActionController>(aGantt);
-}
 
 TGtActionController::TGtActionController(TCustomGantt* aGantt)
     : FCanvas(std::make_unique<TGtCanvas>()), FGantt(aGantt), FPainter(aGantt ? aGantt->Painter() : nullptr) {
@@ -136,6 +132,9 @@ TPoint TGtActionController::ClampToClip(TPoint P) const {
 }
 
 void TGtActionController::Cancel() {
+    // Escape ends the press too: moves before the release start nothing, the release applies
+    // nothing.
+    FMouseDown = false;
     if (FState == asNone)
         return;
     DrawFeedback();

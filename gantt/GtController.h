@@ -12,9 +12,9 @@ class QImage;
 #include <utility>
 #include <vector>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtCursors.h"
-#include "gantt/GtTypes.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtCursors.h"
+#include "chart/GtTypes.h"
 #include "model/GtModels.h"
 
 class TCustomGantt;
@@ -38,8 +38,8 @@ public:
     virtual bool IsRateZone(const TPoint& P);
     virtual bool IsFinishZone(const TPoint& P);
     virtual void ClipToChart();
-    // Ends a gesture without acting: erases the figure and returns to rest. The press is kept,
-    // so that a further move with the button still down starts a gesture afresh.
+    // Ends a gesture without acting: erases the figure and returns to rest. The press ends
+    // with it: nothing changes until the next press.
     virtual void Cancel();
     virtual void ReleaseClip();
 
@@ -112,4 +112,3 @@ private:
 
 // Virtual constructor of the controller family.
 using TGtActionControllerClass = std::unique_ptr<TGtActionController> (*)(TCustomGantt* aGantt);
-std::unique_ptr<TGtActionController> CreateGtActionController(TCustomGantt* aGantt);

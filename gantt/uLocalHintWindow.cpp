@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QTime>
 
-#include "gantt/GtCanvas.h"
+#include "chart/GtCanvas.h"
 #include "model/GtModels.h"
 #include "rtl/SysUtils.h"
 #include "ui_uLocalHintWindow.h"

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QSpinBox>
 
-#include "gantt/GtCanvas.h"
+#include "chart/GtCanvas.h"
 #include "gantt/GtChart.h"
 #include "model/GtModels.h"
 #include "ui_uRelationshipSet.h"

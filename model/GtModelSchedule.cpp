@@ -115,6 +115,7 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     case tcSegments:
     case tcCompleteRate:
     case tcMilestone:
+    case tcBaseline:
         TouchDates();
         break;
     case tcParent:

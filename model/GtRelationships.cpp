@@ -417,6 +417,38 @@ bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom)
     return false;
 }
 
+namespace {
+
+// Moves every segment of every descendant of AParent later by AHours working hours, each
+// task's segments in one change: a pushed summary takes its sub-tasks along.
+void ShiftDescendants(TGtTask* AParent, int AHours, TGtWeekCalendar* ACal) {
+    std::vector<TGtTask*> tasks;
+    std::vector<TGtTask*> pending{AParent};
+    while (!pending.empty()) {
+        TGtTask* t = pending.back();
+        pending.pop_back();
+        for (TGtTask* c : t->Children()) {
+            tasks.push_back(c);
+            pending.push_back(c);
+        }
+    }
+    TGtCustomModel* model = AParent->Model();
+    for (TGtTask* t : tasks) {
+        // A handler run by an earlier move may have deleted the task.
+        if (!model || !model->ContainsTask(t) || t->Destroying())
+            continue;
+        TGtDurations* segments = t->Durations();
+        segments->ChangeIfMoved([&] {
+            for (int i = 0, n = segments->Count(); i < n; ++i) {
+                TGtDuration* d = segments->Items(i);
+                d->SetStartAndHours(d->Hours(), ACal->AddWorkHours(AHours, d->StartTime()));
+            }
+        });
+    }
+}
+
+} // namespace
+
 void TGtRelationships::Apply(TGtRelationShip* ARelationship) {
     if (!ARelationship)
         return;
@@ -426,6 +458,23 @@ void TGtRelationships::Apply(TGtRelationShip* ARelationship) {
     // Without a calendar there is no working time to place a successor in.
     if (!p || !s || !cal)
         return;
+    // A push is measured where the kind anchors the successor: its start or its finish.
+    const TGtTaskDependency kind = ARelationship->FDependType;
+    const bool byStart = kind == ndFS || kind == ndSS;
+    const bool summary = s->HasChildren() && IsKnownDependency(kind);
+    const TDateTime before = summary ? (byStart ? s->StartTime() : s->FinishTime()) : 0;
+    PlaceSuccessor(ARelationship, p, s, cal);
+    if (!summary || !FModel->ContainsTask(s) || s->Destroying())
+        return;
+    const TDateTime after = byStart ? s->StartTime() : s->FinishTime();
+    if (after <= before)
+        return;
+    const int hours = cal->WorkHoursBetween(before, after);
+    if (hours > 0)
+        ShiftDescendants(s, hours, cal);
+}
+
+void TGtRelationships::PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal) {
     const int lag = ARelationship->FInterval;
     TGtDurations* segments = s->Durations();
     switch (ARelationship->FDependType) {

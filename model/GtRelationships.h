@@ -11,11 +11,16 @@
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 
+class TGtWeekCalendar;
+
 class TGtTask;
 class TGtCustomModel;
 class TGtRelationships;
 
-enum TGtTaskDependency : std::uint8_t { ndSS = 0, ndSF = 1, ndFS = 2, ndFF = 3 };
+// A file may hold any integer as a kind: it is kept as read (and written back), but only the
+// four named kinds schedule, draw or can be picked.
+enum TGtTaskDependency : std::int32_t { ndSS = 0, ndSF = 1, ndFS = 2, ndFF = 3 };
+constexpr bool IsKnownDependency(TGtTaskDependency Kind) { return Kind >= ndSS && Kind <= ndFF; }
 enum TGtRelationOperation : std::uint8_t { roJoin = 0, roRemove = 1, roReset = 2 };
 
 // Raised before a dependency is created or removed; a handler vetoes by setting Apply false.
@@ -113,10 +118,12 @@ public:
     bool IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const;
     // Size hint for a caller about to add ACount dependencies (a file being read).
     void Reserve(std::size_t ACount);
-    // Pushes the successor later when the dependency asks for it.
+    // Pushes the successor later when the dependency asks for it; a pushed summary moves its
+    // descendants by the working hours of the push.
     void Apply(TGtRelationShip* ARelationship);
 
 private:
+    void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);
     friend class TGtCustomModel;
     friend class TGtRelationShip;
     friend class TGtUndoStack;

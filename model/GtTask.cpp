@@ -476,6 +476,14 @@ TDateTime TGtTask::StartTime() const { return FDurations->First()->StartTime(); 
 
 TDateTime TGtTask::FinishTime() const { return FDurations->Last()->FinishTime(); }
 
+void TGtTask::SetBaseline(const TGtBaseline* Value) {
+    if (Value ? (FBaseline && *FBaseline == *Value) : !FBaseline)
+        return;
+    Touch();
+    FBaseline = Value ? std::make_unique<TGtBaseline>(*Value) : nullptr;
+    Changed(tcBaseline);
+}
+
 TGtTask* TGtTask::Child(int Index) const {
     if (Index < 0 || Index >= ChildCount())
         throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");

@@ -139,6 +139,15 @@ enum : std::uint8_t {
     tcText = 7,
     tcCompleteRate = 9,
     tcExpanded = 10,
+    tcBaseline = 11,
+};
+
+// The agreed plan of a task: its start, finish and working hours when the baseline was set.
+struct TGtBaseline {
+    TDateTime Start = 0;
+    TDateTime Finish = 0;
+    int Hours = 0;
+    bool operator==(const TGtBaseline&) const = default;
 };
 
 class TGtTask;
@@ -194,6 +203,10 @@ public:
 
     TDateTime StartTime() const;
     TDateTime FinishTime() const;
+    // The task's baseline, or none.
+    const TGtBaseline* Baseline() const { return FBaseline.get(); }
+    // Stores a copy of the baseline (none removes it) and reports kind 11 when it changed.
+    void SetBaseline(const TGtBaseline* Value);
     int TotalHours() const { return FDurations->TotalHours(); }
     void MoveTo(TDateTime ATime) { FDurations->MoveTo(ATime); }
 
@@ -229,6 +242,7 @@ private:
     int FID = 0;
     std::string FDescription;
     std::unique_ptr<TGtDurations> FDurations;
+    std::unique_ptr<TGtBaseline> FBaseline; // rare: a pointer keeps tasks without one small
     TGtTaskList FChildren;
     TGtCustomModel* FModel;
     TGtTask* FParent = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <exception>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
@@ -108,9 +109,17 @@ bool TGtCustomModel::CanRemove(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTa
 
 TGtTask* TGtCustomModel::AddTask() { return AddChildTask(nullptr); }
 
+int TGtCustomModel::NextID() {
+    if (FNextID > std::numeric_limits<int>::max())
+        throw EGtError("Cannot create a task: every task identifier up to 2147483647 is taken.");
+    return static_cast<int>(FNextID++);
+}
+
 TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
+    if (FNextID > std::numeric_limits<int>::max())
+        NextID(); // fails before anything is made
     std::unique_ptr<TGtTask> created = CreateTask();
     if (AParent && !ContainsTask(AParent)) // the task class's code may have deleted it
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
@@ -221,6 +230,36 @@ void TGtCustomModel::Clear() {
             break;
     }
     SetNextID(1);
+}
+
+void TGtCustomModel::SetBaselines() {
+    BeginOperation();
+    try {
+        for (const auto& [Task, Owned] : FOwned) {
+            if (!Task->FInTree)
+                continue;
+            const TGtBaseline B{Task->StartTime(), Task->FinishTime(), Task->TotalHours()};
+            Task->SetBaseline(&B);
+        }
+    } catch (...) {
+        EndOperation();
+        throw;
+    }
+    EndOperation();
+}
+
+bool TGtCustomModel::HasBaselines() const {
+    for (const auto& [Task, Owned] : FOwned)
+        if (Task->FInTree && Task->FBaseline)
+            return true;
+    return false;
+}
+
+void TGtCustomModel::ClearBaselines() {
+    BeginOperation();
+    for (const auto& [Task, Owned] : FOwned)
+        Task->SetBaseline(nullptr);
+    EndOperation();
 }
 
 void TGtCustomModel::EndUpdate() {
@@ -445,6 +484,7 @@ void TGtCustomModel::TaskIDChanged(TGtTask* ATask, int AOldID) {
     if (!Owns(ATask))
         return;
     TouchStructure();
+    ++FIDChangeCount;
     UnindexID(ATask, AOldID);
     IndexID(ATask);
 }

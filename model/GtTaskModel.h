@@ -103,8 +103,11 @@ public:
 
     TGtRelationshipsClass GetRelationshipsClass() override;
     std::unique_ptr<TGtTask> CreateTask();
-    int NextID() { return FNextID++; }
-    void SetNextID(int Value) { FNextID = Value; }
+    // Hands out the next identifier; EGtError once 2147483647 has been handed out or read.
+    int NextID();
+    // The identifier NextID hands out next; 2147483648 when none is left.
+    std::int64_t PeekNextID() const { return FNextID; }
+    void SetNextID(std::int64_t Value) { FNextID = Value; }
     void Clear();
     // Size hint for a caller about to add ACount tasks (a file being read): the task
     // indexes grow once instead of rehashing all the way up.
@@ -147,6 +150,12 @@ public:
     // ECalendarError and changes nothing; without a calendar, or with the same one, nothing
     // happens.
     TGtChange ApplyCalendar(const TGtCalendarData& AData);
+    // Every task's current start, finish and hours become its baseline; ClearBaselines
+    // removes them all. One operation each.
+    void SetBaselines();
+    void ClearBaselines();
+    // Whether a task of the tree has a baseline (a walk: asked after loads and edits only).
+    bool HasBaselines() const;
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.
@@ -161,6 +170,8 @@ public:
     TGtUndoStack* UndoStack() const { return FUndo.get(); }
 
     // --- IGtNotifier ---
+    // Counts identifier changes, so that indexes keyed on identifiers know to rebuild.
+    std::uint64_t IDChangeCount() const { return FIDChangeCount; }
     int Notify() override;
     int IndexOfNotifier(const TNotifyEvent& Listener) override;
     int AddNotifier(const TNotifyEvent& Listener) override;
@@ -259,11 +270,12 @@ private:
     void Restored();
 
     bool FNotifyEnabled = true;
+    std::uint64_t FIDChangeCount = 0;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
     TGtTaskList FTasks;
     int FTopBase = 0; // base of the positions in FTasks
     TGtLock FLock;
-    int FNextID = 1;
+    std::int64_t FNextID = 1; // wider than an identifier, so that the greatest one can be read
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;

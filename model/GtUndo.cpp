@@ -128,8 +128,11 @@ void TGtUndoStack::Changed() {
 // Recording
 
 TGtUndoStack::TTaskValues TGtUndoStack::ValuesOf(const TGtTask* ATask) const {
-    return {ATask->FID,   ATask->FCompleteRate, ATask->FMilestone, ATask->FExpanded,
-            ATask->FText, ATask->FDescription,  ATask->FDurations->Periods()};
+    TTaskValues V{ATask->FID,   ATask->FCompleteRate, ATask->FMilestone, ATask->FExpanded,
+                  ATask->FText, ATask->FDescription,  ATask->FDurations->Periods(), std::nullopt};
+    if (ATask->FBaseline)
+        V.Baseline = *ATask->FBaseline;
+    return V;
 }
 
 TGtUndoStack::TRelValues TGtUndoStack::ValuesOf(const TGtRelationShip* ARelationship) {
@@ -238,6 +241,8 @@ void TGtUndoStack::Write(TGtTask* ATask, const TTaskValues& AFrom, const TTaskVa
         ATask->FText = ATo.Text;
     if (AFrom.Description != ATo.Description)
         ATask->FDescription = ATo.Description;
+    if (AFrom.Baseline != ATo.Baseline)
+        ATask->FBaseline = ATo.Baseline ? std::make_unique<TGtBaseline>(*ATo.Baseline) : nullptr;
     if (AFrom.Periods != ATo.Periods) {
         auto& list = ATask->FDurations->FList;
         while (list.size() > ATo.Periods.size())

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,7 @@ private:
         std::string Text;
         std::string Description;
         std::vector<TGtDurations::TPeriod> Periods;
+        std::optional<TGtBaseline> Baseline;
         bool operator==(const TTaskValues&) const = default;
     };
     struct TTaskDelta {

@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <ostream>
-#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "rtl/ReplaceFile.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -251,66 +250,26 @@ void TStringList::SaveToStream(std::ostream& Stream) const {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-    namespace fs = std::filesystem;
-    auto fail = [&](int err) -> void {
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + ErrorText(err));
-    };
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    std::string target = FileName;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path real = fs::canonical(target, ec);
-        if (!ec)
-            target = real.string();
-    }
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        fail(EISDIR);
-
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x%08x", rd(), rd());
-        tmp = target + suffix;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    kwg::ReplaceFile(FileName, [&](const std::string& Temp) {
+        TFileHandle file(::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        auto fail = [&](int err) {
+            throw EFCreateError("Cannot create file \"" + FileName + "\". " + ErrorText(err));
+        };
+        if (file.Get() < 0)
             fail(errno);
-    }
-    if (fd < 0)
-        fail(EEXIST);
-    TFileHandle file(fd);
-    auto abandon = [&](int err) {
-        ::close(file.Release());
-        ::unlink(tmp.c_str());
-        fail(err);
-    };
-    if (existed)
-        (void)::fchmod(file.Get(), old.st_mode & 07777);
-    const char* p = FText.data();
-    std::size_t left = FText.size();
-    while (left > 0) {
-        const ssize_t put = ::write(file.Get(), p, left);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
+        const char* p = FText.data();
+        std::size_t left = FText.size();
+        while (left > 0) {
+            const ssize_t put = ::write(file.Get(), p, left);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            p += put;
+            left -= static_cast<std::size_t>(put);
         }
-        p += put;
-        left -= static_cast<std::size_t>(put);
-    }
-    if (::fsync(file.Get()) != 0)
-        abandon(errno);
-    if (::close(file.Release()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        fail(err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        fail(err);
-    }
+        if (::close(file.Release()) != 0)
+            fail(errno);
+    });
 }

@@ -89,7 +89,7 @@ void GenerateDemoProject(TGtProjectSession& Session) {
 
     M->EndUpdate();
 
-    TkwGantt* G = Session.Gantt();
+    TGtChartView* G = Session.Gantt();
     G->SetViewZoom(vzWeekDay);
     G->Timeline()->SetUnitWidth(28);
     G->SetStartDay(B.At(2, 26, 0));

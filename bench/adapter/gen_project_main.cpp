@@ -1,7 +1,7 @@
 // kwg_gen_project [--tasks N] [--deps M] [--seed S] OUT.xmlprj
 // kwg_gen_project --demo OUT.xmlprj
 // Writes a generated project (or the bundled example) through the real model and adapter.
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication App(argc, argv);
+    QGuiApplication App(argc, argv);
     TGenOptions Options;
     bool Demo = false;
     std::string Out;

@@ -14,6 +14,9 @@ void TaskLine(std::ostringstream& O, TGtTask* T, int Depth) {
     for (int i = 0; i < L->Count(); ++i)
         O << std::string(static_cast<std::size_t>(Depth) * 2 + 4, ' ') << kwg::DateTimeToStr(L->Items(i)->StartTime())
           << " .. " << kwg::DateTimeToStr(L->Items(i)->FinishTime()) << " " << L->Items(i)->Hours() << "h\n";
+    if (const TGtBaseline* B = T->Baseline())
+        O << std::string(static_cast<std::size_t>(Depth) * 2 + 4, ' ') << "baseline " << kwg::DateTimeToStr(B->Start)
+          << " .. " << kwg::DateTimeToStr(B->Finish) << " " << B->Hours << "h\n";
     for (int i = 0; i < T->ChildCount(); ++i)
         TaskLine(O, T->Child(i), Depth + 1);
 }
@@ -35,7 +38,7 @@ std::string Snapshot(TGtProjectSession& S) {
     for (int i = 0; i < R->Count(); ++i)
         O << "link " << R->Items(i)->Predecessor()->ID() << "->" << R->Items(i)->Successor()->ID()
           << " kind=" << static_cast<int>(R->Items(i)->DependType()) << " lag=" << R->Items(i)->Interval() << "\n";
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     TGtOptions* Op = G->Options();
     TGtTimeline* L = G->Timeline();
     O << "view zoom=" << static_cast<int>(G->ViewZoom()) << " area=" << Op->Background()

@@ -150,7 +150,7 @@ TEST_F(Reading, WithoutViewTheChartKeepsItsSettings) {
 
 TEST_F(Reading, ViewSettingsAreApplied) {
     Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1), "", ViewXml("Selected", "1")));
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     EXPECT_EQ(G->ViewZoom(), vzYearWeek);
     EXPECT_EQ(G->Options()->Background(), 15790320);
     EXPECT_EQ(G->Timeline()->Timeout()->Color(), 255);
@@ -180,8 +180,9 @@ struct TOutOfRange {
 class OutOfRangeView : public Reading, public ::testing::WithParamInterface<TOutOfRange> {};
 
 TEST_P(OutOfRangeView, KeepsTheSettingAndLoadsTheRest) {
-    TkwGantt* G = S.Gantt();
+    TGtChartView* G = S.Gantt();
     const std::string Before = Snapshot(S);
+    const int HeightBefore = G->Options()->TaskBarHeight();
     Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1), "", ViewXml(GetParam().Element, GetParam().Value)));
     EXPECT_EQ(S.Model()->Count(), 1);
     EXPECT_EQ(G->Options()->Background(), 15790320); // applied
@@ -204,6 +205,9 @@ TEST_P(OutOfRangeView, KeepsTheSettingAndLoadsTheRest) {
     if (E == "Selected") {
         EXPECT_EQ(G->Selected(), nullptr);
     }
+    if (E == "TaskHeight") {
+        EXPECT_EQ(G->Options()->TaskBarHeight(), HeightBefore);
+    }
     EXPECT_NE(Snapshot(S), Before);
 }
 
@@ -212,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Values, OutOfRangeView,
                                            TOutOfRange{"UnitWidth", "0"}, TOutOfRange{"UnitWidth", ""},
                                            TOutOfRange{"UnitWidth", "-8"}, TOutOfRange{"Style", "8"},
                                            TOutOfRange{"Style", "-1"}, TOutOfRange{"TextAlign", "3"},
-                                           TOutOfRange{"TaskDependency", "4"}, TOutOfRange{"Selected", "42"}));
+                                           TOutOfRange{"TaskDependency", "4"}, TOutOfRange{"Selected", "42"},
+                                           TOutOfRange{"TaskHeight", "0"}, TOutOfRange{"TaskHeight", "1001"},
+                                           TOutOfRange{"TaskHeight", "-2147483648"}));
 
 // Malformed values abort the load with the adapter's own message.
 struct TBadDoc {
@@ -384,4 +390,35 @@ TEST_F(Reading, CutOrNulEndedDocumentsAreRefusedAndTheModelKept) {
     EXPECT_EQ(Fails(Doc + std::string(1, '\0')), LoadError);
     Load(Doc.substr(0, Last + 1)); // only the final line break missing
     EXPECT_EQ(Snapshot(S), Before);
+}
+
+// The greatest identifier a file may hold loads; a task created after it has no identifier
+// left and is refused, instead of repeating one.
+TEST_F(Reading, TheGreatestIdentifierLoadsAndThenNoTaskCanBeCreated) {
+    Load(ProjectDoc(TaskXml(5, "a", -1, "2027-03-01", 1) + TaskXml(2147483647, "b", -1, "2027-03-02", 1)));
+    ASSERT_EQ(S.Model()->Count(), 2);
+    EXPECT_EQ(S.Model()->Tasks(1)->ID(), 2147483647);
+    EXPECT_EQ(S.Model()->PeekNextID(), 2147483648LL);
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        try {
+            S.Model()->AddTask();
+            ADD_FAILURE() << "a task was created";
+        } catch (const EGtError& E) {
+            EXPECT_EQ(std::string(E.what()), "Cannot create a task: every task identifier up to 2147483647 is taken.");
+        }
+        EXPECT_THROW(S.Model()->AddChildTask(S.Model()->Tasks(0)), EGtError);
+    }
+    EXPECT_EQ(S.Model()->Count(), 2);
+    EXPECT_FALSE(S.Model()->Tasks(0)->HasChildren());
+    // One below the limit still leaves one identifier.
+    Load(ProjectDoc(TaskXml(2147483646, "a", -1, "2027-03-01", 1)));
+    EXPECT_EQ(S.Model()->AddTask()->ID(), 2147483647);
+    EXPECT_THROW(S.Model()->AddTask(), EGtError);
+}
+
+TEST_F(Reading, TaskHeightsAtTheEndsOfTheirRangeAreApplied) {
+    for (const char* H : {"1", "1000"}) {
+        Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01", 1), "", ViewXml("TaskHeight", H)));
+        EXPECT_EQ(S.Gantt()->Options()->TaskBarHeight(), std::stoi(H));
+    }
 }

@@ -43,7 +43,7 @@ protected:
         M->JoinRelationship(A1, Stone, Joined, ndSF);
         M->JoinRelationship(Beta, Stone, Joined, ndFF)->SetInterval(1);
 
-        TkwGantt* G = S.Gantt();
+        TGtChartView* G = S.Gantt();
         G->SetViewZoom(vzYearWeek);
         G->Options()->SetBackground(0x00F0F0F0);
         G->Timeline()->Timeout()->SetVisible(false);

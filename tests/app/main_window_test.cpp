@@ -327,27 +327,33 @@ TEST_F(MainWindow, ZoomButtonsStopAtTheEnds) {
     EXPECT_EQ(F().cbViewTypes->currentIndex(), static_cast<int>(vzYearSeason));
 }
 
+// The zoom buttons keep the date under the middle of the chart; the view type list, like
+// ChangeViewZoom, keeps the start date.
 TEST_F(MainWindow, ZoomControlsKeepTheDateUnderTheMiddleOfTheChart) {
     struct TCase {
         const char* Name;
         std::function<void(Ui::TfmMain&)> Act;
         TGtViewZoomType Expected;
+        bool KeepsStart;
     };
     const TCase cases[] = {
-        {"zoom in", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzWeekDay},
-        {"zoom in again", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzDaySixHour},
-        {"view type list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzYearMonth); }, vzYearMonth},
-        {"zoom out", [](Ui::TfmMain& f) { f.btnZoomOut->click(); }, vzSeasonMonth},
-        {"back by the list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzDayHour); }, vzDayHour},
+        {"zoom in", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzWeekDay, false},
+        {"zoom in again", [](Ui::TfmMain& f) { f.btnZoomIn->click(); }, vzDaySixHour, false},
+        {"view type list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzYearMonth); }, vzYearMonth, true},
+        {"zoom out", [](Ui::TfmMain& f) { f.btnZoomOut->click(); }, vzSeasonMonth, false},
+        {"back by the list", [](Ui::TfmMain& f) { f.cbViewTypes->setCurrentIndex(vzDayHour); }, vzDayHour, true},
     };
     const TRect chart = Chart()->GetChartRect();
     const int middle = (chart.Left + chart.Right) / 2;
     for (const TCase& c : cases) {
         const TDateTime centre = Chart()->XToDate(middle);
+        const TDateTime before = Chart()->StartDate();
         c.Act(F());
         EXPECT_EQ(Chart()->ViewZoom(), c.Expected) << c.Name;
-        // Start dates are whole hours: the middle is kept to within half an hour.
-        EXPECT_NEAR(Chart()->DateToX(centre), middle, 0.5 / Chart()->Timeline()->HoursPerPixel() + 1) << c.Name;
+        if (c.KeepsStart)
+            EXPECT_EQ(Chart()->StartDate(), before) << c.Name;
+        else // start dates are whole hours: the middle is kept to within half an hour
+            EXPECT_NEAR(Chart()->DateToX(centre), middle, 0.5 / Chart()->Timeline()->HoursPerPixel() + 1) << c.Name;
         const kwg::TDateParts start = kwg::DecodeDateTime(Chart()->StartDate());
         EXPECT_EQ(F().edtDate->date(), QDate(start.Year, start.Month, start.Day)) << c.Name << ": start fields follow";
         EXPECT_EQ(F().edtHour->value(), start.Hour) << c.Name;
@@ -513,6 +519,24 @@ TEST_F(MainWindow, SaveCurrentProjectBacksUpBesideTheFile) {
     EXPECT_EQ(files, 2);
 }
 
+// A project opened through a symbolic link, kept private (0600): Save Current Project writes
+// the file the link names with its mode, and the backup is a file of the old bytes.
+TEST_F(MainWindow, SaveCurrentProjectWritesThroughALinkAndKeepsTheMode) {
+    const std::string file = SavedProject("real.xmlprj", 1);
+    const std::string first = ReadText(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.xmlprj", Dir / "link.xmlprj");
+    W->FileOpen1Accept(Path("link.xmlprj"));
+    NewTask();
+    W->Action("actSaveProject")->trigger();
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.xmlprj"));
+    EXPECT_NE(ReadText(file), first);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(Path("link.BAK")));
+    EXPECT_EQ(ReadText(Path("link.BAK")), first);
+}
+
 TEST_F(MainWindow, AFailedBackupWritesNothing) {
     const std::string file = SavedProject("yard.xmlprj", 1);
     const std::string before = ReadText(file);
@@ -564,7 +588,8 @@ TEST_F(MainWindow, AFailedOpenLeavesTheOpenProjectAlone) {
         W->Action("FileOpen1")->trigger();
         ASSERT_EQ(Errors.size(), 1u) << name;
         if (std::string(name) == "broken.xmlprj") {
-            EXPECT_EQ(Errors.front(), "Anlyse xml format error,please input vaZoruder format file.");
+            EXPECT_EQ(Errors.front(), "Could not open " + Path(name) +
+                                          ": Anlyse xml format error,please input vaZoruder format file.");
         }
         if (std::string(name) == "cut.xmlprj" || std::string(name) == "nul.xmlprj") {
             EXPECT_NE(Errors.front().find("Anlyse xml format error,please input vaZoruder format file."),

@@ -3,19 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/kwColorBox.h"
+#include "app/kwRecovery.h"
 #include "app/uMain.h"
 #include "app/ui_uMain.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 class UndoWindow : public ::testing::Test {
 protected:
@@ -151,6 +163,114 @@ TEST_F(UndoWindow, TheUnsavedStateFollowsTheStack) {
     EXPECT_EQ(Commands(), "Undo  (off) | Redo  (off)");
     EXPECT_FALSE(W->Modified());
     EXPECT_TRUE(Errors.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A recovery folder of its own; the window writes to it every 20 ms.
+class Autosave : public UndoWindow {
+protected:
+    void SetUp() override {
+        Folder = fs::temp_directory_path() / ("kwg_recovery_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Folder);
+        UndoWindow::SetUp();
+    }
+    void TearDown() override {
+        UndoWindow::TearDown();
+        fs::remove_all(Folder);
+    }
+    QString RecoveryFolder() const { return QString::fromStdString(Folder.string()); }
+    // A window started on the recovery folder, answering the recovery question with Recover.
+    std::unique_ptr<TfmMain> Start(bool Recover) {
+        auto w = std::make_unique<TfmMain>();
+        w->Dialogs.AskRecover = [this, Recover](const QString& Text) {
+            Questions.push_back(Text.toStdString());
+            return Recover;
+        };
+        w->Dialogs.ShowError = [this](const QString& M) { Errors.push_back(M.toStdString()); };
+        w->EnableAutosave(RecoveryFolder(), 20);
+        w->FormCreate({}, false);
+        return w;
+    }
+    // Waits until the window has autosaved what it holds.
+    static bool AutosavedAll(TfmMain& Window) {
+        return QTest::qWaitFor([&] {
+            return !Window.AutosaveBusy() && fs::exists(Window.Recovery()->DataFile().toStdString()) &&
+                   fs::exists(Window.Recovery()->InfoFile().toStdString());
+        });
+    }
+
+    fs::path Folder;
+    std::vector<std::string> Questions;
+};
+
+TEST_F(Autosave, UnsavedWorkIsWrittenAndASaveOrACleanCloseRemovesIt) {
+    auto w = Start(true);
+    QTest::qWait(60);
+    EXPECT_FALSE(fs::exists(w->Recovery()->DataFile().toStdString())) << "nothing unsaved, nothing written";
+    w->actCreateTaskExecute();
+    ASSERT_TRUE(AutosavedAll(*w));
+    const std::string data = w->Recovery()->DataFile().toStdString();
+    EXPECT_NE(ReadAll(data).find("#AHTS80T"), std::string::npos);
+    // A save takes the recovery file away, a new edit brings it back, a clean close removes it.
+    w->FileSaveAs1Accept((Dir / "site.xmlprj").string());
+    EXPECT_FALSE(fs::exists(data));
+    w->actCreateTaskExecute();
+    ASSERT_TRUE(AutosavedAll(*w));
+    w->Dialogs.MessageBox = [](const QString&, const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        return QMessageBox::Discard;
+    };
+    w->close();
+    EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(Autosave, ARunThatEndedWithoutClosingIsOfferedAndRecoveredAsUnsaved) {
+    const std::string original = (Dir / "site.xmlprj").string();
+    {
+        auto crashed = Start(true);
+        crashed->actCreateTaskExecute();
+        crashed->GtSimpleModel1()->Tasks(0)->SetText("Network cabling");
+        crashed->FileSaveAs1Accept(original);
+        {
+            TGtUndoStep step(crashed->GtSimpleModel1(), "Rename");
+            crashed->GtSimpleModel1()->Tasks(0)->SetText("Network cabling, second floor");
+        }
+        ASSERT_TRUE(AutosavedAll(*crashed));
+        // While it runs, another workbench is not offered its file.
+        auto other = Start(true);
+        EXPECT_TRUE(Questions.empty());
+        other.reset();
+        // Gone without closing: its lock goes with it, its files stay.
+    }
+    auto w = Start(true);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(std::regex_match(Questions.front(), std::regex("Recover unsaved changes to site\\.xmlprj from .+\\?")))
+        << Questions.front();
+    ASSERT_EQ(w->GtSimpleModel1()->Count(), 1);
+    EXPECT_EQ(w->GtSimpleModel1()->Tasks(0)->Text(), "Network cabling, second floor");
+    EXPECT_EQ(w->FileName(), original);
+    EXPECT_TRUE(w->Modified());
+    EXPECT_TRUE(Errors.empty());
+    w.reset();
+    // Discarding removes what was left; nothing is asked again.
+    Questions.clear();
+    Start(false).reset();
+    Questions.clear();
+    Start(true).reset();
+    EXPECT_TRUE(Questions.empty());
+}
+
+TEST_F(Autosave, AFailedAutosaveShowsANoteAndKeepsTheWork) {
+    auto w = Start(true);
+    // The recovery file's place is taken by a folder: it cannot be written.
+    fs::create_directories(w->Recovery()->DataFile().toStdString() + "/blocked");
+    w->actCreateTaskExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->statusBar()->currentMessage().startsWith(QStringLiteral("Autosave failed")); }));
+    EXPECT_TRUE(w->Modified());
+    EXPECT_EQ(w->GtSimpleModel1()->Count(), 1);
 }
 
 } // namespace

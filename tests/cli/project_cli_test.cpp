@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,6 +285,59 @@ TEST_F(ProjectCli, SaveRoundTripsTheExample) {
     EXPECT_EQ((std::vector<std::string>{"a.xmlprj", "b.xmlprj"}), Files());
 }
 
+// Dependency kinds beyond the four are kept as the integers read: dump shows them, save
+// writes them back, and render paints the chart without them.
+TEST_F(ProjectCli, UnknownDependencyKindsAreKeptAndNotDrawn) {
+    std::string Links;
+    const int Kinds[] = {4, 256, 258, -3, 2147483647};
+    for (int i = 0; i < 5; ++i)
+        Links += "<Replationship><Predecessor>" + std::to_string(i + 1) + "</Predecessor><Successor>" +
+                 std::to_string(i + 2) + "</Successor><Interval>0</Interval><Dependency>" +
+                 std::to_string(Kinds[i]) + "</Dependency></Replationship>";
+    std::string Tasks;
+    for (int i = 1; i <= 6; ++i)
+        Tasks += Task(i, "t" + std::to_string(i), "2027-03-01 07:00:00", 2);
+    WriteFile(Dir + "kinds.xmlprj", Project(Tasks, Links));
+    QJsonArray Rels = Arr(Dump(Dir + "kinds.xmlprj"), "relationships");
+    ASSERT_EQ(Rels.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Rels[i].toObject().value(QLatin1String("kind")).toDouble(), Kinds[i]) << i;
+    // Nothing was scheduled: every task keeps its start.
+    for (const QJsonValue& T : Arr(Dump(Dir + "kinds.xmlprj"), "tasks"))
+        EXPECT_EQ(Str(T.toObject(), "start"), "2027-03-01T07:00:00.000");
+    TRun S = Kwgantt("save '" + Dir + "kinds.xmlprj' -o '" + Dir + "again.xmlprj'");
+    ASSERT_EQ(S.Status, 0) << S.Err;
+    const std::string Saved = ReadFile(Dir + "again.xmlprj");
+    for (int K : Kinds)
+        EXPECT_NE(Saved.find("<Dependency>" + std::to_string(K) + "</Dependency>"), std::string::npos) << K;
+    TRun R = Kwgantt("render '" + Dir + "kinds.xmlprj' -o '" + Dir + "kinds.png' --width 300 --height 200");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_FALSE(QImage(QString::fromStdString(Dir + "kinds.png")).isNull());
+}
+
+// save writes through a link with the target's mode, and refuses a FIFO without blocking.
+TEST_F(ProjectCli, SaveWritesThroughLinksAndRefusesOddTargets) {
+    WriteFile(Dir + "real.xmlprj", "old");
+    ::chmod((Dir + "real.xmlprj").c_str(), 0600);
+    ::symlink("real.xmlprj", (Dir + "link.xmlprj").c_str());
+    TRun S = Kwgantt("save '" + Demo + "' -o '" + Dir + "link.xmlprj'");
+    ASSERT_EQ(S.Status, 0) << S.Err;
+    struct stat St {};
+    ASSERT_EQ(::lstat((Dir + "link.xmlprj").c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+    ASSERT_EQ(::stat((Dir + "real.xmlprj").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600u);
+    EXPECT_NE(ReadFile(Dir + "real.xmlprj").find("<Project>"), std::string::npos);
+
+    ASSERT_EQ(::mkfifo((Dir + "pipe").c_str(), 0600), 0);
+    for (const char* Command : {"save", "render"}) {
+        TRun R = Kwgantt(std::string(Command) + " '" + Demo + "' -o '" + Dir + "pipe'");
+        EXPECT_EQ(R.Status, 1) << Command;
+        EXPECT_EQ(R.Err, "Cannot create file \"" + Dir + "pipe\". It is not a regular file.\n") << Command;
+    }
+    EXPECT_EQ((std::vector<std::string>{"link.xmlprj", "pipe", "real.xmlprj"}), Files());
+}
+
 TEST_F(ProjectCli, RenderPaintsThePng) {
     TRun R = Kwgantt("render '" + Demo + "' -o '" + Dir + "demo.png' --width 800 --height 500 --frames 3");
     ASSERT_EQ(R.Status, 0) << R.Err;
@@ -481,4 +535,18 @@ TEST_F(ProjectCli, CalcAnswersWithAProjectsCalendar) {
     EXPECT_EQ(R.Status, 1);
     EXPECT_EQ(R.Out, "");
     EXPECT_NE(R.Err.find("kwgantt calc: "), std::string::npos);
+}
+
+TEST_F(ProjectCli, DumpGivesTheBaselineOfTasksThatHaveOne) {
+    std::string Tasks = Task(1, "a", "2027-03-01 07:00:00", 8) + Task(2, "b", "2027-03-02 07:00:00", 8);
+    Tasks.insert(Tasks.find("</Task>"),
+                 "<Baseline><Start>2027-03-01</Start><Finish>2027-03-01 17:00:00</Finish><Hours>8</Hours></Baseline>");
+    WriteFile(Dir + "base.xmlprj", Project(Tasks));
+    QJsonArray T = Arr(Dump(Dir + "base.xmlprj"), "tasks");
+    ASSERT_EQ(T.size(), 2);
+    QJsonObject B = Obj(T[0].toObject(), "baseline");
+    EXPECT_EQ(Str(B, "start"), "2027-03-01T00:00:00.000");
+    EXPECT_EQ(Str(B, "finish"), "2027-03-01T17:00:00.000");
+    EXPECT_EQ(Int(B, "hours"), 8);
+    EXPECT_FALSE(T[1].toObject().contains(QLatin1String("baseline")));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the chart: counts repaints and invalidations, answers a zoom and a size.
-#include "gantt/GtViewSettings.h"
+#include "chart/GtViewSettings.h"
 
 struct FakeHost : IGtViewHost {
     TGtTimeUnitType Zoom = vzMonthDay;
@@ -13,7 +13,7 @@ struct FakeHost : IGtViewHost {
     void RepaintChart() override { ++Repaints; }
     void InvalidateChart() override { ++Invalidates; }
     TRect ClientRectangle() const override { return Client; }
-    QScrollBar* WindowScrollBar(TScrollBarKind) const override { return nullptr; }
+    void ScrollBarChanged(TScrollBarKind, TGtScrollBarPart) override {}
     bool IsRightToLeft() const override { return RightToLeft; }
     void ScrollBarsChanged() override { ++ScrollBarChanges; }
 };

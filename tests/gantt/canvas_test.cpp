@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gantt/GtCanvas.h"
+#include "chart/GtCanvas.h"
 
 namespace {
 

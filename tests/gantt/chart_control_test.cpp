@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 
 #include "ControlFixture.h"
-#include "gantt/GtCursors.h"
+#include "chart/GtCursors.h"
 
 namespace {
 

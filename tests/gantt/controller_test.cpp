@@ -286,15 +286,25 @@ TEST_F(ControllerTest, EscapeEndsTheGestureCleanly) {
     EXPECT_EQ(Stamp(t->StartTime()), "2024-01-08 08:00:00");
 }
 
-TEST_F(ControllerTest, EscapeWithTheButtonDownLetsTheNextMoveStartAfresh) {
-    Task(Mon(8), 8);
+// Escape ends the gesture for good: further moves with the button still down start nothing and
+// the release applies nothing, until the next press.
+TEST_F(ControllerTest, EscapeWithTheButtonDownEndsThePressForGood) {
+    TGtTask* t = Task(Mon(8), 8);
     Paint();
+    const TDateTime start = t->StartTime();
     Press(12, BarY(0));
     Move(13, BarY(0));
+    ASSERT_EQ(Controller().State(), asMove);
     QTest::keyClick(&Chart, Qt::Key_Escape);
-    Move(12, BarY(0) + 1);
-    EXPECT_EQ(Controller().State(), asLink);
-    Release(12, BarY(0) + 1);
+    for (const QPoint& p : {QPoint(12, BarY(0) + 1), QPoint(90, BarY(0)), QPoint(140, BarY(0))}) {
+        Move(p.x(), p.y());
+        EXPECT_EQ(Controller().State(), asNone);
+    }
+    Release(140, BarY(0));
+    EXPECT_EQ(Stamp(t->StartTime()), Stamp(start));
+    // The next press starts gestures as usual.
+    Drag(QPoint(12, BarY(0)), QPoint(12 + 27, BarY(0)));
+    EXPECT_EQ(Stamp(t->StartTime()), Stamp(Mon(8, 1)));
 }
 
 TEST_F(ControllerTest, LosingTheFocusAbandonsTheGestureAndThePress) {

@@ -31,6 +31,10 @@ TEST(RouteLink, ShapesByKindWithTheArrowhead) {
          {{50, 40}, {40, 40}, {40, 65}, {40, 65}, {38, 63}, {42, 63}, {40, 65}}},
         {"SF, successor ends right of the start", p, BarAt(60, 120, 65), ndSF,
          {{50, 40}, {45, 40}, {45, 48}, {125, 48}, {125, 69}, {120, 69}, {120, 69}, {122, 67}, {122, 71}, {120, 69}}},
+        // Kinds a file may hold beyond the four: no route at all.
+        {"kind 4", p, BarAt(200, 260, 65), static_cast<TGtTaskDependency>(4), {}},
+        {"kind -1", p, BarAt(200, 260, 65), static_cast<TGtTaskDependency>(-1), {}},
+        {"kind 258", p, BarAt(200, 260, 65), static_cast<TGtTaskDependency>(258), {}},
     };
     for (const Case& c : cases) {
         TPointDynArray pts;
@@ -96,10 +100,28 @@ TEST_F(LinksTest, ALinkIsDrawnWithItsArrowheadAndRecorded) {
     EXPECT_EQ(At(r2.Left - 2, r2.Top - 2), Rgb(clNavy)); // a barb
     EXPECT_EQ(At(r2.Left + 2, r2.Top - 2), Rgb(clNavy));
     EXPECT_EQ(At(r2.Left + 4, r2.Top - 2), Rgb(Back));
-    // Hit test: on the line, and one pixel beside it.
-    EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my}), Rel);
-    EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + 1}), nullptr);
+    // Hit test: on the line and up to three pixels beside it, not four.
+    for (int d : {0, 1, 3, -3})
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + d}), Rel) << d;
+    for (int d : {4, -4})
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my + d}), nullptr) << d;
     EXPECT_EQ(Chart->Painter()->RelationshipAt({r2.Left, my + 5}), Rel);
+}
+
+TEST_F(LinksTest, ALinkOfAnUnknownKindIsNeitherDrawnNorPicked) {
+    const TRect r1 = Bar(P), r2 = Bar(S);
+    const int my = (r1.Top + r1.Bottom) / 2;
+    for (int kind : {4, -1, 256, 2147483647}) {
+        SCOPED_TRACE(kind);
+        Rel->SetDependType(static_cast<TGtTaskDependency>(kind));
+        Chart->SetSelected(S); // the highlight pass walks the selected task's links too
+        Paint();
+        EXPECT_EQ(Chart->Painter()->TaskInfoOf(P)->LinkCount(), 0);
+        EXPECT_EQ(At(r1.Right + 3, my), Rgb(Back));
+        EXPECT_EQ(At(r2.Left, my + 5), Rgb(Back));
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r1.Right + 20, my}), nullptr);
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({r2.Left, my + 5}), nullptr);
+    }
 }
 
 TEST_F(LinksTest, TheSelectedTasksLinksShowInTheHighlightColours) {

@@ -90,8 +90,75 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"SSWithLag", ndSS, 3, Jan(2, 10), 4, Jan(1, 8), 3, Jan(2, 14), Jan(2, 17)},
         PushCase{"FFEndsTogether", ndFF, 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(2, 15), Jan(2, 17)},
         PushCase{"SFEndsAtTheStart", ndSF, 0, Jan(2, 10), 8, Jan(1, 8), 2, Jan(2, 8), Jan(2, 10)},
-        PushCase{"SFLaterSuccessorStays", ndSF, 0, Jan(2, 10), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)}),
+        PushCase{"SFLaterSuccessorStays", ndSF, 0, Jan(2, 10), 8, Jan(3, 8), 2, Jan(3, 8), Jan(3, 10)},
+        // Kinds beyond the four (as a file may hold them) schedule nothing.
+        PushCase{"Kind4StaysPut", static_cast<TGtTaskDependency>(4), 8, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8), Jan(1, 10)},
+        PushCase{"Kind258StaysPut", static_cast<TGtTaskDependency>(258), 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8),
+                 Jan(1, 10)},
+        PushCase{"KindMinus1StaysPut", static_cast<TGtTaskDependency>(-1), 0, Jan(2, 8), 8, Jan(1, 8), 2, Jan(1, 8),
+                 Jan(1, 10)}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A dependency that pushes a summary moves every segment of every descendant by the working
+// hours the push moved the summary's anchor (start for FS/SS, finish for FF/SF), so the
+// summary still covers its sub-tasks; their own successors follow.
+TEST_F(LinkTest, APushedSummaryTakesItsDescendantsAlong) {
+    auto Seg = [](TGtTask* T, int I) {
+        TGtDuration* D = T->Durations()->Items(I);
+        return Stamp(D->StartTime()) + " .. " + Stamp(D->FinishTime());
+    };
+    struct Case {
+        const char* Name;
+        TGtTaskDependency Kind;
+        TDateTime PStart;
+        std::vector<std::string> Expected; // S, C, G's two segments, X
+    };
+    const Case cases[] = {
+        // S starts Monday 8:00 and is pushed to Tuesday 8:00: 8 working hours.
+        {"FS", ndFS, Jan(1, 8),
+         {Stamp(Jan(2, 8)) + " .. " + Stamp(Jan(2, 14)), Stamp(Jan(2, 10)) + " .. " + Stamp(Jan(2, 14)),
+          Stamp(Jan(2, 10)) + " .. " + Stamp(Jan(2, 11)), Stamp(Jan(2, 12)) + " .. " + Stamp(Jan(2, 14)),
+          Stamp(Jan(2, 14)) + " .. " + Stamp(Jan(2, 15))}},
+        // S's finish goes from Monday 14:00 to Wednesday 17:00: 3 + 8 + 8 working hours.
+        {"FF", ndFF, Jan(3, 8),
+         {Stamp(Jan(3, 11)) + " .. " + Stamp(Jan(3, 17)), Stamp(Jan(3, 14)) + " .. " + Stamp(Jan(3, 17)),
+          Stamp(Jan(3, 14)) + " .. " + Stamp(Jan(3, 15)), Stamp(Jan(3, 16)) + " .. " + Stamp(Jan(3, 17)),
+          Stamp(Jan(4, 8)) + " .. " + Stamp(Jan(4, 9))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGtTask* P = Task(c.PStart, 8);
+        // S (Monday 8:00-12:00) > C (10:00-12:00) > G (10:00-11:00 and 13:00-14:00): the
+        // sub-tasks grow C and S to 14:00. X follows C.
+        TGtTask* S = Task(Jan(1, 8), 4);
+        TGtTask* C = Model.AddChildTask(S);
+        C->Durations()->First()->SetStartAndHours(2, Jan(1, 10));
+        TGtTask* G = Model.AddChildTask(C);
+        G->Durations()->First()->SetStartAndHours(1, Jan(1, 10));
+        G->Durations()->Add()->SetStartAndHours(1, Jan(1, 13));
+        TGtTask* X = Task(Jan(1, 8), 1);
+        Link(C, X, ndFS);
+        ASSERT_EQ(Seg(S, 0), Stamp(Jan(1, 8)) + " .. " + Stamp(Jan(1, 14)));
+        ASSERT_EQ(Seg(X, 0), Stamp(Jan(1, 14)) + " .. " + Stamp(Jan(1, 15)));
+        Link(P, S, c.Kind);
+        ASSERT_EQ(S->Durations()->Count(), 1);
+        ASSERT_EQ(G->Durations()->Count(), 2);
+        EXPECT_EQ((std::vector<std::string>{Seg(S, 0), Seg(C, 0), Seg(G, 0), Seg(G, 1), Seg(X, 0)}), c.Expected);
+        EXPECT_EQ(G->TotalHours(), 2);
+        EXPECT_EQ(C->TotalHours(), 3);
+    }
+}
+
+// Nothing moves for a summary that is not pushed, or for a link into a task without children.
+TEST_F(LinkTest, AnUnpushedSummaryKeepsItsDescendants) {
+    TGtTask* P = Task(Jan(1, 8), 2);
+    TGtTask* S = Task(Jan(3, 8), 4);
+    TGtTask* C = Model.AddChildTask(S);
+    C->Durations()->First()->SetStartAndHours(2, Jan(3, 9));
+    Link(P, S, ndFS);
+    EXPECT_EQ(Stamp(C->StartTime()), Stamp(Jan(3, 9)));
+    EXPECT_EQ(Stamp(S->StartTime()), Stamp(Jan(3, 8)));
+}
 
 TEST_F(LinkTest, FinishToFinishMovesOnlyTheLastSegment) {
     TGtTask* p = Task(Jan(3, 8), 8); // Wednesday

@@ -195,3 +195,28 @@ TEST_F(UndoTest, UndoRestoresTheStateWithoutSchedulingAndTellsTheObserversOnce) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UndoTest, SettingAndClearingBaselinesAreSteps) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 4);
+    Stack->Clear();
+    Step("Set Baseline", [&] { Model.SetBaselines(); });
+    ASSERT_NE(b->Baseline(), nullptr);
+    Step("Move", [&] { b->MoveTo(Jan(3, 8)); });
+    Step("Clear Baseline", [&] { Model.ClearBaselines(); });
+    EXPECT_FALSE(Model.HasBaselines());
+    Stack->Undo();
+    ASSERT_NE(b->Baseline(), nullptr);
+    EXPECT_EQ(*b->Baseline(), (TGtBaseline{Jan(2, 8), Jan(2, 12), 4}));
+    Stack->Undo();
+    Stack->Undo();
+    EXPECT_FALSE(Model.HasBaselines());
+    EXPECT_EQ(a->Baseline(), nullptr);
+    Stack->Redo();
+    ASSERT_NE(a->Baseline(), nullptr);
+    EXPECT_EQ(*a->Baseline(), (TGtBaseline{Jan(1, 8), Jan(1, 17), 8}));
+}
+
+} // namespace

@@ -1,6 +1,5 @@
-#include "gantt/GtViewSettings.h"
+#include "chart/GtViewSettings.h"
 
-#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -337,17 +336,16 @@ void TGtScrollBar::SetParams(int aPosition, int aMin, int aMax) {
     if (aMax < aMin || aMax < FPageSize)
         throw EInvalidOperation("error min or max value!");
     aPosition = std::clamp(aPosition, aMin, aMax);
-    QScrollBar* bar = FGantt ? FGantt->WindowScrollBar(FKind) : nullptr;
     if (aMin != FMin || aMax != FMax) {
         FMin = aMin;
         FMax = aMax;
-        if (bar)
-            bar->setRange(FMin, FMax);
+        if (FGantt)
+            FGantt->ScrollBarChanged(FKind, spRange);
     }
     if (aPosition != FPosition) {
         FPosition = aPosition;
-        if (bar)
-            bar->setValue(WindowPosition());
+        if (FGantt)
+            FGantt->ScrollBarChanged(FKind, spPosition);
     }
 }
 
@@ -355,8 +353,8 @@ void TGtScrollBar::SetPageSize(int Value) {
     if (Value == FPageSize)
         return;
     FPageSize = Value;
-    if (QScrollBar* bar = FGantt ? FGantt->WindowScrollBar(FKind) : nullptr)
-        bar->setPageStep(FPageSize);
+    if (FGantt)
+        FGantt->ScrollBarChanged(FKind, spPageSize);
 }
 
 void TGtScrollBar::SetVisible(bool Value) {
@@ -368,13 +366,8 @@ void TGtScrollBar::SetVisible(bool Value) {
 }
 
 void TGtScrollBar::Apply() {
-    QScrollBar* bar = FGantt ? FGantt->WindowScrollBar(FKind) : nullptr;
-    if (!bar)
-        return;
-    bar->setPageStep(FPageSize);
-    bar->setSingleStep(std::max(1, FSmallChange));
-    bar->setRange(FMin, FMax);
-    bar->setValue(FPosition);
+    if (FGantt)
+        FGantt->ScrollBarChanged(FKind, spAll);
 }
 
 void TGtScrollBar::HandleScrollMessage(TScrollCode ScrollCode, int TrackPos) {

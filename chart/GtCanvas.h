@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gantt/GtTypes.h"
+#include "chart/GtTypes.h"
 
 class QPainter;
 

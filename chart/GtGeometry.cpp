@@ -2,13 +2,13 @@
 // and the task or segment under a point. Rows are found by index, never by walking them all.
 #include <algorithm>
 
-#include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtChartView.h"
+#include "chart/GtPainter.h"
 
 int TGtPainter::RowHeight() const { return FPainting ? FPaintRowHeight : FGantt->Options()->DefaultRowHeight(); }
 
 int TGtPainter::RowOffset() const {
-    return FPainting ? FPaintRowOffset : FGantt->GetChartRect().Top - FGantt->VScrollBar()->Position();
+    return FPainting ? FPaintRowOffset : FGantt->GetChartRect().Top - FGantt->VerticalOffset();
 }
 
 TRect TGtPainter::RowRectOf(const TGtTask* aTask, int aRow, bool Widen) const {
@@ -49,7 +49,7 @@ void TGtPainter::TaskRowRect(TGtTask* aTask, TRect& aRect) {
     if (!aTask || !FGantt || !aTask->IsVisible() || !ContainsTask(aTask))
         return;
     TGtLockGuard guard(FLock);
-    const int row = FRowIndex.Find(aTask);
+    const int row = RowOf(aTask);
     if (row < 0 || row >= RowCount())
         return;
     aRect = RowRectOf(aTask, row, false);
@@ -173,7 +173,7 @@ TGtDuration* TGtPainter::DurationAtDate(TPoint aPoint) {
     TGtTask* task = TaskAtRow(aPoint.Y);
     if (!task)
         return nullptr;
-    const TDateTime d = FGantt->XToDate(aPoint.X);
+    const TDateTime d = FGantt->Timeline()->XToDate(aPoint.X);
     TGtDurations* segments = task->Durations();
     for (int i = 0, n = segments->Count(); i < n; ++i) {
         TGtDuration* s = segments->Items(i);

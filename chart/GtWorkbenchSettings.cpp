@@ -1,10 +1,10 @@
-#include "gantt/GtWorkbenchSettings.h"
+#include "chart/GtWorkbenchSettings.h"
 
 #include <tuple>
 
-#include "gantt/GtChart.h"
+#include "chart/GtChartView.h"
 
-void ApplyWorkbenchSettings(TCustomGantt& Chart) {
+void ApplyWorkbenchSettings(TGtChartView& Chart) {
     Chart.SetBorderStyle(bsSingle);
     Chart.SetTaskDependency(ndFS);
     Chart.SetViewZoom(vzMonthDay);

@@ -1,4 +1,4 @@
-#include "gantt/PtOnLine.h"
+#include "chart/PtOnLine.h"
 
 #include <cmath>
 #include <cstdlib>

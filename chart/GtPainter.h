@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "gantt/GtCanvas.h"
-#include "gantt/GtViewSettings.h"
-#include "gantt/PtOnLine.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtViewSettings.h"
+#include "chart/PtOnLine.h"
 #include "model/GtModels.h"
 
-class TCustomGantt;
+class IGtChartView;
 class TGtPainter;
 
 // (sender = the painter, task, var text, var contexts).
 using TGtDrawTaskEvent = TDelegate<void(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&)>;
-using TGtPainterClass = std::unique_ptr<TGtPainter> (*)(TCustomGantt* aGantt);
+using TGtPainterClass = std::unique_ptr<TGtPainter> (*)(IGtChartView* aGantt);
 
 // The row record of one visible task.
 class TGtTaskInfo : public TObject {
@@ -76,9 +76,9 @@ private:
 
 class TGtPainter : public TPersistent {
 public:
-    explicit TGtPainter(TCustomGantt* aGantt);
+    explicit TGtPainter(IGtChartView* aGantt);
     ~TGtPainter() override;
-    static std::unique_ptr<TGtPainter> CreateInstance(TCustomGantt* aGantt);
+    static std::unique_ptr<TGtPainter> CreateInstance(IGtChartView* aGantt);
 
     // --- overridable operations ---
     virtual std::unique_ptr<TGtTaskInfo> CreateTaskInfo();
@@ -101,9 +101,9 @@ public:
     virtual void Paint();
 
     // --- the chart and the canvas ---
-    TCustomGantt* Gantt() const { return FGantt; }
-    TCustomGantt* GetGantt() const { return FGantt; }
-    void SetGantt(TCustomGantt* aGantt);
+    IGtChartView* Gantt() const { return FGantt; }
+    IGtChartView* GetGantt() const { return FGantt; }
+    void SetGantt(IGtChartView* aGantt);
     TGtCanvas* Canvas() const { return FCanvas; }
     bool HasCanvas() const;
     TGtCustomModel* Model() const;
@@ -197,6 +197,7 @@ private:
     void DrawTask(TGtTask* aTask, int aRow);
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
     void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
     void DrawSummaryBracket(const TRect& R);
     void DrawMilestone(const TRect& R);
@@ -218,6 +219,8 @@ private:
         FRows.push_back(aTask);
     }
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
+    // The row of a task, or -1.
+    int RowOf(const TGtTask* aTask) const;
     // Empties the rows and their links, keeping the link index for the next full pass.
     void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.
@@ -238,7 +241,7 @@ private:
     bool LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const;
 
     TGtCanvas* FCanvas = nullptr;
-    TCustomGantt* FGantt = nullptr;
+    IGtChartView* FGantt = nullptr;
     TGtLock FLock;
     TDateTime FProjectFinishDate = 0;
     TDateTime FProjectStartDate = 0;
@@ -247,7 +250,9 @@ private:
     std::vector<TGtTask*> FRows;
     // Row records by row, made on demand and kept for reuse; entries may be empty.
     std::vector<std::unique_ptr<TGtTaskInfo>> FTaskInfos;
-    TGtRowIndex FRowIndex;
+    // Keyed on identifiers: rebuilt from the rows when the model changed one since (RowOf).
+    mutable TGtRowIndex FRowIndex;
+    mutable std::uint64_t FRowIndexIDChanges = 0;
     // Rows whose records hold links, for clearing and for the link hit test.
     std::vector<int> FLinkedRows;
     TGtTimeline* FTimeline = nullptr;

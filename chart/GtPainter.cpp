@@ -1,11 +1,11 @@
-#include "gantt/GtPainter.h"
+#include "chart/GtPainter.h"
 
 #include <QDate>
 #include <QLocale>
 
 #include <algorithm>
 
-#include "gantt/GtChart.h"
+#include "chart/GtChartView.h"
 #include "rtl/SysUtils.h"
 
 // --- TGtTaskInfo -----------------------------------------------------------------------------
@@ -111,18 +111,18 @@ int TGtRowIndex::FindHashed(const TGtTask* Task) const {
 
 // --- TGtPainter: frame -----------------------------------------------------------------------
 
-TGtPainter::TGtPainter(TCustomGantt* aGantt) : FGantt(aGantt), FSavedAttributes(std::make_unique<TSavedAttributes>()) {
+TGtPainter::TGtPainter(IGtChartView* aGantt) : FGantt(aGantt), FSavedAttributes(std::make_unique<TSavedAttributes>()) {
     if (aGantt)
         FTimeline = aGantt->Timeline();
 }
 
 TGtPainter::~TGtPainter() = default;
 
-std::unique_ptr<TGtPainter> TGtPainter::CreateInstance(TCustomGantt* aGantt) {
+std::unique_ptr<TGtPainter> TGtPainter::CreateInstance(IGtChartView* aGantt) {
     return std::make_unique<TGtPainter>(aGantt);
 }
 
-void TGtPainter::SetGantt(TCustomGantt* aGantt) {
+void TGtPainter::SetGantt(IGtChartView* aGantt) {
     FGantt = aGantt;
     FTimeline = aGantt ? aGantt->Timeline() : nullptr;
 }
@@ -178,7 +178,19 @@ TGtTaskInfo* TGtPainter::TaskInfos(int aIndex) {
 
 TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
     TGtLockGuard guard(FLock);
-    return RecordAt(FRowIndex.Find(aTask));
+    return RecordAt(RowOf(aTask));
+}
+
+int TGtPainter::RowOf(const TGtTask* aTask) const {
+    // An identifier changed since the rows were indexed: index them again under the new ones.
+    const TGtCustomModel* model = FGantt ? FGantt->Model() : nullptr;
+    if (model && model == FLayoutModel && model->IDChangeCount() != FRowIndexIDChanges) {
+        FRowIndex.Clear();
+        for (int r = 0; r < RowCount(); ++r)
+            FRowIndex.Insert(FRows[static_cast<size_t>(r)], r);
+        FRowIndexIDChanges = model->IDChangeCount();
+    }
+    return FRowIndex.Find(aTask);
 }
 
 TGtTaskInfo* TGtPainter::RecordAt(int aRow) {
@@ -287,7 +299,7 @@ void TGtPainter::Paint() {
     FPaintClient = FGantt->ClientRectangle();
     FPaintChart = FGantt->GetChartRect();
     FPaintRowHeight = FGantt->Options()->DefaultRowHeight();
-    FPaintRowOffset = FPaintChart.Top - FGantt->VScrollBar()->Position();
+    FPaintRowOffset = FPaintChart.Top - FGantt->VerticalOffset();
     FPainting = true;
     struct TPaintingGuard {
         bool& Flag;
@@ -381,7 +393,7 @@ void TGtPainter::DrawTimeline() {
     DrawLine(r.Left, r.Top + h, r.Right, r.Top + h);
 
     const TGtViewZoomType zoom = FGantt->ViewZoom();
-    const int width = FGantt->width();
+    const int width = FGantt->ViewWidth();
     // Every unit is at least about one pixel wide; the bound only guards the loops against a
     // scale that a caller broke.
     const int maxCells = 2 * std::max(width, 1) + 16;
@@ -529,7 +541,7 @@ void TGtPainter::DrawMajorUnit(TGtTimeIterate& aIterator) {
 void TGtPainter::DrawDateLine(TDateTime aDate) {
     const int x = FTimeline->DateToX(aDate);
     const TRect header = FTimeline->GetHeaderRect();
-    DrawLine(x, header.Top + FTimeline->Height(), x, FGantt->height());
+    DrawLine(x, header.Top + FTimeline->Height(), x, FGantt->ViewHeight());
 }
 
 void TGtPainter::DrawTodayLine() {

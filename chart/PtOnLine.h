@@ -2,7 +2,7 @@
 // Polylines of drawn links and the point-on-line test that finds a link under the mouse.
 #include <vector>
 
-#include "gantt/GtTypes.h"
+#include "chart/GtTypes.h"
 
 using TPointDynArray = std::vector<TPoint>;
 

@@ -3,25 +3,29 @@
 // drawn again in the highlight colours.
 #include <algorithm>
 
-#include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtChartView.h"
+#include "chart/GtPainter.h"
 
 namespace {
 
 // How far a recorded link may lie outside the window and still be kept for the hit test.
 constexpr int LinkMargin = 8;
+// How far from a link's line a point still picks it.
+constexpr int LinkPickTolerance = 3;
 
 } // namespace
 
 void TGtPainter::RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Points, TGtTaskDependency aType) {
     constexpr int d = 5;
+    Points.clear();
+    if (!IsKnownDependency(aType))
+        return; // a kind read from a file that has no route
     auto mid = [](const TRect& r) { return (r.Top + r.Bottom) / 2; };
     const bool fromStart = aType == ndSS || aType == ndSF;
     const bool toStart = aType == ndSS || aType == ndFS;
     const TPoint S{fromStart ? R1.Left : R1.Right, mid(R1)};
     const TPoint E{toStart ? R2.Left : R2.Right, mid(R2)};
     const bool down = S.Y < E.Y;
-    Points.clear();
     enum { Right, Left, Vertical } arrow = Right;
     switch (aType) {
     case ndSS: {
@@ -146,8 +150,8 @@ void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
         }
         TGtRelationShip* rel = set->Items(i);
         FLinkKeys.push_back({rel, rel->Predecessor(), rel->Successor()});
-        const int p = FRowIndex.Find(rel->Predecessor());
-        const int q = FRowIndex.Find(rel->Successor());
+        const int p = RowOf(rel->Predecessor());
+        const int q = RowOf(rel->Successor());
         if (p < 0 || q < 0)
             continue;
         const TLinkEntry e{rel, p, q, i};
@@ -227,7 +231,7 @@ void TGtPainter::DrawLinks() {
         const int count = set->Count();
         for (int i = 0; i < count; ++i) {
             TGtRelationShip* rel = set->Items(i);
-            DrawLinkOfRows(rel, FRowIndex.Find(rel->Predecessor()), FRowIndex.Find(rel->Successor()));
+            DrawLinkOfRows(rel, RowOf(rel->Predecessor()), RowOf(rel->Successor()));
         }
     }
     if (TGtTask* selected = FGantt->Selected()) {
@@ -253,13 +257,16 @@ void TGtPainter::DrawLink(TGtRelationShip* aRelationship) {
     if (!aRelationship)
         return;
     TGtLockGuard guard(FLock);
-    DrawLinkOfRows(aRelationship, FRowIndex.Find(aRelationship->Predecessor()),
-                   FRowIndex.Find(aRelationship->Successor()));
+    DrawLinkOfRows(aRelationship, RowOf(aRelationship->Predecessor()),
+                   RowOf(aRelationship->Successor()));
 }
 
 void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS) {
     // A task has a row exactly when it is visible (every ancestor expanded) in this paint.
     if (aRowP < 0 || aRowS < 0 || aRowP >= RowCount() || aRowS >= RowCount())
+        return;
+    // Unknown kinds are neither drawn nor recorded, so the hit test never offers them.
+    if (!IsKnownDependency(aRelationship->DependType()))
         return;
     // Only links that reach into the window are routed and kept: the cost of a paint follows
     // the window. Their vertical extent is known from the rows alone.
@@ -286,6 +293,8 @@ void TGtPainter::DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int a
         return;
     TGtTaskInfo* info = RecordAt(aRowP);
     auto line = std::make_unique<TkwPolyLine>();
+    // A one-pixel line is hard to hit with the mouse.
+    line->SetTolerance(LinkPickTolerance);
     line->AddPoints(points, static_cast<int>(points.size()) - 1);
     if (info->Links.empty())
         FLinkedRows.push_back(aRowP);

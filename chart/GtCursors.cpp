@@ -1,4 +1,4 @@
-#include "gantt/GtCursors.h"
+#include "chart/GtCursors.h"
 
 #include <QPixmap>
 #include <QString>

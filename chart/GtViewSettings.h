@@ -4,13 +4,21 @@
 #include <memory>
 
 #include "calendar/GtCalendar.h"
-#include "gantt/GtCanvas.h"
-#include "gantt/GtTypes.h"
+#include "chart/GtCanvas.h"
+#include "chart/GtTypes.h"
 
-class QScrollBar;
 class TGtTask;
 
-// What the settings objects ask of the chart that owns them; the chart control implements it.
+// Which part of a scroll-bar setting changed, for the window's own scroll bar to follow.
+enum TGtScrollBarPart : std::uint8_t {
+    spRange,    // Min and Max
+    spPosition, // Position
+    spPageSize, // PageSize
+    spAll,      // page size, small change, range and position at once
+};
+
+// What the settings objects ask of the chart that owns them: the chart view and the chart
+// control implement it.
 class IGtViewHost : public IGtZoomSource {
 public:
     // Repaint at once.
@@ -19,8 +27,8 @@ public:
     virtual void InvalidateChart() = 0;
     // The client area, from (0, 0).
     virtual TRect ClientRectangle() const = 0;
-    // The window's scroll bar of that kind, or nullptr while none exists.
-    virtual QScrollBar* WindowScrollBar(TScrollBarKind Kind) const = 0;
+    // A scroll-bar setting changed; a chart with a window shows it on its own scroll bar.
+    virtual void ScrollBarChanged(TScrollBarKind Kind, TGtScrollBarPart Part) = 0;
     virtual bool IsRightToLeft() const = 0;
     // A scroll bar was shown or hidden.
     virtual void ScrollBarsChanged() = 0;
@@ -219,13 +227,14 @@ public:
         FMax = aMax;
     }
     void SetMaxDirect(int Value) { FMax = Value; }
+    // The position the window's bar shows: mirrored for a horizontal bar right to left.
+    int WindowPosition() const;
 
 protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
     bool Mirrored() const;
-    int WindowPosition() const;
 
     IGtViewHost* FGantt = nullptr;
     TScrollBarKind FKind;

@@ -1,4 +1,4 @@
-#include "gantt/GtCanvas.h"
+#include "chart/GtCanvas.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

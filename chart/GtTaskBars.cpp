@@ -2,8 +2,8 @@
 // completion strips, and the row records the geometry queries answer from.
 #include <algorithm>
 
-#include "gantt/GtChart.h"
-#include "gantt/GtPainter.h"
+#include "chart/GtChartView.h"
+#include "chart/GtPainter.h"
 
 namespace {
 
@@ -60,6 +60,7 @@ void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     FVisibleTasks.clear();
     ResetRows();
     FLayoutModel = aModel;
+    FRowIndexIDChanges = aModel ? aModel->IDChangeCount() : 0;
     // Valid only once complete: a pass that fails half-way must not leave half the rows kept.
     FLayoutValid = false;
     if (aModel) {
@@ -204,7 +205,9 @@ void TGtPainter::NoteProjectDates(int From, int To) {
 }
 
 void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
-    const TRect rowRect = RowRectOf(aTask, aRow, true);
+    TRect rowRect = RowRectOf(aTask, aRow, true);
+    // A task shorter than a pixel at this zoom is still drawn, one pixel wide, with its label.
+    rowRect.Right = std::max(rowRect.Right, rowRect.Left + 1);
     if (!IsRectVisible(rowRect))
         return;
     TRect bar = BarRectOf(rowRect);
@@ -236,12 +239,47 @@ void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
         RestoreBrush();
     }
     TGtDuration* first = aTask->Durations()->First();
-    if (aTask->HasChildren())
-        DrawSummaryBracket(SegmentRectOf(first, bar, false));
-    else if (aTask->Milestone())
+    if (aTask->HasChildren()) {
+        TRect r = SegmentRectOf(first, bar, false);
+        r.Right = std::max(r.Right, r.Left + 1);
+        DrawSummaryBracket(r);
+    } else if (aTask->Milestone()) {
         DrawMilestone(SegmentRectOf(first, bar, true));
-    else
+    } else {
         DrawSegments(aTask, bar);
+        if (aTask->Selected())
+            DrawCompletionHandle(aTask);
+    }
+}
+
+void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
+    // Where the completion gesture takes hold: above the bar at the end of the completed part,
+    // or at the task's start when nothing is complete. Without a calendar there is no gesture.
+    if (!FGantt->DefaultCalendar())
+        return;
+    TGtDurations* segments = aTask->Durations();
+    TGtDuration* at = segments->First();
+    int x = 0;
+    TRect strip;
+    if (aTask->CompletedHours() > 0) {
+        for (int i = 0; i < segments->Count(); ++i) {
+            at = segments->Items(i);
+            if (at->HoursThrough() >= aTask->CompletedHours())
+                break;
+        }
+        CompleteRateRect(at, strip);
+        x = strip.Right - 4;
+    } else {
+        CompleteRateRect(at, strip);
+        x = strip.Left;
+    }
+    if (strip.Bottom <= strip.Top)
+        return;
+    SaveBrush();
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->Brush().Color = clRed;
+    FCanvas->FillRect(TRect{x, strip.Top, x + 4, strip.Bottom});
+    RestoreBrush();
 }
 
 void TGtPainter::DrawTaskText(TGtTask*, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect) {
@@ -333,9 +371,10 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
     for (int i = 0; i < n; ++i) {
         TGtDuration* s = segments->Items(i);
         TRect r = SegmentRectOf(s, aBarRect, false);
+        r.Right = std::max(r.Right, r.Left + 1);
         // Inside the bar: a selected bar has shrunk into its frame.
         r.Left = std::max(r.Left, aBarRect.Left);
-        r.Right = std::min(r.Right, aBarRect.Right);
+        r.Right = std::min(r.Right, std::max(aBarRect.Right, aBarRect.Left + 1));
         const bool inView = r.Right >= chart.Left && r.Left <= chart.Right;
         if (inView) {
             if (opt->TaskPaintStyle() == tsGradient) {

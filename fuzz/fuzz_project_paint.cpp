@@ -1,0 +1,56 @@
+// Opens arbitrary bytes as a project file and paints the chart of whatever loaded with the
+// real painter, as the workbench and kwgantt render do: first the view the file stores, then
+// the view scrolled to the project's start. Link routing, bar geometry and the header meet
+// every value a file can hold here; crashes, hangs and sanitizer reports are the findings.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+#include <string>
+
+#include "adapter/GtProjectSession.h"
+
+namespace {
+
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void Paint(TkwGantt& Gantt, QImage& Image) {
+    QPainter Painter(&Image);
+    PaintGantt(Gantt, Painter);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietMessages);
+    new QApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    TGtProjectSession Session;
+    TkwGantt* Gantt = Session.Gantt();
+    // A fixed today line: the picture must not depend on the clock.
+    Gantt->SetClock([] { return 46100.0; });
+    try {
+        std::istringstream In(std::string(reinterpret_cast<const char*>(Data), Size));
+        Session.Document()->LoadFromStream(In, true);
+        Session.Adapter()->LoadFromXML();
+    } catch (const std::exception&) {
+        // A refused or partly read file is painted too: the workbench may show either.
+    }
+    try {
+        Gantt->resize(480, 320);
+        QImage Image(480, 320, QImage::Format_RGB32);
+        Paint(*Gantt, Image);
+        Gantt->SetStartDay(Gantt->ProjectStartDate());
+        Paint(*Gantt, Image);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}

@@ -1,0 +1,136 @@
+// What a user meets at once: tasks shorter than a pixel, the completion handle of the selected
+// task, links picked near their line, a changed identifier, the wheel on the time axis.
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "ChartFixture.h"
+#include "ControlFixture.h"
+
+// At the widest zoom a one-day task is far narrower than a pixel: its bar is still one pixel
+// wide, its label beside it; a milestone keeps its diamond. Nothing else of the geometry moves.
+TEST_F(ChartTest, TasksNarrowerThanAPixelAreStillDrawn) {
+    Chart->Options()->SetDrawTaskContexts({tsLineBar, tsText, tsDepend});
+    Chart->Options()->SetTaskTextAlign(taRight);
+    Chart->Timeline()->SetStartDate(Jan(1) - 120);
+    Chart->SetViewZoom(vzHalfYear);
+    TGtTask* t = Task(Jan(2, 8), 8);
+    t->SetText("Short");
+    TGtTask* m = Task(Jan(2, 8), 0);
+    m->SetMilestone(true);
+    Paint();
+    const int x = X(t->StartTime());
+    ASSERT_EQ(X(t->FinishTime()), x) << "the task must lie within one pixel";
+    const TRect bar = Bar(t);
+    EXPECT_EQ(bar.Right - bar.Left, 0) << "hit testing keeps the task's own width";
+    EXPECT_EQ(CountColour(TRect{x, bar.Top, x + 1, bar.Bottom}, Rgb(clBlue)), bar.Bottom - bar.Top);
+    EXPECT_EQ(CountColour(TRect{x + 1, bar.Top, x + 2, bar.Bottom}, Rgb(clBlue)), 0);
+    // The label starts right of the bar, somewhere in the row.
+    const TRect label{x + 1, RowTop(0), x + 40, RowTop(1)};
+    const int area = (label.Right - label.Left) * (label.Bottom - label.Top);
+    EXPECT_LT(CountColour(label, Rgb(Back)), area);
+    // The milestone's diamond: black around its date, as wide as the bar is high.
+    const int my = RowTop(1) + RowHeight - 2 - BarHeight / 2;
+    EXPECT_EQ(At(X(m->StartTime()), my), Rgb(clBlack));
+    EXPECT_EQ(At(X(m->StartTime()) + BarHeight / 2 + 1, my), Rgb(Back));
+}
+
+// The selected task shows where the completion gesture takes hold: a small red mark above the
+// bar at the end of its completed part, or at its start when nothing is done.
+TEST_F(ChartTest, TheSelectedTaskShowsItsCompletionHandle) {
+    struct Case {
+        int Rate;
+        int HandleHours; // working hours from the start to the handle's right edge
+    };
+    for (const Case c : {Case{50, 8}, Case{0, -1}, Case{100, 16}}) {
+        SCOPED_TRACE(c.Rate);
+        Model.Clear();
+        TGtTask* t = Task(Jan(2, 8), 16);
+        t->SetCompleteRate(c.Rate);
+        Paint();
+        const TRect bar = Bar(t);
+        const TRect zone{bar.Left - 1, bar.Top - 3, bar.Right + 1, bar.Top};
+        EXPECT_EQ(CountColour(zone, Rgb(clRed)), 0) << "not while unselected";
+        Chart->SetSelected(t);
+        Paint();
+        TRect strip;
+        Chart->Painter()->CompleteRateRect(t->Durations()->First(), strip);
+        const int right = c.HandleHours < 0 ? bar.Left + 4 : strip.Right;
+        EXPECT_EQ(CountColour(TRect{right - 4, bar.Top - 3, right, bar.Top}, Rgb(clRed)), 12);
+        EXPECT_EQ(CountColour(TRect{right, bar.Top - 3, right + 1, bar.Top}, Rgb(clRed)), 0);
+    }
+}
+
+// The painter indexes its rows by identifier; after SetID the chart still finds the task at
+// once, before any other change or paint.
+TEST_F(ChartTest, ATaskKeepsItsRowAfterItsIdentifierChanges) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(3, 8), 8);
+    TGtRelationShip* rel = Link(a, b, ndFS);
+    Chart->SetSelected(b);
+    Paint();
+    const TRect before = Bar(b);
+    ASSERT_GT(before.Right, before.Left);
+    for (int id : {7, 5000000, -3}) {
+        SCOPED_TRACE(id);
+        b->SetID(id);
+        EXPECT_EQ(Bar(b), before);
+        EXPECT_EQ(Chart->Painter()->TaskAt(TPoint{before.Left + 2, before.Top + 2}), b);
+        ASSERT_NE(Chart->Painter()->TaskInfoOf(b), nullptr);
+        Paint();
+        EXPECT_EQ(Bar(b), before);
+        // The incoming link still shows in the highlight colour.
+        const TRect ra = Bar(a);
+        EXPECT_EQ(At(ra.Right + 3, (ra.Top + ra.Bottom) / 2), Rgb(clLime));
+        EXPECT_EQ(Chart->Painter()->RelationshipAt({ra.Right + 3, (ra.Top + ra.Bottom) / 2}), rel);
+    }
+}
+
+namespace {
+
+using ChartWheelTest = ControlTest;
+
+void Wheel(TCustomGantt& Chart, QPoint Delta, Qt::KeyboardModifiers Modifiers) {
+    QWheelEvent wheel(QPointF(100, 100), Chart.mapToGlobal(QPointF(100, 100)), QPoint(), Delta, Qt::NoButton, Modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Chart, &wheel);
+}
+
+} // namespace
+
+// Shift+wheel and a sideways scroll move the time axis three units a notch (a day a unit here);
+// a touchpad's small steps add up; past the end of the range it keeps going and the range grows.
+TEST_F(ChartWheelTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
+    struct Case {
+        const char* Name;
+        std::vector<QPoint> Deltas;
+        Qt::KeyboardModifiers Modifiers;
+        int Days;
+    };
+    const Case cases[] = {
+        {"shift wheel up", {QPoint(0, 120)}, Qt::ShiftModifier, -3},
+        {"shift wheel down", {QPoint(0, -120)}, Qt::ShiftModifier, 3},
+        {"sideways", {QPoint(-120, 0)}, Qt::NoModifier, 3},
+        {"touchpad steps", {QPoint(-30, 0), QPoint(-30, 0), QPoint(-30, 0), QPoint(-30, 0)}, Qt::NoModifier, 3},
+        {"shift with a swapped delta", {QPoint(240, 0)}, Qt::ShiftModifier, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Away from the ends, where a step would be cut short.
+        Chart.HScrollBar()->SetPosition(400);
+        const TDateTime start = Chart.StartDate();
+        const int rows = Chart.VScrollBar()->Position();
+        for (const QPoint& d : c.Deltas)
+            Wheel(Chart, d, c.Modifiers);
+        EXPECT_EQ(Stamp(Chart.StartDate()), Stamp(start + c.Days));
+        EXPECT_EQ(Chart.VScrollBar()->Position(), rows);
+    }
+    // At the right end of the range the axis goes on and the range grows.
+    TGtScrollBar* s = Chart.HScrollBar();
+    s->SetPosition(s->Max());
+    const int max = s->Max();
+    const TDateTime start = Chart.StartDate();
+    Wheel(Chart, QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_EQ(Stamp(Chart.StartDate()), Stamp(start + 3));
+    EXPECT_GT(s->Max(), max);
+    EXPECT_EQ(Chart.WindowScrollBar(sbHorizontal)->value(), s->Position());
+}

@@ -1,0 +1,206 @@
+// Saving a file so that its name always holds a complete file: links followed, mode and
+// owner kept, odd targets refused, temporaries of killed saves cleared, backups by link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "rtl/Exceptions.h"
+#include "rtl/ReplaceFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplaceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() /
+              ("kwg_replace_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::string P(const std::string& Name) const { return (Dir / Name).string(); }
+    static void Write(const std::string& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+    static std::string Read(const std::string& Path) {
+        std::ifstream In(Path, std::ios::binary);
+        std::stringstream S;
+        S << In.rdbuf();
+        return S.str();
+    }
+    // Saves Text to Name the way every save of the program does.
+    void Save(const std::string& Name, const std::string& Text) {
+        kwg::ReplaceFile(Name, [&](const std::string& Temp) { Write(Temp, Text); });
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> N;
+        for (const auto& E : fs::directory_iterator(Dir))
+            N.push_back(E.path().filename().string());
+        std::sort(N.begin(), N.end());
+        return N;
+    }
+    static mode_t Mode(const std::string& Path) {
+        struct stat St {};
+        ::stat(Path.c_str(), &St);
+        return St.st_mode & 07777;
+    }
+    // The id of a process that has ended.
+    static pid_t DeadPid() {
+        const pid_t Child = ::fork();
+        if (Child == 0)
+            ::_exit(0);
+        ::waitpid(Child, nullptr, 0);
+        return Child;
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(ReplaceFileTest, KeepsTheModeAndWritesThroughLinks) {
+    Write(P("real.xmlprj"), "old");
+    ::chmod(P("real.xmlprj").c_str(), 0640);
+    fs::create_directories(Dir / "sub");
+    // A relative link to a relative link.
+    fs::create_symlink("../real.xmlprj", Dir / "sub" / "hop");
+    fs::create_symlink("sub/hop", Dir / "link.xmlprj");
+    Save(P("link.xmlprj"), "new");
+    EXPECT_TRUE(fs::is_symlink(Dir / "link.xmlprj"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "sub" / "hop"));
+    EXPECT_EQ(Read(P("real.xmlprj")), "new");
+    EXPECT_EQ(Mode(P("real.xmlprj")), 0640u);
+    EXPECT_EQ(kwg::SaveTarget(P("link.xmlprj")), (Dir / "sub" / ".." / "real.xmlprj").string());
+    // A link to a file not there yet makes that file.
+    fs::create_symlink("later.xmlprj", Dir / "dangling");
+    Save(P("dangling"), "made");
+    EXPECT_EQ(Read(P("later.xmlprj")), "made");
+    EXPECT_TRUE(fs::is_symlink(Dir / "dangling"));
+    // A new file takes the umask's mode.
+    const mode_t Mask = ::umask(022);
+    Save(P("fresh"), "x");
+    ::umask(Mask);
+    EXPECT_EQ(Mode(P("fresh")), 0644u);
+}
+
+TEST_F(ReplaceFileTest, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
+    ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+    fs::create_directories(Dir / "folder");
+    fs::create_symlink("pipe", Dir / "to_pipe");
+    struct TCase {
+        const char* Name;
+        const char* Why;
+    };
+    for (const TCase& C : {TCase{"pipe", "It is not a regular file."}, TCase{"to_pipe", "It is not a regular file."},
+                           TCase{"folder", "Is a directory"}, TCase{"/dev/null", "It is not a regular file."}}) {
+        const std::string Name = C.Name[0] == '/' ? std::string(C.Name) : P(C.Name);
+        try {
+            Save(Name, "x");
+            ADD_FAILURE() << C.Name << " was written";
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(std::string(E.what()), "Cannot create file \"" + Name + "\". " + C.Why);
+        }
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "pipe", "to_pipe"}));
+}
+
+TEST_F(ReplaceFileTest, AFailedWriteLeavesTheFileAndNoTemporary) {
+    Write(P("keep"), "previous");
+    EXPECT_THROW(kwg::ReplaceFile(P("keep"),
+                                  [](const std::string& Temp) {
+                                      Write(Temp, "half");
+                                      throw EWriteError("disk full");
+                                  }),
+                 EWriteError);
+    EXPECT_EQ(Read(P("keep")), "previous");
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep"});
+}
+
+TEST_F(ReplaceFileTest, TheLongestFileNamesSave) {
+    for (std::size_t Length : {200u, 221u, 240u, 255u}) {
+        const std::string Name = std::string(Length - 7, 'n') + ".xmlprj";
+        Save(P(Name), "saved");
+        EXPECT_EQ(Read(P(Name)), "saved") << Length;
+        Save(P(Name), "again");
+        EXPECT_EQ(Read(P(Name)), "again") << Length;
+    }
+    EXPECT_EQ(Names().size(), 4u);
+}
+
+TEST_F(ReplaceFileTest, TemporariesOfEndedSavesGoAtTheNextSaveBesideThem) {
+    const std::string Dead = std::to_string(DeadPid());
+    const std::string Mine = std::to_string(::getpid());
+    // What a save killed while writing plan.xmlprj leaves, in this version's form and the
+    // earlier one, and the same names from processes that still run.
+    const std::vector<std::string> Stale = {".plan.xmlprj.~kw" + Dead + ".0.tmp", ".other.xmlprj.~kw" + Dead + ".3.tmp",
+                                            ".plan.xmlprj." + Dead + ".0.tmp"};
+    const std::vector<std::string> Kept = {".plan.xmlprj.~kw" + Mine + ".0.tmp", ".plan.xmlprj.~kw1.0.tmp",
+                                           // earlier form, but of another file, and files that
+                                           // only look alike
+                                           ".other.xmlprj." + Dead + ".0.tmp", ".notes.2024.1.tmp",
+                                           "plan.xmlprj.~kw" + Dead + ".0.tmp", ".plan.xmlprj.~kwx.0.tmp"};
+    for (const std::string& N : Stale)
+        Write(P(N), "stale");
+    for (const std::string& N : Kept)
+        Write(P(N), "kept");
+    fs::create_directories(Dir / (".dir.~kw" + Dead + ".0.tmp")); // not a file: stays
+    Save(P("plan.xmlprj"), "new");
+    std::vector<std::string> Expected = Kept;
+    Expected.push_back(".dir.~kw" + Dead + ".0.tmp");
+    Expected.push_back("plan.xmlprj");
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Names(), Expected);
+}
+
+TEST_F(ReplaceFileTest, BackupsShareTheFileOrCopyItAndNeverMoveIt) {
+    Write(P("plan.xmlprj"), "version 1");
+    struct stat Before {};
+    ::stat(P("plan.xmlprj").c_str(), &Before);
+    Write(P("plan.BAK"), "older backup");
+    ASSERT_TRUE(kwg::MakeBackup(P("plan.xmlprj"), P("plan.BAK")));
+    EXPECT_EQ(Read(P("plan.BAK")), "version 1");
+    struct stat Orig {}, Bak {};
+    ::stat(P("plan.xmlprj").c_str(), &Orig);
+    ::stat(P("plan.BAK").c_str(), &Bak);
+    EXPECT_EQ(Orig.st_ino, Before.st_ino) << "the project stays where it was";
+    EXPECT_EQ(Bak.st_ino, Orig.st_ino) << "a hard link on the same file system";
+    // The next save replaces the name, so the backup keeps the old bytes.
+    Save(P("plan.xmlprj"), "version 2");
+    EXPECT_EQ(Read(P("plan.BAK")), "version 1");
+    // Through a link the file it names is backed up; the backup is a file of its own.
+    fs::create_symlink("plan.xmlprj", Dir / "link.xmlprj");
+    ASSERT_TRUE(kwg::MakeBackup(P("link.xmlprj"), P("link.BAK")));
+    EXPECT_FALSE(fs::is_symlink(Dir / "link.BAK"));
+    EXPECT_EQ(Read(P("link.BAK")), "version 2");
+    // A backup name that is a folder fails, leaving nothing behind.
+    fs::create_directories(Dir / "stuck.BAK" / "full");
+    EXPECT_FALSE(kwg::MakeBackup(P("plan.xmlprj"), P("stuck.BAK")));
+    EXPECT_FALSE(kwg::MakeBackup(P("missing.xmlprj"), P("missing.BAK")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.BAK", "link.xmlprj", "plan.BAK", "plan.xmlprj", "stuck.BAK"}));
+}
+
+// Across file systems there is no hard link: the bytes are copied, with the file's mode.
+TEST_F(ReplaceFileTest, ABackupOnAnotherFileSystemIsACopy) {
+    const fs::path Other = fs::path("/dev/shm") / ("kwg_backup_" + std::to_string(::getpid()));
+    struct stat Here {}, There {};
+    if (::stat("/dev/shm", &There) != 0 || ::stat(Dir.c_str(), &Here) != 0 || Here.st_dev == There.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    Write(Other.string(), "elsewhere");
+    ::chmod(Other.c_str(), 0604);
+    const bool Made = kwg::MakeBackup(Other.string(), P("copy.BAK"));
+    fs::remove(Other);
+    ASSERT_TRUE(Made);
+    EXPECT_EQ(Read(P("copy.BAK")), "elsewhere");
+    EXPECT_EQ(Mode(P("copy.BAK")), 0604u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"copy.BAK"});
+}
+
+} // namespace
