@@ -31,10 +31,6 @@ TkwxmlNode* AddNamed(TkwxmlNode* ANode, const char* AName) {
     return Child;
 }
 
-void AddString(TkwxmlNode* ANode, const char* AName, const std::string& AValue) {
-    AddNamed(ANode, AName)->SetValue(AValue);
-}
-
 void AddInteger(TkwxmlNode* ANode, const char* AName, int AValue) {
     AddNamed(ANode, AName)->SetAsInteger(AValue);
 }
@@ -189,52 +185,90 @@ void TGtAdapter::WriteProjectInfo() {
     FxmlDocument->FindNode("Project\\FinishDate", true)->SetAsDateTime(FProject->FinishDate());
 }
 
-void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
-    for (TGtTask* Task : GtTasksInPreOrder(FModel))
-        WriteTask(AddNamed(ANode, "Task"), Task);
-}
+namespace {
 
-void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
-    AddString(ANode, "Name", ATask->Text());
-    AddInteger(ANode, "ID", ATask->ID());
-    AddDateTime(ANode, "StartTime", ATask->StartTime());
-    AddDateTime(ANode, "FinishTime", ATask->FinishTime());
-    AddBoolean(ANode, "Expand", ATask->Expanded());
-    AddInteger(ANode, "Interval", ATask->TotalHours());
-    AddInteger(ANode, "CompleteRate", ATask->CompleteRate());
-    AddInteger(ANode, "ParentTask", ATask->ParentID());
-    WriteDurations(AddNamed(ANode, "Durations"), ATask);
-    // After Durations, never inside it: older readers take every child there for a segment.
-    if (const TGtBaseline* B = ATask->Baseline()) {
-        TkwxmlNode* N = AddNamed(ANode, "Baseline");
-        AddDateTime(N, "Start", B->Start);
-        AddDateTime(N, "Finish", B->Finish);
-        AddInteger(N, "Hours", B->Hours);
-    }
-}
-
-void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+// Tasks and dependencies are built as records: a large project would otherwise be tens of
+// millions of nodes, made one by one and freed one by one.
+void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
     for (int i = 0, n = List->Count(); i < n; ++i) {
         TGtDuration* D = List->Items(i);
-        TkwxmlNode* Node = AddNamed(ANode, "Duration");
-        AddDateTime(Node, "StartTime", D->StartTime());
-        AddDateTime(Node, "FinishTime", D->FinishTime());
-        AddInteger(Node, "Interval", D->Hours());
+        B.Open("Duration");
+        B.Leaf("StartTime", kwg::DateTimeToStr(D->StartTime()));
+        B.Leaf("FinishTime", kwg::DateTimeToStr(D->FinishTime()));
+        B.Leaf("Interval", kwg::IntToStr(D->Hours()));
+        B.Close();
     }
+}
+
+void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
+    B.Leaf("Name", ATask->Text());
+    B.Leaf("ID", kwg::IntToStr(ATask->ID()));
+    B.Leaf("StartTime", kwg::DateTimeToStr(ATask->StartTime()));
+    B.Leaf("FinishTime", kwg::DateTimeToStr(ATask->FinishTime()));
+    B.Leaf("Expand", kwg::BoolToStr(ATask->Expanded(), true));
+    B.Leaf("Interval", kwg::IntToStr(ATask->TotalHours()));
+    B.Leaf("CompleteRate", kwg::IntToStr(ATask->CompleteRate()));
+    B.Leaf("ParentTask", kwg::IntToStr(ATask->ParentID()));
+    B.Open("Durations");
+    DurationRecords(B, ATask);
+    B.Close();
+    // After Durations, never inside it: older readers take every child there for a segment.
+    if (const TGtBaseline* Base = ATask->Baseline()) {
+        B.Open("Baseline");
+        B.Leaf("Start", kwg::DateTimeToStr(Base->Start));
+        B.Leaf("Finish", kwg::DateTimeToStr(Base->Finish));
+        B.Leaf("Hours", kwg::IntToStr(Base->Hours));
+        B.Close();
+    }
+}
+
+void RelationshipRecords(TkwxmlBuilder& B, TGtRelationShip* ARelationship) {
+    B.Leaf("Predecessor", kwg::IntToStr(ARelationship->Predecessor()->ID()));
+    B.Leaf("Successor", kwg::IntToStr(ARelationship->Successor()->ID()));
+    B.Leaf("Interval", kwg::IntToStr(ARelationship->Interval()));
+    B.Leaf("Dependency", kwg::IntToStr(static_cast<int>(ARelationship->DependType())));
+}
+
+} // namespace
+
+void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
+    TkwxmlBuilder B(ANode);
+    for (TGtTask* Task : GtTasksInPreOrder(FModel)) {
+        B.Open("Task");
+        TaskRecords(B, Task);
+        B.Close();
+    }
+    B.Finish();
+}
+
+void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
+    TkwxmlBuilder B(ANode);
+    TaskRecords(B, ATask);
+    B.Finish();
+}
+
+void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+    TkwxmlBuilder B(ANode);
+    DurationRecords(B, ATask);
+    B.Finish();
 }
 
 void TGtAdapter::WriteRelationships(TkwxmlNode* ANode) {
     TGtRelationships* Set = FModel->Relationships();
-    for (int i = 0, n = Set->Count(); i < n; ++i)
-        WriteRelationship(AddNamed(ANode, "Replationship"), Set->Items(i));
+    TkwxmlBuilder B(ANode);
+    for (int i = 0, n = Set->Count(); i < n; ++i) {
+        B.Open("Replationship");
+        RelationshipRecords(B, Set->Items(i));
+        B.Close();
+    }
+    B.Finish();
 }
 
 void TGtAdapter::WriteRelationship(TkwxmlNode* ANode, TGtRelationShip* ARelationship) {
-    AddInteger(ANode, "Predecessor", ARelationship->Predecessor()->ID());
-    AddInteger(ANode, "Successor", ARelationship->Successor()->ID());
-    AddInteger(ANode, "Interval", ARelationship->Interval());
-    AddInteger(ANode, "Dependency", static_cast<int>(ARelationship->DependType()));
+    TkwxmlBuilder B(ANode);
+    RelationshipRecords(B, ARelationship);
+    B.Finish();
 }
 
 void TGtAdapter::WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
@@ -313,17 +347,24 @@ void TGtAdapter::ReadProjectInfo() {
 
 namespace {
 
+// Task elements are read where they stand, as records or as nodes: a large document is never
+// made into nodes for it.
+TkwxmlCursor FindOrAdd(TkwxmlCursor AParent, const std::string& AName) {
+    if (TkwxmlCursor Child = AParent.FindChild(AName))
+        return Child;
+    return TkwxmlCursor(FindOrAdd(AParent.Node(), AName));
+}
+
 // The first child of each wanted name, found in one pass over the children (the lookups a
 // task needs would otherwise walk its children once per name).
 template <std::size_t N> struct TChildren {
-    std::array<TkwxmlNode*, N> Nodes{};
+    std::array<TkwxmlCursor, N> Nodes{};
 
     TChildren() = default;
-    TChildren(TkwxmlNode* AParent, const std::array<std::string_view, N>& ANames) {
+    TChildren(TkwxmlCursor AParent, const std::array<std::string_view, N>& ANames) {
         std::size_t Missing = N;
-        for (int i = 0, n = AParent->ChildCount(); i < n && Missing; ++i) {
-            TkwxmlNode* C = AParent->Child(i);
-            const std::string& Name = C->Name();
+        for (TkwxmlCursor C = AParent.FirstChild(); C && Missing; C = C.Next()) {
+            const std::string_view Name = C.Name();
             for (std::size_t k = 0; k < N; ++k)
                 if (!Nodes[k] && Name == ANames[k]) {
                     Nodes[k] = C;
@@ -332,35 +373,36 @@ template <std::size_t N> struct TChildren {
                 }
         }
     }
-    TkwxmlNode* operator[](std::size_t Index) const { return Nodes[Index]; }
+    TkwxmlCursor operator[](std::size_t Index) const { return Nodes[Index]; }
 };
 
 enum { tnName, tnID, tnExpand, tnDurations, tnCompleteRate, tnParentTask, tnBaseline, tnCount };
 using TTaskNodes = TChildren<tnCount>;
-TTaskNodes TaskNodes(TkwxmlNode* ATask) {
+TTaskNodes TaskNodes(TkwxmlCursor ATask) {
     return TTaskNodes(ATask, {"Name", "ID", "Expand", "Durations", "CompleteRate", "ParentTask", "Baseline"});
 }
 
 // A baseline element needs all three values; anything else in it is a format error.
-void ReadBaseline(TkwxmlNode* ANode, TGtTask* ATask) {
+void ReadBaseline(TkwxmlCursor ANode, TGtTask* ATask, std::string& Scratch) {
     TChildren<3> C(ANode, {"Start", "Finish", "Hours"});
     if (!C[0] || !C[1] || !C[2])
         throw EConvertError("Incomplete baseline");
-    TGtBaseline B{C[0]->AsDateTime(), C[1]->AsDateTime(), C[2]->AsInteger()};
+    TGtBaseline B{C[0].AsDateTime(Scratch), C[1].AsDateTime(Scratch), C[2].AsInteger(Scratch)};
     if (B.Hours < 0 || B.Finish < B.Start)
         throw EConvertError("Invalid baseline");
     ATask->SetBaseline(&B);
 }
 
 // The element's integer value, when it is there and valid.
-bool PeekInteger(TkwxmlNode* ANode, int& Value) {
+bool PeekInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
     if (!ANode)
         return false;
-    if (ANode->Value().empty()) {
+    if (ANode.Value().empty()) {
         Value = 0;
         return true;
     }
-    return kwg::TryStrToInt(ANode->Value(), Value);
+    Scratch.assign(ANode.Value());
+    return kwg::TryStrToInt(Scratch, Value);
 }
 
 // True when every task has a valid, unique ID and every parent link names an earlier task
@@ -370,11 +412,12 @@ bool PeekInteger(TkwxmlNode* ANode, int& Value) {
 bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
     std::unordered_set<int> Seen;
     Seen.reserve(ATasks.size());
+    std::string Scratch;
     for (const TTaskNodes& T : ATasks) {
         int ID = 0, Parent = -1;
-        if (!PeekInteger(T[tnID], ID) || !Seen.insert(ID).second)
+        if (!PeekInteger(T[tnID], ID, Scratch) || !Seen.insert(ID).second)
             return false;
-        if (T[tnParentTask] && !PeekInteger(T[tnParentTask], Parent))
+        if (T[tnParentTask] && !PeekInteger(T[tnParentTask], Parent, Scratch))
             return false;
         if (Parent >= 0 && (Parent == ID || !Seen.count(Parent)))
             return false;
@@ -382,20 +425,33 @@ bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
     return true;
 }
 
-void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
-               void (TGtAdapter::*AReadDurations)(TkwxmlNode*, TGtTask*)) {
-    if (TkwxmlNode* N = ANodes[tnName])
-        ATask->SetText(N->Value());
-    if (TkwxmlNode* N = ANodes[tnID])
-        ATask->SetID(N->AsInteger());
-    if (TkwxmlNode* N = ANodes[tnExpand])
-        ATask->SetExpanded(N->AsBoolean());
-    if (TkwxmlNode* N = ANodes[tnDurations])
-        (AAdapter->*AReadDurations)(N, ATask);
-    if (TkwxmlNode* N = ANodes[tnCompleteRate])
-        ATask->SetCompleteRate(N->AsInteger());
-    if (TkwxmlNode* N = ANodes[tnBaseline])
-        ReadBaseline(N, ATask);
+void ReadDurationsAt(TkwxmlCursor ANode, TGtTask* ATask, std::string& Scratch) {
+    TGtDurations* List = ATask->Durations();
+    int i = 0;
+    for (TkwxmlCursor Node = ANode.FirstChild(); Node; Node = Node.Next(), ++i) {
+        TChildren<2> C(Node, {"StartTime", "Interval"});
+        TDateTime Start = (C[0] ? C[0] : FindOrAdd(Node, "StartTime")).AsDateTime(Scratch);
+        int Hours = (C[1] ? C[1] : FindOrAdd(Node, "Interval")).AsInteger(Scratch);
+        TGtDuration* D = i == 0 ? List->First() : List->Add();
+        D->SetStartAndHours(Hours, Start);
+    }
+}
+
+void ApplyTask(const TTaskNodes& ANodes, TGtTask* ATask, std::string& Scratch) {
+    if (TkwxmlCursor N = ANodes[tnName]) {
+        Scratch.assign(N.Value());
+        ATask->SetText(Scratch);
+    }
+    if (TkwxmlCursor N = ANodes[tnID])
+        ATask->SetID(N.AsInteger(Scratch));
+    if (TkwxmlCursor N = ANodes[tnExpand])
+        ATask->SetExpanded(N.AsBoolean(Scratch));
+    if (TkwxmlCursor N = ANodes[tnDurations])
+        ReadDurationsAt(N, ATask, Scratch);
+    if (TkwxmlCursor N = ANodes[tnCompleteRate])
+        ATask->SetCompleteRate(N.AsInteger(Scratch));
+    if (TkwxmlCursor N = ANodes[tnBaseline])
+        ReadBaseline(N, ATask, Scratch);
 }
 
 } // namespace
@@ -403,29 +459,34 @@ void ApplyTask(TGtAdapter* AAdapter, const TTaskNodes& ANodes, TGtTask* ATask,
 void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     // Finding each task's elements only reads the tree: a large document is split between
     // threads for it.
-    const std::size_t Count = static_cast<std::size_t>(ANode->ChildCount());
+    std::vector<TkwxmlCursor> Elements;
+    for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next())
+        Elements.push_back(C);
+    const std::size_t Count = Elements.size();
     std::vector<TTaskNodes> Nodes(Count);
     const std::size_t Threads = kwg::PartsFor(Count, 10000);
     kwg::RunParts(Threads, [&](std::size_t Part) {
         for (std::size_t i = Count * Part / Threads, e = Count * (Part + 1) / Threads; i < e; ++i)
-            Nodes[i] = TaskNodes(ANode->Child(static_cast<int>(i)));
+            Nodes[i] = TaskNodes(Elements[i]);
     });
+    Elements = {};
     FModel->ReserveTasks(Count);
     const bool LinkAtOnce = LinksPointBackwards(Nodes);
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
+    std::string Scratch;
     int MaxID = 0;
     for (const TTaskNodes& N : Nodes) {
         TGtTask* Task = FModel->AddTask();
-        ApplyTask(this, N, Task, &TGtAdapter::ReadDurations);
-        if (N[tnDurations] && N[tnDurations]->ChildCount() == 1 && Task->TotalHours() == 0)
+        ApplyTask(N, Task, Scratch);
+        if (N[tnDurations] && N[tnDurations].ChildCount() == 1 && Task->TotalHours() == 0)
             Milestones.push_back(Task);
         // The identifier the task ends up with counts, read or handed out, so that the next
         // identifier never repeats one already in the model.
         if (Task->ID() > MaxID)
             MaxID = Task->ID();
-        if (TkwxmlNode* ParentNode = N[tnParentTask]) {
-            int ParentID = ParentNode->AsInteger();
+        if (TkwxmlCursor ParentNode = N[tnParentTask]) {
+            int ParentID = ParentNode.AsInteger(Scratch);
             if (ParentID >= 0 && LinkAtOnce)
                 Task->SetParentID(ParentID);
             else if (ParentID >= 0)
@@ -445,31 +506,25 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
-    TGtDurations* List = ATask->Durations();
-    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
-        TkwxmlNode* Node = ANode->Child(i);
-        TChildren<2> C(Node, {"StartTime", "Interval"});
-        TDateTime Start = (C[0] ? C[0] : FindOrAdd(Node, "StartTime"))->AsDateTime();
-        int Hours = (C[1] ? C[1] : FindOrAdd(Node, "Interval"))->AsInteger();
-        TGtDuration* D = i == 0 ? List->First() : List->Add();
-        D->SetStartAndHours(Hours, Start);
-    }
+    std::string Scratch;
+    ReadDurationsAt(TkwxmlCursor(ANode), ATask, Scratch);
 }
 
 void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
-    FModel->Relationships()->Reserve(static_cast<std::size_t>(ANode->ChildCount()));
-    for (int i = 0, n = ANode->ChildCount(); i < n; ++i) {
-        TkwxmlNode* Node = ANode->Child(i);
+    const TkwxmlCursor Parent(ANode);
+    FModel->Relationships()->Reserve(Parent.ChildCount());
+    std::string Scratch;
+    for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next()) {
         TChildren<4> C(Node, {"Dependency", "Successor", "Predecessor", "Interval"});
         // Missing elements are created in the order they are looked up.
-        int Kind = (C[0] ? C[0] : FindOrAdd(Node, "Dependency"))->AsInteger();
-        int Successor = (C[1] ? C[1] : FindOrAdd(Node, "Successor"))->AsInteger();
-        int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor"))->AsInteger();
+        int Kind = (C[0] ? C[0] : FindOrAdd(Node, "Dependency")).AsInteger(Scratch);
+        int Successor = (C[1] ? C[1] : FindOrAdd(Node, "Successor")).AsInteger(Scratch);
+        int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor")).AsInteger(Scratch);
         bool Joined = false;
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
                                                           static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
-            R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval"))->AsInteger());
+            R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval")).AsInteger(Scratch));
     }
 }
 

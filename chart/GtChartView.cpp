@@ -344,3 +344,24 @@ QImage RenderGantt(TGtChartView& Chart, int Width, int Height) {
     painter.end();
     return image;
 }
+
+void TGtChartView::SetShowCriticalPath(bool Value) {
+    if (FShowCriticalPath == Value)
+        return;
+    FShowCriticalPath = Value;
+    RepaintChart();
+}
+
+void TGtChartView::SetShowBaseline(bool Value) {
+    if (FShowBaseline == Value)
+        return;
+    FShowBaseline = Value;
+    RepaintChart();
+}
+
+const TGtSlackAnalysis* TGtChartView::CriticalPath() const {
+    if (!FShowCriticalPath || !FModel)
+        return nullptr;
+    FSlack.Update(*FModel);
+    return &FSlack;
+}

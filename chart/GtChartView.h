@@ -8,6 +8,7 @@
 
 #include "chart/GtPainter.h"
 #include "chart/GtViewSettings.h"
+#include "model/GtSlack.h"
 
 class QPainter;
 class QImage;
@@ -36,6 +37,11 @@ public:
     virtual TGtTask* Selected() const = 0;
     // The moment the today line marks.
     virtual TDateTime Now() const = 0;
+    // The slack of the tasks when the critical path is to be drawn (critical bars and the
+    // links between critical tasks in red), else none.
+    virtual const TGtSlackAnalysis* CriticalPath() const { return nullptr; }
+    // Whether each task's baseline is drawn as a grey bar below its bar.
+    virtual bool BaselinesShown() const { return false; }
 };
 
 class TGtChartView : public TComponent, public IGtChartView {
@@ -68,6 +74,13 @@ public:
     // The clock, unless a fixed clock is given (tests, reproducible renderings).
     TDateTime Now() const override;
     void SetClock(std::function<TDateTime()> Clock) { FClock = std::move(Clock); }
+    // Off by default, so that the picture is the plain schedule.
+    bool ShowCriticalPath() const { return FShowCriticalPath; }
+    void SetShowCriticalPath(bool Value);
+    bool ShowBaseline() const { return FShowBaseline; }
+    void SetShowBaseline(bool Value);
+    const TGtSlackAnalysis* CriticalPath() const override;
+    bool BaselinesShown() const override { return FShowBaseline; }
 
     // The size painted into; the chart control's is its widget's.
     virtual void SetViewSize(int Width, int Height);
@@ -162,6 +175,10 @@ private:
     TGtViewZoomType FViewZoom = vzMonthDay;
     std::unique_ptr<TGtScrollBar> FVScrollBar;
     std::function<TDateTime()> FClock;
+    bool FShowCriticalPath = false;
+    bool FShowBaseline = false;
+    // Kept between paints and computed again only when the model's stamps move.
+    mutable TGtSlackAnalysis FSlack;
     // Rows for the vertical range, asked of the painter again only after the model changed:
     // a scroll step must not walk the whole tree.
     int FVisibleCount = -1;

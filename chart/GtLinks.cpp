@@ -213,8 +213,19 @@ void TGtPainter::DrawLinks() {
     if (!model)
         return;
     SavePen();
-    FCanvas->Pen().Color = FGantt->Options()->LinkColor();
+    const TColor linkColor = FGantt->Options()->LinkColor();
+    FCanvas->Pen().Color = linkColor;
     FCanvas->Pen().Style = psSolid;
+    // Links between two critical tasks in red when the critical path is shown.
+    const TGtSlackAnalysis* slack = FGantt->CriticalPath();
+    auto critical = [slack](const TGtTask* t) {
+        const TGtTaskSlack* s = slack ? slack->Of(t) : nullptr;
+        return s && s->Critical();
+    };
+    auto colourFor = [&](const TGtRelationShip* rel) {
+        if (slack)
+            FCanvas->Pen().Color = critical(rel->Predecessor()) && critical(rel->Successor()) ? clRed : linkColor;
+    };
     int first = 0, last = -1;
     RowsInSpan(FPaintClient.Top - LinkMargin, FPaintClient.Bottom + LinkMargin, first, last);
     std::vector<int> near;
@@ -222,6 +233,7 @@ void TGtPainter::DrawLinks() {
         for (int code : near) {
             const TLinkEntry& e =
                 code < 0 ? FShortLinks[static_cast<size_t>(-code - 1)] : FLongLinks[static_cast<size_t>(code)];
+            colourFor(e.Relationship);
             DrawLinkOfRows(e.Relationship, e.RowP, e.RowS);
         }
     } else {
@@ -231,6 +243,7 @@ void TGtPainter::DrawLinks() {
         const int count = set->Count();
         for (int i = 0; i < count; ++i) {
             TGtRelationShip* rel = set->Items(i);
+            colourFor(rel);
             DrawLinkOfRows(rel, RowOf(rel->Predecessor()), RowOf(rel->Successor()));
         }
     }

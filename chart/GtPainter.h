@@ -196,11 +196,12 @@ private:
 
     void DrawTask(TGtTask* aTask, int aRow);
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
-    void DrawSegments(TGtTask* aTask, const TRect& aBarRect);
+    void DrawSegments(TGtTask* aTask, const TRect& aBarRect, bool aCritical = false);
+    void DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRect, const TRect& aBarRect);
     void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
-    void DrawSummaryBracket(const TRect& R);
-    void DrawMilestone(const TRect& R);
+    void DrawSummaryBracket(const TRect& R, TColor AColor = clBlack);
+    void DrawMilestone(const TRect& R, TColor AColor = clBlack);
     void DrawTodayLine();
     void DrawProjectDateLines();
     // Vertical offset of row 0: the chart rectangle's top less the vertical scroll position.

@@ -238,18 +238,37 @@ void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
         RestorePen();
         RestoreBrush();
     }
+    if (FGantt->BaselinesShown())
+        if (const TGtBaseline* b = aTask->Baseline())
+            DrawBaseline(*b, rowRect, BarRectOf(rowRect));
+    const TGtSlackAnalysis* slack = FGantt->CriticalPath();
+    const TGtTaskSlack* own = slack ? slack->Of(aTask) : nullptr;
+    const bool critical = own && own->Critical();
     TGtDuration* first = aTask->Durations()->First();
     if (aTask->HasChildren()) {
         TRect r = SegmentRectOf(first, bar, false);
         r.Right = std::max(r.Right, r.Left + 1);
-        DrawSummaryBracket(r);
+        DrawSummaryBracket(r, critical ? clRed : clBlack);
     } else if (aTask->Milestone()) {
-        DrawMilestone(SegmentRectOf(first, bar, true));
+        DrawMilestone(SegmentRectOf(first, bar, true), critical ? clRed : clBlack);
     } else {
-        DrawSegments(aTask, bar);
+        DrawSegments(aTask, bar, critical);
         if (aTask->Selected())
             DrawCompletionHandle(aTask);
     }
+}
+
+void TGtPainter::DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRect, const TRect& aBarRect) {
+    // Below the bar, to the bottom of the row; at least a pixel wide, like a bar.
+    TRect r{FTimeline->DateToX(aBaseline.Start), aBarRect.Bottom, FTimeline->DateToX(aBaseline.Finish), aRowRect.Bottom};
+    r.Right = std::max(r.Right, r.Left + 1);
+    if (r.Bottom <= r.Top)
+        return;
+    SaveBrush();
+    FCanvas->Brush().Style = bsSolid;
+    FCanvas->Brush().Color = clGray;
+    FCanvas->FillRect(r);
+    RestoreBrush();
 }
 
 void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
@@ -361,7 +380,7 @@ void TGtPainter::FillGradient(const TRect& R) {
     }
 }
 
-void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
+void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect, bool aCritical) {
     TGtOptions* opt = FGantt->Options();
     const bool strips = FGantt->DefaultCalendar() != nullptr;
     std::int64_t remaining = static_cast<std::int64_t>(aTask->TotalHours()) * aTask->CompleteRate() / 100;
@@ -377,12 +396,14 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
         r.Right = std::min(r.Right, std::max(aBarRect.Right, aBarRect.Left + 1));
         const bool inView = r.Right >= chart.Left && r.Left <= chart.Right;
         if (inView) {
-            if (opt->TaskPaintStyle() == tsGradient) {
+            if (opt->TaskPaintStyle() == tsGradient && !aCritical) {
                 FillGradient(r);
             } else {
                 SaveBrush();
-                FCanvas->Brush().Style = BrushStyleOf(opt->TaskPaintStyle());
-                FCanvas->Brush().Color = opt->TaskDefaultColor();
+                FCanvas->Brush().Style = aCritical && opt->TaskPaintStyle() == tsGradient
+                                             ? bsSolid
+                                             : BrushStyleOf(opt->TaskPaintStyle());
+                FCanvas->Brush().Color = aCritical ? clRed : opt->TaskDefaultColor();
                 FCanvas->FillRect(r);
                 RestoreBrush();
             }
@@ -405,10 +426,10 @@ void TGtPainter::DrawSegments(TGtTask* aTask, const TRect& aBarRect) {
     }
 }
 
-void TGtPainter::DrawSummaryBracket(const TRect& R) {
+void TGtPainter::DrawSummaryBracket(const TRect& R, TColor AColor) {
     const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
-    FCanvas->Pen().Color = clBlack;
-    FCanvas->Brush().Color = clBlack;
+    FCanvas->Pen().Color = AColor;
+    FCanvas->Brush().Color = AColor;
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Polygon({{L, T},
                       {Rr, T},
@@ -421,11 +442,11 @@ void TGtPainter::DrawSummaryBracket(const TRect& R) {
                       {L, T}});
 }
 
-void TGtPainter::DrawMilestone(const TRect& R) {
+void TGtPainter::DrawMilestone(const TRect& R, TColor AColor) {
     const int L = R.Left, T = R.Top, Rr = R.Right, B = R.Bottom;
     const int h = (B - T) / 2;
-    FCanvas->Pen().Color = clBlack;
-    FCanvas->Brush().Color = clBlack;
+    FCanvas->Pen().Color = AColor;
+    FCanvas->Brush().Color = AColor;
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Polygon({{L, T + h}, {L + h, T}, {Rr, B - h}, {L + h, B}, {L, T + h}});
 }

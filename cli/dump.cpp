@@ -178,6 +178,9 @@ void View(TJsonWriter& J, TGtChartView* G) {
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     OpenProject(Session, ProjectFile(Args));
+    // The file's text and tree are not needed once the project is read: the output of a large
+    // project would otherwise be formatted beside them.
+    Session.Document()->Clear();
 
     TGtCustomModel* M = Session.Model();
     TGtSlackAnalysis Slack;

@@ -46,7 +46,16 @@ struct TAdjacency {
 
 } // namespace
 
+bool TGtSlackAnalysis::Update(TGtCustomModel& AModel) {
+    if (FModel == &AModel && FStructureStamp == AModel.StructureStamp() && FDatesStamp == AModel.DatesStamp())
+        return false;
+    Compute(AModel);
+    return true;
+}
+
 void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
+    // Stamps first: a computation that fails half-way is not taken for a current one.
+    FModel = nullptr;
     FIndex = {};
     FSlack.clear();
     FProjectFinish = 0;
@@ -68,11 +77,18 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
             Pending.emplace_back(Kids[k], Self);
     }
     const std::uint32_t N = static_cast<std::uint32_t>(Tasks.size());
-    FIndex.Build(Tasks);
-    FSlack.assign(N, TGtTaskSlack{});
     const TGtWeekCalendar* Cal = AModel.WeekCalendar();
-    if (!Cal || N == 0)
+    if (Cal) {
+        FIndex.Build(Tasks);
+        FSlack.assign(N, TGtTaskSlack{});
+    }
+    // Without working time there is no slack to measure: no task has any figures.
+    if (!Cal || N == 0) {
+        FModel = &AModel;
+        FStructureStamp = AModel.StructureStamp();
+        FDatesStamp = AModel.DatesStamp();
         return;
+    }
 
     TAdjacency Children, Out;
     Children.Start.assign(N + 1, 0);
@@ -254,6 +270,9 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
             Best = std::min(Best, Out.Weight[k]);
         FreeOwn[i] = Best;
     }
+    FModel = &AModel;
+    FStructureStamp = AModel.StructureStamp();
+    FDatesStamp = AModel.DatesStamp();
     auto ToInt = [](Hours h) { return static_cast<int>(std::clamp<Hours>(h, 0, std::numeric_limits<int>::max())); };
     for (std::uint32_t i = 0; i < N; ++i) {
         const Hours Total = Value[N + i];

@@ -15,8 +15,11 @@ struct TGtTaskSlack {
 
 class TGtSlackAnalysis {
 public:
-    // Computes the slack of every task of the model; without a calendar every slack is 0.
+    // Computes the slack of every task of the model; without a calendar no task has any.
     void Compute(TGtCustomModel& AModel);
+    // Computes again only when the model or its structure or dates stamp changed since the
+    // last computation; returns whether it did.
+    bool Update(TGtCustomModel& AModel);
     // The slack of a task of the last computation; none for a task it did not see.
     const TGtTaskSlack* Of(const TGtTask* ATask) const;
     // The latest finish of all tasks, against which total slack is measured.
@@ -35,6 +38,8 @@ private:
         std::int64_t Find(const TGtTask* Task) const;
     };
     TIndex FIndex;
+    const TGtCustomModel* FModel = nullptr;
+    std::uint64_t FStructureStamp = 0, FDatesStamp = 0;
     std::vector<TGtTaskSlack> FSlack;
     double FProjectFinish = 0;
 };

@@ -131,13 +131,20 @@ private:
 
 } // namespace
 
+std::string& TStringList::Own() {
+    if (FText.use_count() > 1)
+        FText = std::make_shared<std::string>(*FText);
+    return *FText;
+}
+
 void TStringList::BuildIndex() const {
     FStarts.clear();
     std::size_t p = 0;
-    while (p < FText.size()) {
+    const std::string& text = *FText;
+    while (p < text.size()) {
         FStarts.push_back(p);
-        const std::size_t e = FText.find("\r\n", p);
-        p = e == std::string::npos ? FText.size() : e + 2;
+        const std::size_t e = text.find("\r\n", p);
+        p = e == std::string::npos ? text.size() : e + 2;
     }
     FIndexed = true;
 }
@@ -153,33 +160,34 @@ std::string TStringList::Strings(int Index) const {
         throw EListError("List index out of bounds (" + kwg::IntToStr(Index) + ")");
     const std::size_t i = static_cast<std::size_t>(Index);
     const std::size_t b = FStarts[i];
-    const std::size_t e = (i + 1 < FStarts.size() ? FStarts[i + 1] : FText.size()) - 2;
-    return FText.substr(b, e - b);
+    const std::size_t e = (i + 1 < FStarts.size() ? FStarts[i + 1] : FText->size()) - 2;
+    return FText->substr(b, e - b);
 }
 
 void TStringList::Add(std::string_view S) {
     if (!FIndexed)
         BuildIndex();
-    FStarts.push_back(FText.size());
-    FText.append(S);
-    FText += "\r\n";
+    std::string& text = Own();
+    FStarts.push_back(text.size());
+    text.append(S);
+    text += "\r\n";
 }
 
 void TStringList::Clear() {
-    FText.clear();
+    FText = std::make_shared<std::string>();
     FStarts.clear();
     FIndexed = true;
 }
 
 void TStringList::SetText(std::string_view S) {
     std::string text = Normalize(S);
-    FText.swap(text);
+    FText = std::make_shared<std::string>(std::move(text));
     FStarts.clear();
     FIndexed = false;
 }
 
 void TStringList::AdoptText(std::string&& S) {
-    FText = std::move(S);
+    FText = std::make_shared<std::string>(std::move(S));
     FStarts.clear();
     FIndexed = false;
 }
@@ -187,7 +195,7 @@ void TStringList::AdoptText(std::string&& S) {
 void TStringList::Assign(TPersistent* Source) {
     if (auto* src = dynamic_cast<TStringList*>(Source)) {
         if (src != this) {
-            FText = src->FText;
+            FText = std::make_shared<std::string>(*src->FText);
             FStarts = src->FStarts;
             FIndexed = src->FIndexed;
         }
@@ -243,7 +251,7 @@ void TStringList::LoadFromStream(std::istream& Stream) {
 }
 
 void TStringList::SaveToStream(std::ostream& Stream) const {
-    Stream.write(FText.data(), static_cast<std::streamsize>(FText.size()));
+    Stream.write(FText->data(), static_cast<std::streamsize>(FText->size()));
     Stream.flush();
     if (!Stream)
         throw EWriteError("Stream write error");
@@ -257,8 +265,8 @@ void TStringList::SaveToFile(const std::string& FileName) const {
         };
         if (file.Get() < 0)
             fail(errno);
-        const char* p = FText.data();
-        std::size_t left = FText.size();
+        const char* p = FText->data();
+        std::size_t left = FText->size();
         while (left > 0) {
             const ssize_t put = ::write(file.Get(), p, left);
             if (put < 0) {

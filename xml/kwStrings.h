@@ -3,6 +3,7 @@
 // CR LF: that buffer is at once the text the parser reads and the bytes a save writes.
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,15 @@ public:
     TStringList() = default;
 
     int Count() const;
-    bool Empty() const { return FText.empty(); }
+    bool Empty() const { return FText->empty(); }
     std::string Strings(int Index) const;
     void Add(std::string_view S);
     void Clear();
     // Every line followed by CR LF.
-    const std::string& Text() const { return FText; }
+    const std::string& Text() const { return *FText; }
+    // The text itself, for a reader that keeps views into it: the list never changes a text
+    // it has handed out, it starts a new one.
+    std::shared_ptr<const std::string> SharedText() const { return FText; }
     // Splits S at CR, LF and CR LF; a final line break adds no empty last line.
     void SetText(std::string_view S);
     // Takes S as the whole text; S must already be in the list's form (every line followed by
@@ -40,7 +44,10 @@ public:
 private:
     void BuildIndex() const;
 
-    std::string FText;
+    // The list's own text unless handed out; a change makes it the list's own again first.
+    std::string& Own();
+
+    std::shared_ptr<std::string> FText = std::make_shared<std::string>();
     mutable std::vector<std::size_t> FStarts; // start of each line in FText, built on demand
     mutable bool FIndexed = true;
 };

@@ -40,7 +40,8 @@ void TkwXMLDocument::AddDefaultEntitys() {
 
 void TkwXMLDocument::Analyse() {
     DoBeforeAnalyse();
-    FParser->Parse(FXMLText->Text());
+    // The tree keeps views into the text instead of copies of its values.
+    FParser->Parse(FXMLText->SharedText());
     DoAfterAnalyse();
 }
 

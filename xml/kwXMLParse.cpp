@@ -163,26 +163,25 @@ void TkwXMLParse::SkipComment(const char*& P) {
     P = hit == std::string_view::npos ? FEnd : p + hit + 3;
 }
 
-void TkwXMLParse::ReadAttributes(TkwxmlAttrSet* A) {
+void TkwXMLParse::ReadAttributes(std::vector<TkwxmlStore::TAttr>& A) {
     std::unordered_set<std::string> names; // filled once the set grows past the linear limit
     bool hashed = false;
     for (;;) {
         if (At('>') || AtCloseMarker() || At2('?', '>'))
             return;
-        const std::string_view nameView = ReadName();
-        std::string name(nameView);
-        bool duplicate;
-        if (!hashed && A->Count() >= kLinearAttrLimit) {
-            for (int i = 0; i < A->Count(); ++i)
-                names.insert(A->Items(i)->Name());
+        const std::string_view name = ReadName();
+        if (!hashed && A.size() >= kLinearAttrLimit) {
+            for (const auto& a : A)
+                names.insert(a.Name);
             hashed = true;
         }
-        duplicate = hashed ? names.count(name) != 0 : A->Find(name) != nullptr;
+        const bool duplicate = hashed ? names.count(std::string(name)) != 0
+                                      : std::any_of(A.begin(), A.end(), [&](const auto& a) { return a.Name == name; });
         if (duplicate)
-            throw Exception("The attribute " + name + " is Duplicated!");
+            throw Exception("The attribute " + std::string(name) + " is Duplicated!");
         SkipSpaces();
         if (!At('='))
-            throw Exception("Can't find attribute " + name + "'s value!");
+            throw Exception("Can't find attribute " + std::string(name) + "'s value!");
         ++FCur;
         SkipSpaces();
         std::string_view value;
@@ -190,13 +189,14 @@ void TkwXMLParse::ReadAttributes(TkwxmlAttrSet* A) {
             RequireClosing(FCur + 1, std::string_view(FCur, 1), nullptr);
             value = ReadQuoted();
         }
+        TkwxmlStore::TAttr& attr = A.emplace_back();
+        attr.Name.assign(name);
+        attr.XML.assign(value);
+        attr.Differs = FEntitys && FEntitys->Decode(value, attr.Value) && attr.Value != value;
+        if (!attr.Differs)
+            attr.Value.clear();
         if (hashed)
-            names.insert(name);
-        auto attr = std::make_unique<TkwxmlAttr>(name);
-        TkwxmlAttr* a = attr.get();
-        A->Add(std::move(attr));
-        if (!value.empty())
-            static_cast<TkwxmlPersistent*>(a)->AssignXMLValue(value);
+            names.insert(attr.Name);
         SkipSpaces();
     }
 }
@@ -205,23 +205,41 @@ void TkwXMLParse::ParseDeclare() {
     FCur += std::min<std::ptrdiff_t>(5, FEnd - FCur);
     if (FCur < FEnd && IsWhite(*FCur)) {
         SkipSpaces();
-        ReadAttributes(FDeclare->Attributes());
+        std::vector<TkwxmlStore::TAttr> attrs;
+        // The attributes read before an error stay, as the tree keeps what was read.
+        auto keep = [&] {
+            for (const auto& a : attrs) {
+                auto attr = std::make_unique<TkwxmlAttr>(a.Name);
+                TkwxmlAttr* p = attr.get();
+                FDeclare->Attributes()->Add(std::move(attr));
+                if (!a.XML.empty())
+                    static_cast<TkwxmlPersistent*>(p)->AssignXMLValue(a.XML);
+            }
+        };
+        try {
+            ReadAttributes(attrs);
+        } catch (...) {
+            keep();
+            throw;
+        }
+        keep();
     }
     SkipSpaces();
     FCur += std::min<std::ptrdiff_t>(2, FEnd - FCur);
 }
 
-void TkwXMLParse::OpenElement(TkwxmlNode* Parent) {
+void TkwXMLParse::OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast) {
     ++FCur; // the '<'
-    const std::string_view name = ReadName();
-    auto node = std::make_unique<TkwxmlNode>(this, std::string());
-    TkwxmlNode* n = node.get();
-    n->FName.assign(name);
-    Parent->Attach(std::move(node));
+    const std::uint32_t r = FStore->Add(ReadName());
+    if (ParentLast)
+        FStore->Rec(ParentLast).Next = r;
+    else
+        FStore->Rec(Parent).Flags |= TkwxmlStore::kHasChildren;
+    ParentLast = r;
     if (FCur < FEnd && IsWhite(*FCur)) {
         SkipSpaces();
         if (!At('>') && !AtCloseMarker())
-            ReadAttributes(n->Attributes());
+            ReadAttributes(FStore->AddAttrs(r));
     }
     SkipSpaces();
     if (At('>')) {
@@ -230,27 +248,28 @@ void TkwXMLParse::OpenElement(TkwxmlNode* Parent) {
         if (!AtCommentStart()) {
             const std::string_view text = ReadText();
             if (!text.empty())
-                n->AssignXMLValue(text);
+                FStore->AssignXML(r, text, FEntitys);
         }
-        FStack.push_back({n, std::string(), true});
+        FStack.push_back({r, 0, std::string(), true});
     } else {
-        FStack.push_back({n, std::string(), false});
+        FStack.push_back({r, 0, std::string(), false});
     }
 }
 
-void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
+void TkwXMLParse::ParseElement(std::string& RootTail) {
     // Text found after a child joins its parent's value; it is gathered per open element and
     // decoded once when the element ends, which gives the same value as decoding after every
     // piece without the quadratic cost.
-    auto flush = [](TFrame& f) {
+    auto flush = [this](TFrame& f) {
         if (!f.Tail.empty()) {
-            f.Node->AssignXMLValue(f.Node->XMLValue() + f.Tail);
+            const std::string joined = std::string(FStore->XML(f.Rec)) + f.Tail;
+            FStore->AssignXML(f.Rec, FStore->Keep(joined), FEntitys);
             f.Tail.clear();
         }
     };
     FStack.clear();
     try {
-        OpenElement(Parent);
+        OpenElement(0, FRootLast);
         while (!FStack.empty()) {
             TFrame& f = FStack.back();
             if (f.InContent) {
@@ -260,7 +279,7 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
                     continue;
                 }
                 if (AtTagStart()) {
-                    OpenElement(f.Node);
+                    OpenElement(f.Rec, f.Last);
                     continue;
                 }
                 f.InContent = false;
@@ -270,8 +289,8 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
                 FCur += 2;
                 if (endTag) {
                     const std::string_view closeName = ReadName();
-                    if (closeName != f.Node->Name())
-                        throw Exception("Error XML struct! Can't find Node " + f.Node->Name() + "!");
+                    if (closeName != FStore->Name(f.Rec))
+                        throw Exception("Error XML struct! Can't find Node " + FStore->Name(f.Rec) + "!");
                     SkipSpaces();
                     if (FCur < FEnd)
                         ++FCur;
@@ -281,7 +300,7 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
                 if (!AtCommentStart()) {
                     const std::string_view t = TrimBlanks(ReadText());
                     if (!t.empty()) {
-                        std::string& tail = FStack.size() >= 2 ? FStack[FStack.size() - 2].Tail : ParentTail;
+                        std::string& tail = FStack.size() >= 2 ? FStack[FStack.size() - 2].Tail : RootTail;
                         tail.append(t);
                     }
                 }
@@ -300,19 +319,26 @@ void TkwXMLParse::ParseElement(TkwxmlNode* Parent, std::string& ParentTail) {
     }
 }
 
-void TkwXMLParse::Parse(std::string_view AText) {
+void TkwXMLParse::Parse(std::string_view AText) { Parse(std::make_shared<const std::string>(AText)); }
+
+void TkwXMLParse::Parse(std::shared_ptr<const std::string> AText) {
     FRootNode->ClearChildren();
     FDeclare->ClearAttributes();
-    const char* begin = AText.data();
-    const void* nul = AText.empty() ? nullptr : std::memchr(begin, 0, AText.size());
+    const std::string_view text = AText ? std::string_view(*AText) : std::string_view();
+    const char* begin = text.data();
+    const void* nul = text.empty() ? nullptr : std::memchr(begin, 0, text.size());
     FCur = begin;
-    FEnd = nul ? static_cast<const char*>(nul) : begin + AText.size();
+    FEnd = nul ? static_cast<const char*>(nul) : begin + text.size();
     FStoppedAtNul = nul != nullptr;
     FEndedInsideElement = false;
     FCommentMemo = TClosingMemo();
     FDeclareMemo = TClosingMemo();
+    FStore = std::make_shared<TkwxmlStore>(std::move(AText));
+    FRootLast = 0;
     std::string rootTail;
     auto finish = [&] {
+        FRootNode->AdoptRecords(std::move(FStore), 0, FRootNode->FLevel);
+        FStore.reset();
         if (!rootTail.empty())
             FRootNode->AssignXMLValue(FRootNode->XMLValue() + rootTail);
         FCur = FEnd = nullptr;
@@ -327,7 +353,7 @@ void TkwXMLParse::Parse(std::string_view AText) {
                 if (AtDeclareStart())
                     ParseDeclare();
                 else
-                    ParseElement(FRootNode.get(), rootTail);
+                    ParseElement(rootTail);
             } else if (AtCommentStart()) {
                 SkipComment(FCur);
             } else {

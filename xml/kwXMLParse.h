@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/kwXMLStore.h"
 #include "xml/kwXMLTree.h"
 
 class TkwXMLParse : public TPersistent {
@@ -25,6 +26,8 @@ public:
     virtual void SkipComment(const char*& P);
     // Replaces the tree by the content of AText; on an error the tree keeps what was read.
     virtual void Parse(std::string_view AText);
+    // The same for a text that the tree may keep and view into instead of copying it.
+    void Parse(std::shared_ptr<const std::string> AText);
     // How the last Parse met the end of its text. Both are tolerated by Parse itself; a
     // caller that needs the whole document (a project file) refuses such a text.
     // The text ended while an element was still open: no "/>" or complete end tag closed it.
@@ -45,8 +48,9 @@ private:
         const char* Found = nullptr;
     };
     struct TFrame {
-        TkwxmlNode* Node;
-        std::string Tail; // text after child elements, joined to this node's value at its end
+        std::uint32_t Rec;
+        std::uint32_t Last; // the last child so far
+        std::string Tail;   // text after child elements, joined to this element's value at its end
         bool InContent;
     };
 
@@ -71,10 +75,10 @@ private:
     std::string_view ReadName();
     std::string_view ReadQuoted();
     std::string_view ReadText();
-    void ReadAttributes(TkwxmlAttrSet* A);
+    void ReadAttributes(std::vector<TkwxmlStore::TAttr>& A);
     void ParseDeclare();
-    void ParseElement(TkwxmlNode* Parent, std::string& ParentTail);
-    void OpenElement(TkwxmlNode* Parent);
+    void ParseElement(std::string& RootTail);
+    void OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast);
 
     TkwxmlEntitys* FEntitys; // not owned
     int FIndent = 8;
@@ -87,6 +91,8 @@ private:
     TClosingMemo FCommentMemo;
     TClosingMemo FDeclareMemo;
     std::vector<TFrame> FStack;
+    std::shared_ptr<TkwxmlStore> FStore; // the records being read
+    std::uint32_t FRootLast = 0;
     bool FEndedInsideElement = false;
     bool FStoppedAtNul = false;
 };

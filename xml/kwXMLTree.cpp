@@ -5,6 +5,7 @@
 
 #include "rtl/SysUtils.h"
 #include "xml/kwXMLParse.h"
+#include "xml/kwXMLStore.h"
 
 namespace {
 
@@ -482,9 +483,60 @@ void TkwxmlNode::TNodeList::release_all(std::vector<std::unique_ptr<TkwxmlNode>>
     FCount = 0;
 }
 
-TkwxmlNode* TkwxmlNode::FirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
+TkwxmlNode* TkwxmlNode::FirstChild() const {
+    EnsureChildren();
+    return FChildren.empty() ? nullptr : FChildren.front();
+}
 
-TkwxmlNode* TkwxmlNode::LastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
+TkwxmlNode* TkwxmlNode::LastChild() const {
+    EnsureChildren();
+    return FChildren.empty() ? nullptr : FChildren.back();
+}
+
+void TkwxmlNode::AdoptRecords(std::shared_ptr<const TkwxmlStore> Store, std::uint32_t Rec, int Level) {
+    if (Store->FirstChild(Rec))
+        FPending = std::make_unique<TPending>(TPending{std::move(Store), Rec, Level, false, {}});
+}
+
+void TkwxmlNode::MakeChildren() const {
+    auto* self = const_cast<TkwxmlNode*>(this);
+    TPending& p = *FPending;
+    const TkwxmlStore& s = *p.Store;
+    p.Made = true;
+    try {
+        for (std::uint32_t r = s.FirstChild(p.Rec); r; r = s.Rec(r).Next) {
+            auto n = std::make_unique<TkwxmlNode>(FParser, s.Name(r));
+            const std::string_view xml = s.XML(r);
+            if (s.Rec(r).Flags & TkwxmlStore::kPlain) {
+                n->FValue.assign(s.Value(r));
+                n->FXMLValue = std::make_unique<std::string>(xml);
+            } else {
+                n->FValue.assign(xml);
+            }
+            if (const auto* attrs = s.Attrs(r)) {
+                TkwxmlAttrSet* set = n->Attributes();
+                for (const TkwxmlStore::TAttr& a : *attrs) {
+                    auto c = std::make_unique<TkwxmlAttr>(a.Name);
+                    c->FValue = a.Differs ? a.Value : a.XML;
+                    if (a.Differs)
+                        c->FXMLValue = std::make_unique<std::string>(a.XML);
+                    set->Add(std::move(c));
+                }
+            }
+            n->AdoptRecords(p.Store, r, p.Level + 1);
+            self->Attach(std::move(n));
+            // Levels are those the records were read at, whatever moved this node since.
+            self->FChildren.back()->FLevel = p.Level + 1;
+            p.ChildRecs.push_back(r);
+        }
+    } catch (...) {
+        std::vector<std::unique_ptr<TkwxmlNode>> made;
+        self->FChildren.release_all(made);
+        p.Made = false;
+        p.ChildRecs.clear();
+        throw;
+    }
+}
 
 TkwxmlNode* TkwxmlNode::NextChild(const TkwxmlNode* aNode) const {
     if (!aNode || aNode->FParent != this)
@@ -563,6 +615,7 @@ int TkwxmlNode::AppendNode(std::unique_ptr<TkwxmlNode> aNode) {
 }
 
 void TkwxmlNode::Attach(std::unique_ptr<TkwxmlNode> aNode) {
+    EnsureChildren();
     TkwxmlNode* n = aNode.get();
     FChildren.push_back(std::move(aNode)); // may throw; the node is not linked yet
     n->FParent = this;
@@ -580,6 +633,7 @@ void TkwxmlNode::Detach(std::size_t Index) {
 
 void TkwxmlNode::ClearChildren() {
     // Frees the subtree with an explicit work list: a deep document must not exhaust the stack.
+    FPending.reset();
     std::vector<std::unique_ptr<TkwxmlNode>> pending;
     FChildren.release_all(pending);
     while (!pending.empty()) {
@@ -605,6 +659,7 @@ std::unique_ptr<TkwxmlNode> TkwxmlNode::RemoveChild(TkwxmlNode* aNode) {
 }
 
 TkwxmlNode* TkwxmlNode::FindChild(const std::string& AName) const {
+    EnsureChildren();
     for (std::size_t i = 0; i < FChildren.size(); ++i)
         if (FChildren[i]->Name() == AName)
             return FChildren[i];
@@ -645,6 +700,7 @@ std::unique_ptr<TkwxmlNode> TkwxmlNode::Clone() const {
     std::vector<TFrame> stack{{this, root.get(), 0}};
     while (!stack.empty()) {
         TFrame& f = stack.back();
+        f.Src->EnsureChildren();
         if (f.Next == f.Src->FChildren.size()) {
             stack.pop_back();
             continue;
@@ -687,41 +743,102 @@ template <typename Sink> void WalkAttrs(const TkwxmlAttrSet* A, Sink& Out) {
 // Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
 // same walk first measures the text and then writes it, so the output is allocated once.
 // Names and values go through Text, the line separator through Break.
+} // namespace
+
+// What the writer needs to see of a node's records.
+struct TkwxmlTreeAccess {
+    static const TkwxmlNode::TPending* Pending(const TkwxmlNode* N) { return N->Pending() ? N->FPending.get() : nullptr; }
+};
+
+namespace {
+
+template <typename Sink> void WalkRecordAttrs(const std::vector<TkwxmlStore::TAttr>& A, Sink& Out) {
+    for (const TkwxmlStore::TAttr& a : A) {
+        Out.Put(" ");
+        Out.Text(a.Name);
+        Out.Put("='");
+        Out.Text(a.XML);
+        Out.Put("' ");
+    }
+}
+
+// Children not yet made into nodes are written from their records, which give the same text.
 template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
     struct TFrame {
-        const TkwxmlNode* Node;
+        const TkwxmlNode* Node; // children taken from the node, by index
         int Next;
+        const TkwxmlStore* Store; // or from the store's records, NextRec onwards
+        std::uint32_t NextRec;
+        int Level; // of those records
+        int Width; // their indentation step
         long long Indent;
+        std::string_view Name;
     };
     std::vector<TFrame> stack;
-    auto start = [&](const TkwxmlNode* n) {
-        const long long indent = static_cast<long long>(n->IndentWidth()) * (n->Level() - 1);
-        const long long spaces = indent > 0 ? indent : 0;
+    auto element = [&](long long Indent, std::string_view Name, bool Children, bool Value, auto&& Attrs,
+                       auto&& XMLValue, auto&& Push) {
+        const long long spaces = Indent > 0 ? Indent : 0;
         Out.Spaces(spaces);
         Out.Put("<");
-        Out.Text(n->Name());
-        if (n->HasAttributes())
-            WalkAttrs(n->Attributes(), Out);
-        const bool value = n->HasValue();
-        if (n->HasChildren() || value) {
+        Out.Text(Name);
+        Attrs();
+        if (Children || Value) {
             Out.Put(">");
-            if (value)
-                Out.Text(n->XMLValue());
-            if (n->HasChildren()) {
-                stack.push_back({n, 0, spaces});
+            if (Value)
+                Out.Text(XMLValue());
+            if (Children) {
+                Push(spaces);
             } else {
                 Out.Put("</");
-                Out.Text(n->Name());
+                Out.Text(Name);
                 Out.Put(">");
             }
         } else {
             Out.Put("/>");
         }
     };
+    auto start = [&](const TkwxmlNode* n) {
+        element(
+            static_cast<long long>(n->IndentWidth()) * (n->Level() - 1), n->Name(), n->HasChildren(), n->HasValue(),
+            [&] {
+                if (n->HasAttributes())
+                    WalkAttrs(n->Attributes(), Out);
+            },
+            [&]() -> std::string_view { return n->XMLValue(); },
+            [&](long long Spaces) {
+                if (const auto* pending = TkwxmlTreeAccess::Pending(n)) {
+                    const auto& p = *pending;
+                    stack.push_back({nullptr, 0, p.Store.get(), p.Store->FirstChild(p.Rec), p.Level + 1,
+                                     n->IndentWidth(), Spaces, n->Name()});
+                } else {
+                    stack.push_back({n, 0, nullptr, 0, 0, 0, Spaces, n->Name()});
+                }
+            });
+    };
+    auto startRecord = [&](const TkwxmlStore* s, std::uint32_t r, int Level, int Width) {
+        element(
+            static_cast<long long>(Width) * (Level - 1), s->Name(r), s->FirstChild(r) != 0, s->HasValue(r),
+            [&] {
+                if (const auto* a = s->Attrs(r))
+                    WalkRecordAttrs(*a, Out);
+            },
+            [&] { return s->XML(r); },
+            [&](long long Spaces) {
+                stack.push_back({nullptr, 0, s, s->FirstChild(r), Level + 1, Width, Spaces, s->Name(r)});
+            });
+    };
     start(Root);
     while (!stack.empty()) {
         TFrame& f = stack.back();
-        if (f.Next < f.Node->ChildCount()) {
+        if (f.Store && f.NextRec) {
+            const std::uint32_t r = f.NextRec;
+            f.NextRec = f.Store->Rec(r).Next;
+            const TFrame copy = f;
+            Out.Break();
+            startRecord(copy.Store, r, copy.Level, copy.Width);
+            continue;
+        }
+        if (!f.Store && f.Next < f.Node->ChildCount()) {
             const TkwxmlNode* c = f.Node->Child(f.Next++);
             Out.Break();
             start(c);
@@ -730,7 +847,7 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
         Out.Break();
         Out.Spaces(f.Indent);
         Out.Put("</");
-        Out.Text(f.Node->Name());
+        Out.Text(f.Name);
         Out.Put(">");
         stack.pop_back();
     }

@@ -13,6 +13,7 @@
 
 class TkwXMLParse;
 class TkwxmlEntitys;
+class TkwxmlStore;
 
 // A document whose top level is malformed.
 KWG_DECLARE_EXCEPTION(ExmlStruct, Exception);
@@ -215,9 +216,12 @@ public:
     // Takes the child out without freeing it; the caller owns it then.
     [[nodiscard]] std::unique_ptr<TkwxmlNode> RemoveChild(TkwxmlNode* aNode);
     TkwxmlNode* FindChild(const std::string& AName) const;
-    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    int ChildCount() const {
+        EnsureChildren();
+        return static_cast<int>(FChildren.size());
+    }
     TkwxmlNode* Child(int Index) const;
-    bool HasChildren() const { return !FChildren.empty(); }
+    bool HasChildren() const { return Pending() || !FChildren.empty(); }
     int IndentWidth() const;
 
     // Created on first use: most elements have none, and the tree stays smaller.
@@ -238,6 +242,9 @@ public:
 
 private:
     friend class TkwXMLParse;
+    friend class TkwxmlCursor;
+    friend class TkwxmlBuilder;
+    friend struct TkwxmlTreeAccess;
     // Owned, compact list of children: 16 bytes where a vector takes 24, which keeps a node
     // small enough for the allocator's fastest size classes.
     class TNodeList {
@@ -267,6 +274,26 @@ private:
     static constexpr int kRootIndex = -2;
     void Attach(std::unique_ptr<TkwxmlNode> aNode);
     void Detach(std::size_t Index);
+
+    // Children still held as the records below Rec in a store, made into nodes the first time
+    // they are asked for; the store stays while nodes made from it may view into it.
+    struct TPending {
+        std::shared_ptr<const TkwxmlStore> Store;
+        std::uint32_t Rec;
+        int Level; // this node's level when the records were read or built
+        bool Made;
+        std::vector<std::uint32_t> ChildRecs; // once made: the record of each child made
+    };
+    bool Pending() const { return FPending && !FPending->Made; }
+    void EnsureChildren() const {
+        if (Pending())
+            MakeChildren();
+    }
+    void MakeChildren() const;
+    // The records below Rec become the children of this childless node.
+    void AdoptRecords(std::shared_ptr<const TkwxmlStore> Store, std::uint32_t Rec, int Level);
+
+    mutable std::unique_ptr<TPending> FPending;
 
     mutable std::unique_ptr<TkwxmlAttrSet> FAttributes;
     TNodeList FChildren;

@@ -21,8 +21,19 @@ void BM_SlackAnalysis(benchmark::State& State) {
     State.counters["critical_top_level"] = Critical;
 }
 
+// A paint or a table refresh asks again while nothing changed: no computation.
+void BM_SlackUpdateWithoutChange(benchmark::State& State) {
+    TGtProjectSession Session;
+    Session.Open(GeneratedProjectFile(static_cast<int>(State.range(0))));
+    TGtSlackAnalysis Analysis;
+    Analysis.Update(*Session.Model());
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Analysis.Update(*Session.Model()));
+}
+
 } // namespace
 
+BENCHMARK(BM_SlackUpdateWithoutChange)->Arg(100000);
 BENCHMARK(BM_SlackAnalysis)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 KWG_QT_BENCHMARK_MAIN();

@@ -256,3 +256,33 @@ TEST_F(BarsTest, FarOffTaskDatesAreClippedNotOverflowed) {
     EXPECT_EQ(At(0, b.Top + 3), Rgb(clBlue));
     EXPECT_EQ(At(799, b.Top + 3), Rgb(clBlue));
 }
+
+// The critical path and baselines are drawn only when asked for.
+TEST_F(BarsTest, CriticalBarsAndLinksAreRedAndBaselinesGreyBelowTheBar) {
+    TGtTask* a = Task(Jan(2, 8), 8);
+    TGtTask* b = Task(Jan(2, 8), 8);
+    TGtTask* loose = Task(Jan(2, 8), 4);
+    Link(a, b, ndFS); // b on 3 January: a and b decide the finish
+    Model.SetBaselines();
+    loose->Durations()->First()->SetStartAndHours(4, Jan(3, 8)); // slips a day, still has slack
+    const int top2 = RowTop(2);
+    const int oldX = X(Jan(2, 9)), newX = X(Jan(3, 9));
+    Paint();
+    EXPECT_EQ(At(oldX, RowTop(0) + 18), Rgb(clBlue));
+    EXPECT_NE(At(oldX, top2 + 23), Rgb(clGray));
+
+    Chart->SetShowBaseline(true);
+    Chart->SetShowCriticalPath(true);
+    Paint();
+    EXPECT_EQ(At(oldX, RowTop(0) + 18), Rgb(clRed));
+    EXPECT_EQ(At(X(Jan(3, 9)), RowTop(1) + 18), Rgb(clRed));
+    EXPECT_EQ(At(newX, top2 + 18), Rgb(clBlue)) << "a task with slack keeps its colour";
+    // loose's baseline: its old day, in the two pixel rows under the bar's 15 to 22.
+    for (int y = top2 + 13; y < top2 + 25; ++y)
+        EXPECT_EQ(At(oldX, y) == Rgb(clGray), y >= top2 + 23) << "y " << y;
+    EXPECT_NE(At(newX, top2 + 24), Rgb(clGray)) << "nothing after the baseline's finish";
+    // The link from a to b runs between two critical tasks.
+    const TRect between{X(Jan(2, 17)), RowTop(0), X(Jan(3, 8)) + 1, RowTop(2)};
+    EXPECT_GT(CountColour(between, Rgb(clRed)), 0);
+    EXPECT_EQ(CountColour(between, Rgb(clNavy)), 0);
+}

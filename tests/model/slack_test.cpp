@@ -206,3 +206,25 @@ TEST_F(SlackTest, LongChainNeedsNoDeepStack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SlackTest, UpdateComputesAgainOnlyAfterAChange) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Task(Jan(1, 8), 16);
+    EXPECT_TRUE(Analysis.Update(Model));
+    EXPECT_FALSE(Analysis.Update(Model));
+    EXPECT_EQ(Analysis.Of(a)->Total, 8);
+    a->Durations()->First()->SetStartAndHours(16, Jan(1, 8)); // dates
+    EXPECT_TRUE(Analysis.Update(Model));
+    EXPECT_EQ(Analysis.Of(a)->Total, 0);
+    Link(a, b); // structure
+    EXPECT_TRUE(Analysis.Update(Model));
+    EXPECT_EQ(Analysis.Of(a)->Total, 0);
+    EXPECT_EQ(Analysis.Of(b)->Total, 0);
+    Model.Relationships()->Items(0)->SetInterval(2); // a lag
+    EXPECT_TRUE(Analysis.Update(Model));
+    EXPECT_FALSE(Analysis.Update(Model));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "xml/kwXMLStore.h"
+
+#include <cstring>
+
+#include "rtl/Classes.h"
+#include "xml/kwXMLTree.h"
+
+TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer) : FBuffer(std::move(Buffer)) {
+    FNames.emplace_back();
+    FNameIndex.emplace(std::string_view(FNames.back()), 0);
+    Add(std::string_view());
+}
+
+std::string_view TkwxmlStore::Value(std::uint32_t I) const {
+    const TRec& r = Rec(I);
+    if (r.Flags & kPlain)
+        return FPlain.find(I)->second;
+    return {r.Text, r.Len};
+}
+
+const std::vector<TkwxmlStore::TAttr>* TkwxmlStore::Attrs(std::uint32_t I) const {
+    if (!(Rec(I).Flags & kAttrs))
+        return nullptr;
+    return &FAttrs.find(I)->second;
+}
+
+std::uint32_t TkwxmlStore::Intern(std::string_view S) {
+    const std::size_t slot = (S.size() * 31 + (S.empty() ? 0 : static_cast<unsigned char>(S.front()) * 7 +
+                                                                   static_cast<unsigned char>(S.back()))) & 63;
+    const std::uint32_t recent = FRecent[slot];
+    if (FNames[recent] == S)
+        return recent;
+    auto it = FNameIndex.find(S);
+    std::uint32_t id;
+    if (it != FNameIndex.end()) {
+        id = it->second;
+    } else {
+        id = static_cast<std::uint32_t>(FNames.size());
+        FNames.emplace_back(S);
+        FNameIndex.emplace(std::string_view(FNames.back()), id);
+    }
+    FRecent[slot] = id;
+    return id;
+}
+
+std::uint32_t TkwxmlStore::Add(std::string_view AName) {
+    if (FCount == UINT32_MAX)
+        throw EListError("Too many elements");
+    if ((FCount & kMask) == 0)
+        FChunks.push_back(std::make_unique<TRec[]>(std::size_t(1) << kShift));
+    const std::uint32_t i = FCount++;
+    Rec(i).Name = Intern(AName);
+    return i;
+}
+
+std::string_view TkwxmlStore::Keep(std::string_view S) {
+    if (S.empty())
+        return {};
+    if (S.size() > FLeft) {
+        const std::size_t size = std::max<std::size_t>(S.size(), 1 << 20);
+        FBlocks.push_back(std::make_unique<char[]>(size));
+        FFree = FBlocks.back().get();
+        FLeft = size;
+    }
+    char* p = FFree;
+    std::memcpy(p, S.data(), S.size());
+    FFree += S.size();
+    FLeft -= S.size();
+    return {p, S.size()};
+}
+
+void TkwxmlStore::AssignXML(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table) {
+    if (S.size() > UINT32_MAX)
+        throw EListError("Element value too long");
+    TRec& r = Rec(I);
+    r.Text = S.data();
+    r.Len = static_cast<std::uint32_t>(S.size());
+    std::string decoded;
+    if (Table && Table->Decode(S, decoded) && decoded != S) {
+        FPlain[I] = Keep(decoded);
+        r.Flags |= kPlain;
+    } else if (r.Flags & kPlain) {
+        FPlain.erase(I);
+        r.Flags &= ~kPlain;
+    }
+}
+
+void TkwxmlStore::AssignValue(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table) {
+    std::string encoded;
+    if (Table && Table->Encode(S, encoded) && encoded != S) {
+        const std::string_view x = Keep(encoded);
+        TRec& r = Rec(I);
+        r.Text = x.data();
+        r.Len = static_cast<std::uint32_t>(x.size());
+        FPlain[I] = Keep(S);
+        r.Flags |= kPlain;
+        return;
+    }
+    const std::string_view x = Keep(S);
+    TRec& r = Rec(I);
+    r.Text = x.data();
+    r.Len = static_cast<std::uint32_t>(x.size());
+    if (r.Flags & kPlain) {
+        FPlain.erase(I);
+        r.Flags &= ~kPlain;
+    }
+}
+
+std::vector<TkwxmlStore::TAttr>& TkwxmlStore::AddAttrs(std::uint32_t I) {
+    Rec(I).Flags |= kAttrs;
+    return FAttrs[I];
+}

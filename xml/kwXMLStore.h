@@ -1,0 +1,80 @@
+#pragma once
+// The compact form of an element tree, as the parser reads it or a writer builds it: one small
+// record per element in document order, names interned, texts kept as views into the text that
+// was read or into the store's own blocks. Nodes are made from the records only where the tree
+// is asked for them; until then the records are the tree, and dropping the store frees it.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TkwxmlEntitys;
+
+class TkwxmlStore {
+public:
+    // Record 0 is a container whose children are the top-level records.
+    struct TRec {
+        const char* Text = nullptr; // the value's XML text
+        std::uint32_t Len = 0;
+        std::uint32_t Name = 0;
+        std::uint32_t Next = 0; // the next sibling; 0 for none
+        std::uint32_t Flags = 0;
+    };
+    enum : std::uint32_t {
+        kHasChildren = 1, // the first child is the next record
+        kPlain = 2,       // the plain value differs from the XML text
+        kAttrs = 4,
+    };
+    struct TAttr {
+        std::string Name;
+        std::string XML;
+        std::string Value;
+        bool Differs = false; // Value is not XML
+    };
+
+    // Keeps Buffer alive as long as records view into it.
+    explicit TkwxmlStore(std::shared_ptr<const std::string> Buffer = nullptr);
+    TkwxmlStore(const TkwxmlStore&) = delete;
+    TkwxmlStore& operator=(const TkwxmlStore&) = delete;
+
+    const TRec& Rec(std::uint32_t I) const { return FChunks[I >> kShift][I & kMask]; }
+    TRec& Rec(std::uint32_t I) { return FChunks[I >> kShift][I & kMask]; }
+    std::uint32_t Count() const { return FCount; }
+    std::uint32_t FirstChild(std::uint32_t I) const { return (Rec(I).Flags & kHasChildren) ? I + 1 : 0; }
+    const std::string& Name(std::uint32_t I) const { return FNames[Rec(I).Name]; }
+    std::string_view XML(std::uint32_t I) const { return {Rec(I).Text, Rec(I).Len}; }
+    std::string_view Value(std::uint32_t I) const;
+    bool HasValue(std::uint32_t I) const { return !Value(I).empty(); }
+    const std::vector<TAttr>* Attrs(std::uint32_t I) const;
+
+    // A new last record, named, without value, children or siblings yet.
+    std::uint32_t Add(std::string_view AName);
+    // The record's XML text becomes S (which must outlive the store: the buffer or Keep) and
+    // its plain value S decoded with the table, as a node's SetXMLValue does.
+    void AssignXML(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table);
+    // The record's plain value becomes S and its XML text S encoded, as a node's SetValue does.
+    void AssignValue(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table);
+    std::vector<TAttr>& AddAttrs(std::uint32_t I);
+    // A copy of S in the store's own blocks.
+    std::string_view Keep(std::string_view S);
+
+private:
+    static constexpr unsigned kShift = 16;
+    static constexpr std::uint32_t kMask = (1u << kShift) - 1;
+    std::uint32_t Intern(std::string_view S);
+
+    std::shared_ptr<const std::string> FBuffer;
+    std::vector<std::unique_ptr<TRec[]>> FChunks;
+    std::uint32_t FCount = 0;
+    std::deque<std::string> FNames; // a deque: names are viewed where they stand
+    std::unordered_map<std::string_view, std::uint32_t> FNameIndex;
+    std::uint32_t FRecent[64] = {}; // last name per hash slot: element names repeat in cycles
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FFree = nullptr;
+    std::size_t FLeft = 0;
+    std::unordered_map<std::uint32_t, std::string_view> FPlain;
+    std::unordered_map<std::uint32_t, std::vector<TAttr>> FAttrs;
+};
