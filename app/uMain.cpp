@@ -77,7 +77,7 @@ TfmMain::TfmMain(QWidget* Parent)
     FkwGantt1 = std::make_unique<TkwGantt>(nullptr, ui->centralwidget);
     FkwGantt1->setObjectName(QStringLiteral("kwGantt1"));
     FkwGantt1->SetName("kwGantt1");
-    ui->MainLayout->addWidget(FkwGantt1.get(), 1);
+    CreateTaskTable();
 
     FGtCalendar1 = new TGtCalendar(FComponents.get());
     FGtCalendar1->SetName("GtCalendar1");
@@ -125,6 +125,8 @@ TfmMain::TfmMain(QWidget* Parent)
     BindModel(FGtSimpleModel1);
     CreateUndoActions();
     BindUndo(FGtSimpleModel1);
+    FTaskTable->SetModel(FGtSimpleModel1);
+    CreateViewActions();
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
     FComputeTesting->SetCalendar(FGtCalendar1);
@@ -134,7 +136,10 @@ TfmMain::~TfmMain() {
     JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
-    // The chart watches the model and the calendar: it goes before them.
+    // The table reads the chart's rows and watches the model; the chart watches the model and
+    // the calendar: both go before them.
+    FTaskTable.reset();
+    FTableRows.reset();
     FkwGantt1.reset();
     FComponents.reset();
 }
@@ -434,6 +439,7 @@ void TfmMain::ConnectControls() {
     chart->OnSelectedChange = TGtTaskNotify::Bind<&TfmMain::kwGantt1SelectedChange>(this);
     chart->OnZoomChanged = TNotifyEvent::Bind<&TfmMain::kwGantt1ZoomChanged>(this);
     chart->OnHScroll = TGtScrollEvent::Bind<&TfmMain::kwGantt1HScroll>(this);
+    chart->OnVScroll = TGtScrollEvent::Bind<&TfmMain::kwGantt1VScroll>(this);
     chart->OnDblClickTask = TOnDblClickTask::Bind<&TfmMain::kwGantt1DblClickTask>(this);
     chart->OnDblClickLink = TOnDblClickLink::Bind<&TfmMain::kwGantt1DblClickLink>(this);
     chart->SetOnDrawTask(TGtDrawTaskEvent::Bind<&TfmMain::DrawTask>(this));
@@ -447,7 +453,7 @@ void TfmMain::BindModel(TGtSimpleModel* Model) {
         Model->AddNotifier(listener);
 }
 
-void TfmMain::ModelChanged(TObject*) {}
+void TfmMain::ModelChanged(TObject*) { FilterModelChanged(); }
 
 void TfmMain::DrawTask(TObject*, TGtTask*, std::string&, TGtDrawTaskContexts&) {}
 
@@ -503,6 +509,10 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     StartHistory();
     UpdateCaption();
     OfferRecovery();
+    Guard([this] { LoadViewSettings(); });
+    // The table takes the keys from the start, its first row current.
+    FTaskTable->setFocus(Qt::OtherFocusReason);
+    FTaskTable->CurrentTask();
 }
 
 void TfmMain::SettingsToControls() {
@@ -599,6 +609,8 @@ void TfmMain::RadioButtonClick(QObject* Sender) {
 }
 
 void TfmMain::kwGantt1SelectedChange(TObject*, TGtTask* aTask) {
+    if (FTaskTable)
+        FTaskTable->SetCurrentTask(aTask);
     if (aTask) {
         const QSignalBlocker block(ui->edtCompleteRate);
         ui->edtCompleteRate->setValue(aTask->CompleteRate());
@@ -638,6 +650,7 @@ void TfmMain::closeEvent(QCloseEvent* Event) {
     bool close = false;
     Guard([&] { close = CloseQuery(); });
     if (close) {
+        Guard([this] { SaveViewSettings(); });
         // A clean close: nothing is left to recover.
         DiscardRecovery();
         Event->accept();

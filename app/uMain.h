@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "adapter/GtAdapter.h"
@@ -19,10 +20,16 @@
 #include "calendar/GtCalendar.h"
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
+#include "table/GtChartRows.h"
+#include "table/uTaskTable.h"
 #include "xml/kwXMLDoc.h"
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QSettings;
+class QSplitter;
 class QTimer;
 class TkwRecoveryStore;
 class QToolBar;
@@ -52,6 +59,8 @@ struct TfmMainDialogs {
     std::function<void(TfmComputeTesting& Window)> ShowModal;
     // Shows the calendar window modally; true when it was closed with OK.
     std::function<bool(TfmCalendar& Window)> EditCalendar;
+    // Where the window keeps what it remembers between runs (splitter, table columns).
+    std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
     std::function<bool(const QString& Text)> AskRecover;
 };
@@ -92,6 +101,17 @@ public:
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
     TGtSimpleModel* GtSimpleModel1() const { return FGtSimpleModel1; }
     TkwGantt* kwGantt1() const { return FkwGantt1.get(); }
+    // --- the task table beside the chart ---
+    TGtTaskTable* TaskTable() const { return FTaskTable.get(); }
+    QSplitter* ChartSplitter() const { return FChartSplitter; }
+    // View commands: today, the project's start, the whole project in the chart's width.
+    void GoToToday();
+    void GoToProjectStart();
+    void ZoomToFit();
+    // The project's earliest start and latest finish; false without tasks.
+    bool ProjectSpan(TDateTime& Start, TDateTime& Finish);
+    void SaveViewSettings();
+    void LoadViewSettings();
     TkwXMLDocument* kwXMLDoc() const { return FkwXMLDoc; }
     TGtAdapter* GtAdapter1() const { return FGtAdapter1; }
     QMenu* PopupMenu1() const { return FPopupMenu1; }
@@ -208,6 +228,18 @@ private:
     void DrawTask(TObject* Sender, TGtTask* aTask, std::string& Text, TGtDrawTaskContexts& Contexts);
     // Runs a handler; a raised error goes to the error box.
     void Guard(const std::function<void()>& Handler);
+    void CreateTaskTable();
+    void CreateViewActions();
+    void CreateFilterBar();
+    void ApplyFilter(const QString& Text);
+    void ClearFilter();
+    void FilterModelChanged();
+    // The table made another row current: the chart selects it and shows its bar.
+    void TableCurrentChanged(TGtTask* aTask);
+    void ScrollChartTo(TDateTime Moment);
+    // After a file opened: a stored view start that shows none of the tasks moves to them.
+    void ShowTasksIfNoneInView();
+    void kwGantt1VScroll(TObject* Sender, TScrollCode ScrollCode, int ScrollPos);
     void RandomPlacement(TGtTask* aTask, TGtDuration* aSegment);
     int RandomInt(int Low, int High);
     void ReportError(const std::exception& E);
@@ -222,6 +254,7 @@ private:
     TkwXMLDocument* FkwXMLDoc = nullptr;
     TGtAdapter* FGtAdapter1 = nullptr;
     std::unique_ptr<TkwGantt> FkwGantt1;
+
     std::unique_ptr<TfmComputeTesting> FComputeTesting;
     QMenu* FPopupMenu1 = nullptr;
     QToolBar* FProjectToolBar = nullptr;
@@ -244,4 +277,14 @@ private:
     bool FFormLoading = false;
     int FLastUnitWidth = 28;
     std::mt19937 FRandom;
+    QSplitter* FChartSplitter = nullptr;
+    std::unique_ptr<TGtChartTableRows> FTableRows;
+    std::unique_ptr<TGtTaskTable> FTaskTable;
+    QWidget* FFilterBar = nullptr;
+    QLineEdit* FFilterEdit = nullptr;
+    QLabel* FStatusNote = nullptr;
+    // The name filter: its text and the tasks it shows, worked out again after model changes.
+    std::string FFilterText;
+    std::unordered_set<const TGtTask*> FFilterSet;
+    bool FFilterPending = false;
 };

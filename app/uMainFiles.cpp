@@ -126,6 +126,9 @@ void TfmMain::Open(const std::string& Name) {
         pending.release();
         FkwGantt1->SetModel(model);
         FGtAdapter1->SetModel(model);
+        if (FTaskTable)
+            FTaskTable->SetModel(model);
+        ClearFilter();
         delete old;
         model->SetName("GtSimpleModel1");
 
@@ -135,6 +138,7 @@ void TfmMain::Open(const std::string& Name) {
     }
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
+    ShowTasksIfNoneInView();
     BindUndo(FGtSimpleModel1);
     StartHistory();
 }

@@ -110,6 +110,14 @@ void TGtChartView::ModelTaskDeleted() {
         SetSelected(nullptr);
 }
 
+void TGtChartView::SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) {
+    FPainter->SetRowFilter(aFilter);
+    FVisibleCount = -1;
+    // A gesture that began on the old rows would act on whatever lies there now.
+    ModelNotified();
+    InvalidateChart();
+}
+
 void TGtChartView::ModelNotify(TObject* Sender) {
     // The row count is asked of the painter again, which keeps its rows while the model's
     // structure stamp holds.

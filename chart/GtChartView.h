@@ -137,6 +137,8 @@ public:
 
     // --- painter ---
     TGtPainter* Painter() const { return FPainter.get(); }
+    // Rows only for the tasks of the set (none: all); see TGtPainter::SetRowFilter.
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter);
     TDateTime ProjectStartDate() const { return FPainter->ProjectStartDate(); }
     TDateTime ProjectFinishDate() const { return FPainter->ProjectFinishDate(); }
     const TGtDrawTaskEvent& OnDrawTask() const { return FPainter->OnDrawTask; }

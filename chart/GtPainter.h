@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "chart/GtCanvas.h"
@@ -144,6 +145,13 @@ public:
     // rows ready instead of walking the tree a second time.
     int LayoutRows(TGtCustomModel* aModel);
     virtual TGtTaskInfoClass TaskInfoClass() const;
+    // Only the tasks of the set get rows (none: every visible task), their children shown
+    // whether or not their parent is expanded; the set must outlive its use here.
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) {
+        FRowFilter = aFilter;
+        FLayoutValid = false;
+    }
+    const std::unordered_set<const TGtTask*>* RowFilter() const { return FRowFilter; }
 
     // --- geometry queries ---
     void DurationRect(TGtDuration* aDuration, TRect& aRect);
@@ -259,6 +267,7 @@ private:
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
     bool FLayoutValid = false;
+    const std::unordered_set<const TGtTask*>* FRowFilter = nullptr;
     std::uint64_t FLayoutStructure = 0; // the model's stamps the rows and project dates were taken at
     std::uint64_t FLayoutDates = 0;
     bool FLayoutOnly = false; // a row pass that draws nothing (LayoutRows)

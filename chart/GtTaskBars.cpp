@@ -142,10 +142,15 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     };
     std::vector<TFrame> stack;
     constexpr size_t ahead = 16;
+    const std::unordered_set<const TGtTask*>* filter = FRowFilter;
+    if (filter && !filter->count(aTask))
+        return;
     auto visit = [&](TGtTask* t) {
+        if (filter && !filter->count(t))
+            return;
         AppendRow(t);
         __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
-        if (t->Expanded() && t->HasChildren()) {
+        if ((t->Expanded() || filter) && t->HasChildren()) {
             // Tasks lie all over the heap: ask for the first children at once and for each
             // later one a few siblings ahead, so that the reads overlap.
             const TGtTaskList& children = t->Children();

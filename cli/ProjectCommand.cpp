@@ -108,7 +108,8 @@ const std::string& OutputFile(const TProjectArgs& Args, const char* Example) {
     throw EUsage(std::string("missing -o ") + Example);
 }
 
-TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions) {
+TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions,
+                              const std::vector<std::string>& FlagOptions) {
     TProjectArgs Args;
     std::vector<std::string> Options = ValueOptions;
     Options.push_back("--workdays");
@@ -122,6 +123,10 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
         }
         if (A == "--") {
             OnlyFiles = true;
+            continue;
+        }
+        if (std::find(FlagOptions.begin(), FlagOptions.end(), A) != FlagOptions.end()) {
+            Args.Flags.insert(A);
             continue;
         }
         std::string Name = A, Value;
@@ -185,7 +190,7 @@ void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Mes
 } // namespace
 
 void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vector<std::string>& ValueOptions,
-                       TProjectBody Body) {
+                       TProjectBody Body, const std::vector<std::string>& FlagOptions) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
             std::fputs(Usage, stdout);
@@ -199,7 +204,7 @@ void RunProjectCommand(int argc, char** argv, const char* Usage, const std::vect
     char Name[] = "kwgantt";
     char* QtArgv[] = {Name, nullptr};
     try {
-        TProjectArgs Args = ParseProjectArgs(argc, argv, 1, ValueOptions);
+        TProjectArgs Args = ParseProjectArgs(argc, argv, 1, ValueOptions, FlagOptions);
         // Neither is freed: Finish ends the process.
         auto* App = new QGuiApplication(QtArgc, QtArgv);
         (void)App;

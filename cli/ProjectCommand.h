@@ -3,6 +3,7 @@
 // options of `calc`, the Qt application the chart needs, and the error convention (the
 // message on stderr, nothing on stdout, status 1; status 2 for bad arguments).
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,14 @@ struct TProjectArgs {
     TGtCalendarSetup Calendar;
     std::vector<std::string> Files;            // positional arguments
     std::map<std::string, std::string> Values; // "-o", "--width", ... as given
+    std::set<std::string> Flags;               // options without a value, such as "--table"
 };
 
 // Parses argv[First..] of a project command. ValueOptions are the options (besides
 // --workdays and --sections) that take a value; "--opt value" and "--opt=value" both work.
-TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions);
+// FlagOptions take none.
+TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vector<std::string>& ValueOptions,
+                              const std::vector<std::string>& FlagOptions = {});
 
 // "mon,tue,..." (an empty text: no working day) and "HH:MM-HH:MM[,...]" (one to three
 // sections); EUsage on bad text.
@@ -53,7 +57,8 @@ using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
 // output is flushed: freeing a large project object by object would take longer than the
 // command's real work, and the system takes the memory back anyway.
 [[noreturn]] void RunProjectCommand(int argc, char** argv, const char* Usage,
-                                    const std::vector<std::string>& ValueOptions, TProjectBody Body);
+                                    const std::vector<std::string>& ValueOptions, TProjectBody Body,
+                                    const std::vector<std::string>& FlagOptions = {});
 
 // Writes Text to stdout as one block; false when stdout fails.
 bool WriteStdout(std::string_view Text);

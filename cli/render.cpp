@@ -1,7 +1,8 @@
-// kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]
+// kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [--table]
 //                [--now "YYYY-MM-DD HH:MM:SS"] [--workdays ...] [--sections ...]
 // Opens a project as the workbench does and paints its chart with the real painter into a
-// PNG. With --frames it paints N more times into the same image and prints the median.
+// PNG; with --table the task table at its default columns on the left, the chart in the rest
+// of the width. With --frames it paints N more times into the same image and prints the median.
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -13,13 +14,15 @@
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectCommands.h"
 #include "rtl/SysUtils.h"
+#include "table/GtTablePainter.h"
+#include "table/GtChartRows.h"
 
 namespace kwg::cli {
 
 namespace {
 
 const char* const RenderUsage =
-    "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N]\n"
+    "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [--table]\n"
     "                      [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
     "  the dates use the file's own calendar; --workdays and --sections replace its week\n"
@@ -28,9 +31,20 @@ const char* const RenderUsage =
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
 
-double PaintMs(TGtChartView* Gantt, QImage& Image) {
+// Width of the table on the left, 0 without one.
+double PaintMs(TGtChartView* Gantt, QImage& Image, int TableWidth) {
     auto T0 = std::chrono::steady_clock::now();
     QPainter Painter(&Image);
+    if (TableWidth > 0) {
+        // The table reads the chart's rows and vertical range: its rows lie where the bars lie.
+        TGtChartTableRows Rows(Gantt);
+        TGtTablePainter Table;
+        Table.Current = Gantt->Selected();
+        Table.Paint(Painter, QRect(0, 0, TableWidth, Image.height()), Rows, *Gantt->Model());
+        Painter.translate(TableWidth, 0);
+        // The chart's header labels start left of its first pixel; none may fall on the table.
+        Painter.setClipRect(QRect(0, 0, Image.width() - TableWidth, Image.height()));
+    }
     PaintGantt(*Gantt, Painter);
     Painter.end();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
@@ -52,16 +66,20 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (NowArg != Args.Values.end() && !TryStrToDateTime(NowArg->second, Now))
         throw EUsage("bad value for --now: '" + NowArg->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
 
+    const int TableWidth = Args.Flags.count("--table") ? TGtTableColumns().TotalWidth() : 0;
+    if (TableWidth > 0 && Width <= TableWidth)
+        throw EUsage("--width must be more than " + std::to_string(TableWidth) + " with --table (the table's width)");
+
     OpenProject(Session, File);
     TGtChartView* Gantt = Session.Gantt();
     if (NowArg != Args.Values.end())
         Gantt->SetClock([Now] { return Now; });
-    Gantt->SetViewSize(Width, Height);
+    Gantt->SetViewSize(Width - TableWidth, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
-    PaintMs(Gantt, Image);
+    PaintMs(Gantt, Image, TableWidth);
     std::vector<double> Times;
     for (int i = 0; i < Frames; ++i)
-        Times.push_back(PaintMs(Gantt, Image));
+        Times.push_back(PaintMs(Gantt, Image, TableWidth));
 
     std::string Line;
     if (Frames > 0) {
@@ -85,7 +103,8 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
 } // namespace
 
 int RenderCommand(int argc, char** argv) {
-    RunProjectCommand(argc, argv, RenderUsage, {"-o", "--output", "--width", "--height", "--frames", "--now"}, RenderBody);
+    RunProjectCommand(argc, argv, RenderUsage, {"-o", "--output", "--width", "--height", "--frames", "--now"}, RenderBody,
+                      {"--table"});
 }
 
 } // namespace kwg::cli

@@ -196,6 +196,24 @@ public:
     void SplitDuration(TGtDuration* ASegment, TDateTime AMoment) override;
     void SplitTask(TGtTask* ATask, TDateTime AMoment) override;
 
+    // --- edits by position (the task table's commands); each notifies the observers once ---
+    // The place of a task among its siblings; -1 when it hangs in no list.
+    int IndexOfTask(const TGtTask* ATask) const { return ATask ? PositionOf(ATask) : -1; }
+    // A new task at position AIndex of AParent's children (none: the top level; clamped to the
+    // list), AHours working hours from ToWorkTime(AStart). Raises EGtError like AddChildTask.
+    TGtTask* InsertNewTask(TGtTask* AParent, int AIndex, TDateTime AStart, int AHours);
+    // The task becomes the last child of its previous sibling (expanded so that it stays in
+    // view). Refused, with the reason, for the first of its siblings and when a dependency
+    // would then join kin or close a cycle.
+    bool IndentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // Whether IndentTask would take the task, and if not, why.
+    bool CanIndentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // The task becomes the sibling right after its parent; the siblings that followed it stay.
+    bool OutdentTask(TGtTask* ATask, std::string* Reason = nullptr);
+    // Shifts the task and its whole subtree by one amount so that the task starts at
+    // ToWorkTime(AStart); every task keeps its hours.
+    void MoveSubtreeTo(TGtTask* ATask, TDateTime AStart);
+
     // --- dependencies ---
     TGtRelationShip* JoinRelationship(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
                                       TGtTaskDependency AKind = ndFS) override;
@@ -251,6 +269,10 @@ private:
     int PositionOf(const TGtTask* ATask) const;
     bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
     void Unhook(TGtTask* ATask);
+    // InsertTask at a position of the list instead of its end.
+    void PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex);
+    // Reports a re-parented task once: its parent grows over it and its links are applied.
+    void ReportMoved(TGtTask* ATask);
     static void SetSubtreeInTree(TGtTask* ATask, bool Value);
     void TaskIDChanged(TGtTask* ATask, int AOldID);
     void IndexID(TGtTask* ATask);

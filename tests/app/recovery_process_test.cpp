@@ -49,8 +49,9 @@ TEST(Recovery, AnEditAutosavedBeforeAKillIsRecoveredAndSaved) {
     const std::string original = Plan(project);
     ASSERT_FALSE(original.empty());
 
-    // Drawing in the empty rows below the tasks creates a task; Return takes the recovery
-    // question's default, Recover; Ctrl+S saves to the project's own file.
+    // Drawing in the chart's empty rows below the tasks (right of the task table) creates a
+    // task; Return takes the recovery question's default, Recover; Ctrl+S saves to the
+    // project's own file.
     const std::string d = dir.string();
     const std::string script =
         "export QT_QPA_PLATFORM=xcb XDG_STATE_HOME='" + d + "/state' XDG_CONFIG_HOME='" + d + "/config'; "
@@ -60,8 +61,8 @@ TEST(Recovery, AnEditAutosavedBeforeAKillIsRecoveredAndSaved) {
         "[ -n \"$W\" ] && return 0; sleep 0.1; done; return 1; }; "
         "'" KWG_BIN_DIR "/kwGanttTesting' '" + project.string() + "' >/dev/null 2>&1 & P=$!; "
         "win || { kill $P $O; exit 3; }; sleep 1; "
-        "xdotool mousemove --window $W 300 560 mousedown 1 mousemove --window $W 310 560 sleep 0.1 "
-        "mousemove --window $W 400 560 sleep 0.1 mouseup 1; "
+        "xdotool mousemove --window $W 700 560 mousedown 1 mousemove --window $W 710 560 sleep 0.1 "
+        "mousemove --window $W 800 560 sleep 0.1 mouseup 1; "
         "for i in $(seq 1 100); do ls \"$R\"/*.info >/dev/null 2>&1 && break; sleep 0.1; done; "
         "cp \"$R\"/*.xmlprj '" + d + "/autosaved.xmlprj' || { kill $P $O; exit 4; }; "
         "kill -9 $P; wait $P; "

@@ -1,0 +1,209 @@
+#include "table/GtTablePainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+
+#include "model/GtModels.h"
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
+
+bool RightAligned(TGtTableColumn C) { return C == tlID || C == tlHours || C == tlComplete; }
+
+constexpr int ResizeGrip = 3;
+
+} // namespace
+
+TGtTableColumns::TGtTableColumns() {
+    for (int c = 0; c < GtTableColumnCount; ++c) {
+        Width[static_cast<size_t>(c)] = GtTableDefaultWidth(static_cast<TGtTableColumn>(c));
+        Shown[static_cast<size_t>(c)] = true;
+    }
+}
+
+int TGtTableColumns::TotalWidth() const {
+    int w = 0;
+    for (int c = 0; c < GtTableColumnCount; ++c)
+        if (Shown[static_cast<size_t>(c)])
+            w += Width[static_cast<size_t>(c)];
+    return w;
+}
+
+TGtTablePainter::TGtTablePainter() { Font.setPixelSize(12); }
+
+int TGtTablePainter::ColumnLeft(TGtTableColumn Column) const {
+    if (!Columns.Shown[Column])
+        return -1;
+    int x = -HorizontalOffset;
+    for (int c = 0; c < Column; ++c)
+        if (Columns.Shown[static_cast<size_t>(c)])
+            x += Columns.Width[static_cast<size_t>(c)];
+    return x;
+}
+
+int TGtTablePainter::ColumnAt(int X) const {
+    int x = -HorizontalOffset;
+    for (int c = 0; c < GtTableColumnCount; ++c) {
+        if (!Columns.Shown[static_cast<size_t>(c)])
+            continue;
+        const int w = Columns.Width[static_cast<size_t>(c)];
+        if (X >= x && X < x + w)
+            return c;
+        x += w;
+    }
+    return -1;
+}
+
+int TGtTablePainter::ResizeBorderAt(int X) const {
+    int x = -HorizontalOffset;
+    for (int c = 0; c < GtTableColumnCount; ++c) {
+        if (!Columns.Shown[static_cast<size_t>(c)])
+            continue;
+        x += Columns.Width[static_cast<size_t>(c)];
+        if (std::abs(X - x) <= ResizeGrip)
+            return c;
+    }
+    return -1;
+}
+
+int TGtTablePainter::RowTop(const IGtTableRows& Rows, int Row) {
+    return Rows.HeaderHeight() + Row * Rows.RowHeight() - Rows.VerticalOffset();
+}
+
+int TGtTablePainter::RowAt(IGtTableRows& Rows, int Y) {
+    const int h = Rows.RowHeight();
+    if (Y < Rows.HeaderHeight() || h <= 0)
+        return -1;
+    const long long row = (static_cast<long long>(Y) - Rows.HeaderHeight() + Rows.VerticalOffset()) / h;
+    return row < Rows.RowCount() ? static_cast<int>(row) : -1;
+}
+
+QRect TGtTablePainter::CellRect(const IGtTableRows& Rows, int Row, TGtTableColumn Column) const {
+    const int left = ColumnLeft(Column);
+    if (left < -HorizontalOffset)
+        return {};
+    return {left, RowTop(Rows, Row), Columns.Width[Column], Rows.RowHeight()};
+}
+
+QRect TGtTablePainter::HandleRect(const IGtTableRows& Rows, int Row, int Depth) const {
+    const QRect cell = CellRect(Rows, Row, tlName);
+    if (cell.isNull())
+        return {};
+    const int x = cell.left() + CellPadding + Depth * IndentWidth;
+    return {x, cell.top() + (cell.height() - HandleSize) / 2, HandleSize, HandleSize};
+}
+
+int TGtTablePainter::DepthOf(const TGtTask& Task) {
+    int depth = 0;
+    for (const TGtTask* p = Task.Parent(); p; p = p->Parent())
+        ++depth;
+    return depth;
+}
+
+void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, const TGtCustomModel& Model) const {
+    P.save();
+    P.setClipRect(Area);
+    const int headerHeight = Rows.HeaderHeight();
+    const int rowHeight = Rows.RowHeight();
+    const int total = Columns.TotalWidth();
+    P.fillRect(QRect(Area.left(), headerHeight, Area.width(), std::max(0, Area.bottom() + 1 - headerHeight)), Background);
+    QFont bold = Font;
+    bold.setBold(true);
+    const QFontMetrics plainMetrics(Font), boldMetrics(bold);
+    const int count = Rows.RowCount();
+    if (rowHeight > 0 && count > 0) {
+        const int top = std::max(Area.top(), headerHeight);
+        const long long off = Rows.VerticalOffset();
+        const long long lo = (top - headerHeight + off) / rowHeight;
+        const long long hi = (static_cast<long long>(Area.bottom()) - headerHeight + off) / rowHeight;
+        const int first = static_cast<int>(std::clamp<long long>(lo, 0, count));
+        const int last = static_cast<int>(std::clamp<long long>(hi, -1, count - 1));
+        for (int r = first; r <= last; ++r) {
+            const TGtTask* task = Rows.RowTask(r);
+            if (!task)
+                continue;
+            const int y = RowTop(Rows, r);
+            const bool current = task == Current;
+            if (current)
+                P.fillRect(QRect(-HorizontalOffset, y, total, rowHeight), Focused ? Highlight : QColor(205, 220, 240));
+            const QColor ink = current && Focused ? HighlightText : Text;
+            for (int c = 0; c < GtTableColumnCount; ++c) {
+                const auto column = static_cast<TGtTableColumn>(c);
+                if (!Columns.Shown[column])
+                    continue;
+                const QRect cell = CellRect(Rows, r, column);
+                if (cell.right() < Area.left() || cell.left() > Area.right())
+                    continue;
+                QRect text = cell.adjusted(CellPadding, 0, -CellPadding, 0);
+                const bool parent = task->HasChildren();
+                const QFontMetrics& metrics = column == tlName && parent ? boldMetrics : plainMetrics;
+                P.setFont(column == tlName && parent ? bold : Font);
+                if (column == tlName) {
+                    const int depth = DepthOf(*task);
+                    const QRect handle = HandleRect(Rows, r, depth);
+                    if (parent) {
+                        P.setPen(ink);
+                        P.setBrush(Qt::NoBrush);
+                        P.drawRect(handle.adjusted(0, 0, -1, -1));
+                        const int midY = handle.top() + handle.height() / 2;
+                        const int midX = handle.left() + handle.width() / 2;
+                        P.drawLine(handle.left() + 2, midY, handle.right() - 2, midY);
+                        if (!task->Expanded())
+                            P.drawLine(midX, handle.top() + 2, midX, handle.bottom() - 2);
+                    }
+                    text.setLeft(handle.right() + 1 + CellPadding);
+                    if (task->Milestone()) {
+                        const int s = HandleSize / 2 + 1;
+                        const QPoint c0(text.left() + s, cell.top() + cell.height() / 2);
+                        const QPolygon diamond({QPoint(c0.x(), c0.y() - s), QPoint(c0.x() + s, c0.y()),
+                                                QPoint(c0.x(), c0.y() + s), QPoint(c0.x() - s, c0.y())});
+                        P.setPen(Qt::NoPen);
+                        P.setBrush(ink);
+                        P.drawPolygon(diamond);
+                        text.setLeft(text.left() + 2 * s + CellPadding);
+                    }
+                }
+                P.setPen(ink);
+                const QString s = Q(GtTableCellText(Model, *task, column));
+                P.drawText(text, static_cast<int>((RightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+                           metrics.elidedText(s, Qt::ElideRight, std::max(0, text.width())));
+            }
+            P.setPen(GridLine);
+            P.drawLine(-HorizontalOffset, y + rowHeight - 1, -HorizontalOffset + total - 1, y + rowHeight - 1);
+        }
+    }
+    // Column rules over the rows, then the header on top of a row scrolled half under it.
+    P.setPen(GridLine);
+    for (int c = 0; c < GtTableColumnCount; ++c) {
+        const auto column = static_cast<TGtTableColumn>(c);
+        if (!Columns.Shown[column])
+            continue;
+        const int right = ColumnLeft(column) + Columns.Width[column] - 1;
+        P.drawLine(right, headerHeight, right, Area.bottom());
+    }
+    const QRect header(Area.left(), 0, Area.width(), headerHeight);
+    if (header.intersects(Area) && headerHeight > 0) {
+        P.fillRect(header, HeaderBackground);
+        P.setFont(Font);
+        for (int c = 0; c < GtTableColumnCount; ++c) {
+            const auto column = static_cast<TGtTableColumn>(c);
+            if (!Columns.Shown[column])
+                continue;
+            const QRect cell(ColumnLeft(column), 0, Columns.Width[column], headerHeight);
+            P.setPen(Text);
+            QString title = QString::fromLatin1(GtTableHeaderText(column));
+            if (column == tlName && Filtered)
+                title += QStringLiteral(" (filtered)");
+            P.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                       plainMetrics.elidedText(title, Qt::ElideRight, std::max(0, cell.width() - 2 * CellPadding)));
+            P.setPen(QColor(160, 160, 160));
+            P.drawLine(cell.right(), 2, cell.right(), headerHeight - 3);
+        }
+        P.setPen(QColor(128, 128, 128));
+        P.drawLine(Area.left(), headerHeight - 1, Area.right(), headerHeight - 1);
+    }
+    P.restore();
+}
