@@ -309,7 +309,8 @@ void TfmMain::CreatePopupMenu() {
     connect(FkwGantt1.get(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& At) {
                 // The menu's task commands act on the bar that was clicked.
-                if (TGtTask* task = FkwGantt1->Painter()->TaskAt(TPoint{At.x(), At.y()}))
+                const QPoint p = At - FkwGantt1->ChartOrigin();
+                if (TGtTask* task = FkwGantt1->Painter()->TaskAt(TPoint{p.x(), p.y()}))
                     FkwGantt1->SetSelected(task);
                 FPopupMenu1->popup(FkwGantt1->mapToGlobal(At));
             });
@@ -374,6 +375,7 @@ void TfmMain::CreateMenus() {
 
     mnuHelp->addAction(actWeb);
     mnuHelp->addAction(actAbout);
+    CreateScheduleCommands();
 }
 
 void TfmMain::ShowAbout() {

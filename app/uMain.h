@@ -96,6 +96,11 @@ public:
     QAction* actZoomOut = nullptr;
     QAction* actWeb = nullptr;
     QAction* actAbout = nullptr;
+    // View > Critical Path and View > Baseline (checkable); Project > Set / Clear Baseline.
+    QAction* actCriticalPath = nullptr;
+    QAction* actShowBaseline = nullptr;
+    QAction* actSetBaseline = nullptr;
+    QAction* actClearBaseline = nullptr;
 
     // --- components of the form ---
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
@@ -219,6 +224,15 @@ private:
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
     void StartHistory();
+    // The critical path and baselines (uMainSchedule.cpp).
+    void CreateScheduleCommands();
+    void UpdateScheduleCommands();
+    void ShowCriticalPath(bool On);
+    void ShowBaseline(bool On);
+    void SetBaseline();
+    void ClearBaseline();
+    // A project opened or made: its baselines are shown when it has any.
+    void ShowBaselinesOfProject();
     void OfferRecovery();
     void AutosaveDone(const QString& Error, std::uint64_t Edits);
     // Waits for the autosave being written, then removes the recovery file.

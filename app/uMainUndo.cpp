@@ -97,6 +97,7 @@ void TfmMain::StartHistory() {
     if (TGtUndoStack* stack = FGtSimpleModel1 ? FGtSimpleModel1->UndoStack() : nullptr)
         stack->Clear();
     UpdateCaption();
+    ShowBaselinesOfProject();
 }
 
 // --- autosave and recovery -------------------------------------------------------------------

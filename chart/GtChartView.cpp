@@ -212,8 +212,11 @@ void TGtChartView::SetVScrollBar(TGtScrollBar* Value) { CopySettings(FVScrollBar
 void TGtChartView::SetBorderStyle(TBorderStyle Value) {
     if (Value != bsNone && Value != bsSingle)
         throw ERangeError("Invalid border style: " + kwg::IntToStr(static_cast<int>(Value)) + ".");
+    if (Value == FBorderStyle)
+        return;
     FBorderStyle = Value;
-    InvalidateChart();
+    // The border takes its pixels from the client area, as shown scroll bars do.
+    ScrollBarsChanged();
 }
 
 void TGtChartView::SetTaskDependency(TGtTaskDependency Value) {

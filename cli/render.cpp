@@ -72,6 +72,8 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
 
     OpenProject(Session, File);
     TGtChartView* Gantt = Session.Gantt();
+    // As the workbench opens it: a project's baselines are shown when it has any.
+    Gantt->SetShowBaseline(Session.Model()->HasBaselines());
     if (NowArg != Args.Values.end())
         Gantt->SetClock([Now] { return Now; });
     Gantt->SetViewSize(Width - TableWidth, Height);

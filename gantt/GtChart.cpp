@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <qdrawutil.h>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -151,7 +152,7 @@ void TCustomGantt::ShowTaskInfo(TGtTask* aTask) {
 // --- host services for the settings ----------------------------------------------------------
 
 TRect TCustomGantt::ClientRectangle() const {
-    TRect r{0, 0, width(), height()};
+    TRect r{0, 0, ViewWidth(), ViewHeight()};
     // The window's scroll bars, when present, take their strips off the client area.
     if (const QScrollBar* v = WindowScrollBar(sbVertical); v && v->isVisible())
         r.Right -= v->width();
@@ -173,10 +174,12 @@ void TCustomGantt::LayoutScrollBars() {
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     FWindowHBar->setVisible(h);
     FWindowVBar->setVisible(v);
+    // Inside the border, as the window's own scroll bars are.
+    const int b = FrameWidth(), w = ViewWidth(), hh = ViewHeight();
     if (h)
-        FWindowHBar->setGeometry(0, height() - extent, width() - (v ? extent : 0), extent);
+        FWindowHBar->setGeometry(b, b + hh - extent, w - (v ? extent : 0), extent);
     if (v)
-        FWindowVBar->setGeometry(width() - extent, 0, extent, height() - (h ? extent : 0));
+        FWindowVBar->setGeometry(b + w - extent, b, extent, hh - (h ? extent : 0));
 }
 
 void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
@@ -242,7 +245,7 @@ void TCustomGantt::ScrollBarsChanged() {
 
 void TCustomGantt::RenderBackBuffer() {
     const qreal dpr = devicePixelRatioF();
-    const QSize size(std::max(1, width()), std::max(1, height()));
+    const QSize size(std::max(1, ViewWidth()), std::max(1, ViewHeight()));
     if (FBackBuffer.size() != size * dpr) {
         FBackBuffer = QImage(size * dpr, QImage::Format_RGB32);
         FBackBuffer.setDevicePixelRatio(dpr);
@@ -265,9 +268,18 @@ QImage* TCustomGantt::FeedbackImage() {
 void TCustomGantt::paintEvent(QPaintEvent* Event) {
     RenderBackBuffer();
     QPainter painter(this);
-    painter.drawImage(Event->rect(), FBackBuffer, QRectF(QPointF(Event->rect().topLeft()) * FBackBuffer.devicePixelRatio(),
-                                                         QSizeF(Event->rect().size()) * FBackBuffer.devicePixelRatio()));
+    const QPoint origin = ChartOrigin();
+    const QRect area = Event->rect() & QRect(origin, QSize(ViewWidth(), ViewHeight()));
+    if (!area.isEmpty()) {
+        const qreal dpr = FBackBuffer.devicePixelRatio();
+        painter.drawImage(area, FBackBuffer,
+                          QRectF(QPointF(area.topLeft() - origin) * dpr, QSizeF(area.size()) * dpr));
+    }
+    if (FrameWidth() > 0)
+        qDrawWinPanel(&painter, rect(), palette(), true);
 }
+
+QPoint TCustomGantt::ClientPoint(const QMouseEvent* Event) const { return Event->position().toPoint() - ChartOrigin(); }
 
 void TCustomGantt::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
@@ -277,7 +289,7 @@ void TCustomGantt::resizeEvent(QResizeEvent* Event) {
 }
 
 void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
-    const QPoint q = Event->position().toPoint();
+    const QPoint q = ClientPoint(Event);
     // A confined pointer presses inside the chart (the split state holds the mouse).
     const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
     if (FController && PtInChart(p))
@@ -288,12 +300,12 @@ void TCustomGantt::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
-    const QPoint q = Event->position().toPoint();
+    const QPoint q = ClientPoint(Event);
     // During a gesture the pointer is confined to the chart: points outside land on its edge.
     const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
     // The pointer itself goes back to the edge where the platform lets a program move it.
     if (p.X != q.x() || p.Y != q.y())
-        QCursor::setPos(mapToGlobal(QPoint(p.X, p.Y)));
+        QCursor::setPos(mapToGlobal(QPoint(p.X, p.Y) + ChartOrigin()));
     if (FController && (FController->IsClipping() || PtInChart(p)))
         FController->MouseMove(Event->modifiers(), p.X, p.Y);
     if (OnMouseMove)
@@ -302,7 +314,7 @@ void TCustomGantt::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TCustomGantt::mouseReleaseEvent(QMouseEvent* Event) {
-    const QPoint q = Event->position().toPoint();
+    const QPoint q = ClientPoint(Event);
     const TPoint p = FController ? FController->ClampToClip(TPoint{q.x(), q.y()}) : TPoint{q.x(), q.y()};
     if (FController)
         FController->MouseUp(Event->button(), Event->modifiers(), p.X, p.Y);
@@ -385,7 +397,7 @@ void TCustomGantt::ScrollTimeByWheel(int Delta) {
 
 void TCustomGantt::mouseDoubleClickEvent(QMouseEvent* Event) {
     QWidget::mouseDoubleClickEvent(Event);
-    const QPoint p = Event->position().toPoint();
+    const QPoint p = ClientPoint(Event);
     if (Event->button() == Qt::LeftButton)
         DblClickAt(p.x(), p.y());
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,9 +58,14 @@ public:
     void ScrollBarChanged(TScrollBarKind Kind, TGtScrollBarPart Part) override;
     bool IsRightToLeft() const override;
     void ScrollBarsChanged() override;
-    int ViewWidth() const override { return width(); }
-    int ViewHeight() const override { return height(); }
-    void SetViewSize(int Width, int Height) override { resize(Width, Height); }
+    // The chart's own pixels lie inside its border: its client coordinates start there.
+    int ViewWidth() const override { return std::max(0, width() - 2 * FrameWidth()); }
+    int ViewHeight() const override { return std::max(0, height() - 2 * FrameWidth()); }
+    void SetViewSize(int Width, int Height) override { resize(Width + 2 * FrameWidth(), Height + 2 * FrameWidth()); }
+    // The sunken border of BorderStyle single, in pixels on each side (0 for none).
+    int FrameWidth() const { return BorderStyle() == bsSingle ? 2 : 0; }
+    // Where client point (0, 0) lies in the widget.
+    QPoint ChartOrigin() const { return QPoint(FrameWidth(), FrameWidth()); }
     void Changed() override { InvalidateChart(); }
     void Reserved() override {}
     // The window's scroll bar of that kind, or nullptr while it is hidden.
@@ -106,6 +112,8 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
     // Renders the chart into the back buffer when it is out of date.
     void RenderBackBuffer();
+    // A mouse event's point in client coordinates.
+    QPoint ClientPoint(const QMouseEvent* Event) const;
 
 private:
     void LayoutScrollBars();

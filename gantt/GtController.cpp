@@ -433,7 +433,7 @@ void TGtActionController::InvertFigure(QImage& Picture, const TFigure& Figure) {
     qp.end();
     // Only the touched strip goes to the screen; the chart itself is not repainted.
     if (!dirty.isEmpty())
-        FGantt->update(dirty.adjusted(-1, -1, 1, 1));
+        FGantt->update(dirty.translated(FGantt->ChartOrigin()).adjusted(-1, -1, 1, 1));
 }
 
 void TGtActionController::DrawFeedback() {

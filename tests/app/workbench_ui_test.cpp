@@ -269,12 +269,14 @@ TEST_F(WorkbenchUi, RightClickOnABarSelectsItsTaskBeforeTheMenu) {
     TRect bar;
     Chart()->Painter()->TaskBarRect(task, bar);
     ASSERT_FALSE(bar.IsEmpty());
-    emit Chart()->customContextMenuRequested(QPoint(bar.Left + 1, bar.Top + 1));
+    // The menu request comes in widget pixels, the border around the chart's own.
+    emit Chart()->customContextMenuRequested(QPoint(bar.Left + 1, bar.Top + 1) + Chart()->ChartOrigin());
     EXPECT_EQ(Chart()->Selected(), task);
     EXPECT_TRUE(W->Action("actDeleteTask")->isEnabled());
     W->PopupMenu1()->close();
     // On empty space the selection stays as it was.
-    emit Chart()->customContextMenuRequested(QPoint(bar.Left + 1, Chart()->GetChartRect().Bottom - 2));
+    emit Chart()->customContextMenuRequested(QPoint(bar.Left + 1, Chart()->GetChartRect().Bottom - 2) +
+                                             Chart()->ChartOrigin());
     EXPECT_EQ(Chart()->Selected(), task);
     W->PopupMenu1()->close();
 }

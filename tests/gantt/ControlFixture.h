@@ -62,12 +62,14 @@ protected:
 
     TGtActionController& Controller() { return *Chart.Controller(); }
 
-    void Press(int X, int Y) { QTest::mousePress(&Chart, Qt::LeftButton, Qt::NoModifier, QPoint(X, Y)); }
+    // The points are client points of the chart; the widget's lie outside its border.
+    QPoint At(int X, int Y) const { return QPoint(X, Y) + Chart.ChartOrigin(); }
+    void Press(int X, int Y) { QTest::mousePress(&Chart, Qt::LeftButton, Qt::NoModifier, At(X, Y)); }
     void Move(int X, int Y) {
-        QTest::mouseMove(&Chart, QPoint(X, Y));
+        QTest::mouseMove(&Chart, At(X, Y));
         QApplication::processEvents();
     }
-    void Release(int X, int Y) { QTest::mouseRelease(&Chart, Qt::LeftButton, Qt::NoModifier, QPoint(X, Y)); }
+    void Release(int X, int Y) { QTest::mouseRelease(&Chart, Qt::LeftButton, Qt::NoModifier, At(X, Y)); }
     void Drag(QPoint From, QPoint To) {
         Press(From.x(), From.y());
         Move(From.x() + (To.x() > From.x() ? 1 : To.x() < From.x() ? -1 : 0), From.y() + (To.x() == From.x() ? 1 : 0));

@@ -38,14 +38,16 @@ TEST_F(ChartControlTest, ScrollBarsSitAtTheEdgesAndLeaveTheChartRectangle) {
     QScrollBar* v = Bar(Chart, sbVertical);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(h->geometry().bottom(), Chart.height() - 1);
-    EXPECT_EQ(v->geometry().right(), Chart.width() - 1);
+    // Inside the border; the chart rectangle (client pixels) ends where they begin.
+    const int b = Chart.FrameWidth();
+    EXPECT_EQ(h->geometry().bottom(), Chart.height() - 1 - b);
+    EXPECT_EQ(v->geometry().right(), Chart.width() - 1 - b);
     const TRect chart = Chart.GetChartRect();
-    EXPECT_EQ(chart.Right, v->geometry().left());
-    EXPECT_EQ(chart.Bottom, h->geometry().top());
+    EXPECT_EQ(chart.Right + b, v->geometry().left());
+    EXPECT_EQ(chart.Bottom + b, h->geometry().top());
     Chart.HScrollBar()->SetVisible(false);
     EXPECT_EQ(Bar(Chart, sbHorizontal), nullptr);
-    EXPECT_EQ(Chart.GetChartRect().Bottom, Chart.height());
+    EXPECT_EQ(Chart.GetChartRect().Bottom, Chart.height() - 2 * b);
 }
 
 TEST_F(ChartControlTest, ArrowAtTheRightEndScrollsOneUnitAndGrowsTheRange) {

@@ -134,3 +134,44 @@ TEST_F(ChartWheelTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
     EXPECT_GT(s->Max(), max);
     EXPECT_EQ(Chart.WindowScrollBar(sbHorizontal)->value(), s->Position());
 }
+
+// BorderStyle single draws a sunken frame around the chart, whose client pixels start inside
+// it; none draws no frame and the client is the whole widget.
+TEST_F(ChartWheelTest, BorderStyleSingleDrawsASunkenFrame) {
+    Task(Mon(8), 8);
+    for (TBorderStyle style : {bsSingle, bsNone}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        Chart.SetBorderStyle(style);
+        Paint();
+        const int b = style == bsSingle ? 2 : 0;
+        EXPECT_EQ(Chart.FrameWidth(), b);
+        EXPECT_EQ(Chart.ClientRectangle().Width() + 2 * b + Chart.WindowScrollBar(sbVertical)->width(), Chart.width());
+        const QImage widget = Chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& client = Chart.BackBuffer();
+        ASSERT_EQ(client.width(), Chart.width() - 2 * b);
+        // The picture inside the frame is the chart's own.
+        int differing = 0;
+        for (int y = 0; y < 250; y += 3)
+            for (int x = 0; x < 700; x += 3)
+                differing += widget.pixel(x + b, y + b) != client.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        const QPalette& pal = Chart.palette();
+        const QRgb topLeft = widget.pixel(0, 100), bottomRight = widget.pixel(Chart.width() - 1, 100);
+        if (style == bsSingle) {
+            // Sunken: shadows above and left, light below and right.
+            for (QPoint dark : {QPoint(0, 100), QPoint(1, 100), QPoint(300, 0), QPoint(300, 1)})
+                EXPECT_LT(qGray(widget.pixel(dark)), qGray(pal.color(QPalette::Light).rgb())) << dark.x() << "," << dark.y();
+            EXPECT_EQ(bottomRight, pal.color(QPalette::Light).rgb());
+            EXPECT_EQ(widget.pixel(300, Chart.height() - 1), pal.color(QPalette::Light).rgb());
+            EXPECT_NE(topLeft, client.pixel(0, 100));
+        } else {
+            EXPECT_EQ(topLeft, client.pixel(0, 100));
+        }
+        // A press lands on the client point under it.
+        EXPECT_EQ(Chart.Painter()->TaskAt(TPoint{12, BarY(0)}), Model.Tasks(0));
+        Press(12, BarY(0));
+        Release(12, BarY(0));
+        EXPECT_EQ(Chart.Selected(), Model.Tasks(0));
+        Chart.SetSelected(nullptr);
+    }
+}
