@@ -143,14 +143,12 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
                 throw EUsage("missing value after " + Name);
             Value = argv[++i];
         }
-        if (Name == "--workdays")
-            ParseWorkDays(Value, Args.Calendar);
-        else if (Name == "--sections")
-            ParseSections(Value, Args.Calendar);
-        if (Name == "--workdays" || Name == "--sections")
+        if (Name == "--workdays" || Name == "--sections") {
+            (Name == "--workdays" ? ParseWorkDays : ParseSections)(Value, Args.Calendar);
             Args.Calendar.ReplacesFileWeek = true;
-        else
+        } else {
             Args.Values[Name] = Value;
+        }
     }
     return Args;
 }
@@ -164,6 +162,26 @@ void OpenProject(TGtProjectSession& Session, const std::string& File) {
     } catch (const std::exception& E) {
         throw Exception(File + ": " + E.what());
     }
+}
+
+void OpenAnyProject(TGtProjectSession& Session, const std::string& File) {
+    const TGtFileFormat Format = DetectInputFormat(File);
+    if (Format == TGtFileFormat::ffXmlprj)
+        return OpenProject(Session, File);
+    TGtWarnings Warnings;
+    try {
+        Warnings = OpenForeignFile(Session, File, Format);
+    } catch (const EStreamError&) {
+        throw;
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+    PrintWarnings(Warnings);
+}
+
+void PrintWarnings(const TGtWarnings& Warnings) {
+    for (const std::string& W : Warnings)
+        std::fprintf(stderr, "kwgantt: warning: %s\n", W.c_str());
 }
 
 bool WriteStdout(std::string_view Text) {

@@ -15,7 +15,7 @@ namespace {
 
 const char* const CriticalUsage =
     "usage: kwgantt critical FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
-    "  the dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "The dates use the file's own calendar; --workdays and --sections replace its week\n"
     "  (its holidays and special days stay)\n";
 
 int CriticalBody(TProjectArgs& Args, TGtProjectSession& Session) {
