@@ -112,19 +112,7 @@ void TfmMain::Open(const std::string& Name) {
         adapter.SetGantt(nullptr);
         chart.SetModel(nullptr);
 
-        // The old tasks go through the model, so that the chart forgets them as usual.
-        FGtSimpleModel1->Clear();
-        TGtSimpleModel* old = FGtSimpleModel1;
-        BindModel(model);
-        FGtSimpleModel1 = model;
-        pending.release();
-        FkwGantt1->SetModel(model);
-        FGtAdapter1->SetModel(model);
-        if (FTaskTable)
-            FTaskTable->SetModel(model);
-        ClearFilter();
-        delete old;
-        model->SetName("GtSimpleModel1");
+        AdoptModel(std::move(pending));
 
         FGtAdapter1->SetProject(adapter.Project());
         CopyViewSettings(chart, *FkwGantt1);
@@ -135,6 +123,23 @@ void TfmMain::Open(const std::string& Name) {
     ShowTasksIfNoneInView();
     BindUndo(FGtSimpleModel1);
     StartHistory();
+}
+
+void TfmMain::AdoptModel(std::unique_ptr<TGtSimpleModel> Pending) {
+    TGtSimpleModel* model = Pending.get();
+    // The old tasks go through the model, so that the chart forgets them as usual.
+    FGtSimpleModel1->Clear();
+    TGtSimpleModel* old = FGtSimpleModel1;
+    BindModel(model);
+    FGtSimpleModel1 = model;
+    Pending.release();
+    FkwGantt1->SetModel(model);
+    FGtAdapter1->SetModel(model);
+    if (FTaskTable)
+        FTaskTable->SetModel(model);
+    ClearFilter();
+    delete old;
+    model->SetName("GtSimpleModel1");
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -194,6 +199,8 @@ void TfmMain::FileSaveAs1Execute() {
 
 void TfmMain::FileOpen1Accept(const std::string& Name) {
     try {
+        if (OpenForeign(Name))
+            return;
         Open(Name);
     } catch (const std::exception& E) {
         // The box names the file: an open from the command line or a recent list is not
@@ -204,8 +211,10 @@ void TfmMain::FileOpen1Accept(const std::string& Name) {
 }
 
 void TfmMain::FileSaveAs1Accept(const std::string& Name) {
-    Save(Name);
-    SetCurrentFile(Name);
+    // Project bytes go only into a project file, never into an imported one.
+    const std::string Target = WithProjectExtension(Name);
+    Save(Target);
+    SetCurrentFile(Target);
 }
 
 bool TfmMain::QuerySaveChanges() {
