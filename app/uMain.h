@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "adapter/GtAdapter.h"
+#include "app/uCalendarWindow.h"
 #include "calendar/GtCalendar.h"
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
@@ -58,6 +59,8 @@ struct TfmMainDialogs {
     std::function<void(const QUrl& Address)> OpenUrl;
     // Shows the calculator modally.
     std::function<void(TfmComputeTesting& Window)> ShowModal;
+    // Shows the calendar window modally; true when it was closed with OK.
+    std::function<bool(TfmCalendar& Window)> EditCalendar;
     // Where the window keeps what it remembers between runs (splitter, table columns).
     std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
@@ -224,6 +227,10 @@ private:
     void BindModel(TGtSimpleModel* Model);
     // Undo and redo (uMainUndo.cpp).
     void CreateUndoActions();
+    // The project calendar (uMainCalendar.cpp).
+    void CreateCalendarAction();
+    // Opens the calendar window; OK reschedules the project on the new calendar.
+    void EditCalendar();
     void BindUndo(TGtSimpleModel* Model);
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
@@ -261,8 +268,8 @@ private:
     void RandomPlacement(TGtTask* aTask, TGtDuration* aSegment);
     int RandomInt(int Low, int High);
     void ReportError(const std::exception& E);
-    // Makes Pending the window's model in place of the old one (which goes).
-    void AdoptModel(std::unique_ptr<TGtSimpleModel> Pending);
+    // Makes Pending the window's model and Calendar the window's calendar in place of the old.
+    void AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar);
     // Foreign files (uMainFormats.cpp).
     void CreateExportActions();
     void ShowWarnings(const QString& What, const std::vector<std::string>& Warnings);
@@ -289,6 +296,7 @@ private:
     // The name of the foreign file the untitled project was imported from, for the caption.
     std::string FImportedName;
     bool FModified = false;
+    QAction* FCalendarAction = nullptr;
     QAction* FUndoAction = nullptr;
     QAction* FRedoAction = nullptr;
     std::unique_ptr<TkwRecoveryStore> FRecovery;

@@ -42,10 +42,7 @@ bool TfmMain::OpenForeign(const std::string& Name) {
     BuildPlan(Plan, Pending.get(), Warnings);
 
     TGtSimpleModel* Model = Pending.get();
-    AdoptModel(std::move(Pending));
-    // The model is not listening yet, so taking the calendar recomputes nothing.
-    SetCalendarData(*FGtCalendar1, CalendarData);
-    Model->SetDefaultCalendar(FGtCalendar1);
+    AdoptModel(std::move(Pending), CalendarData);
     CopyPlanHeader(Plan.Header, FGtAdapter1->Project());
     if (auto Start = FirstTaskStart(Model))
         FkwGantt1->SetStartDay(*Start - 1);
