@@ -130,12 +130,10 @@ void TfmMain::Open(const std::string& Name) {
 
 void TfmMain::AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar) {
     TGtSimpleModel* model = Pending.get();
-    // The old tasks go through the model, so that the chart forgets them as usual.
-    FGtSimpleModel1->Clear();
-    // The emptied old model hears of the new calendar; the new one was scheduled on it.
-    SetCalendarData(*FGtCalendar1, Calendar);
-    model->SetDefaultCalendar(FGtCalendar1);
-    TGtSimpleModel* old = FGtSimpleModel1;
+    // The whole model is swapped: the chart, the table, the filter and the undo actions leave
+    // the old one before it goes, so that it is freed at once instead of telling them of each
+    // of its tasks' deletions.
+    std::unique_ptr<TGtSimpleModel> old(FGtSimpleModel1);
     BindModel(model);
     FGtSimpleModel1 = model;
     Pending.release();
@@ -144,7 +142,11 @@ void TfmMain::AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalen
     if (FTaskTable)
         FTaskTable->SetModel(model);
     ClearFilter();
-    delete old;
+    old.reset();
+    // Only now the window's calendar takes the new contents (the old model would have been
+    // rescheduled on them); the new model was scheduled on them already.
+    SetCalendarData(*FGtCalendar1, Calendar);
+    model->SetDefaultCalendar(FGtCalendar1);
     model->SetName("GtSimpleModel1");
 }
 

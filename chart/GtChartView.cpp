@@ -241,6 +241,8 @@ void TGtChartView::SetModel(TGtCustomModel* Value) {
     FPainter->ClearTaskInfos();
     FModel = Value;
     FVisibleCount = -1;
+    // A gesture begun on the old model's tasks must not go on with the new one's.
+    ModelNotified();
     if (FModel) {
         FModel->AddNotifier(listener);
         FreeNotification(FModel);

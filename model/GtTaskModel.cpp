@@ -26,16 +26,31 @@ void TGtCustomModel::CreateRelationships(TGtGetRelationShipsClass AOnGetRelation
 TGtCustomModel::~TGtCustomModel() {
     BeginDestroy();
     FUndo.reset();
-    Clear();
     if (FDefaultCalendar)
         FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
     FDefaultCalendar = nullptr;
+    // Nobody hears of a model's deletions while it is destroyed, so the tasks are not deleted
+    // one by one (unlinked, unhooked, unindexed): everything goes at once. Dependencies first,
+    // as they point at tasks; no task looks at another while it is freed.
     FRelationships.reset();
-    // Tasks that a caller left detached from the tree; each reference is emptied before its
-    // task is freed, so the task knows the model frees it.
+    FTasks = TGtTaskList();
+    FByID.clear();
+    FSlack.reset();
+    // Freed in the order of their addresses, roughly the order they were made in: the
+    // allocator then takes back neighbouring blocks one after another, several times faster
+    // than in the index's scattered order. Each task forgets the model first, so that it does
+    // not look itself up in it.
+    std::vector<TGtTask*> tasks;
+    tasks.reserve(FOwned.size());
     for (auto& [Task, Owned] : FOwned)
-        Owned.reset();
+        if (Owned)
+            tasks.push_back(Owned.release());
     FOwned.clear();
+    std::sort(tasks.begin(), tasks.end(), std::less<TGtTask*>());
+    for (TGtTask* task : tasks) {
+        task->FModel = nullptr;
+        delete task;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

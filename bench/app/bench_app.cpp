@@ -67,6 +67,30 @@ BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTi
 // Beyond the first iteration, the open replaces a project of the same size.
 BENCHMARK(BM_OpenAndPaint)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same open in a shown window that holds no project: the new project's load and paint
+// alone, against which BM_OpenAndPaint shows what replacing the old project adds.
+void BM_OpenIntoEmptyWindow(benchmark::State& State) {
+    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
+    int tasks = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto window = std::make_unique<TfmMain>();
+        window->FormCreate({}, false);
+        window->show();
+        WaitForPaint(*window, 0);
+        const unsigned painted = window->kwGantt1()->BufferGeneration();
+        State.ResumeTiming();
+        window->FileOpen1Accept(file);
+        WaitForPaint(*window, painted);
+        State.PauseTiming();
+        tasks = window->GtSimpleModel1()->Count();
+        window.reset();
+        State.ResumeTiming();
+    }
+    State.counters["top_level_tasks"] = tasks;
+}
+BENCHMARK(BM_OpenIntoEmptyWindow)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

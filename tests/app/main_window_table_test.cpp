@@ -190,6 +190,58 @@ TEST_F(MainWindowTable, OpeningAFileWhoseViewShowsNoTaskScrollsToThem) {
     EXPECT_LT(x, Chart()->GetChartRect().Right);
 }
 
+// Opening a project over another one, in the middle of everything the window holds of the
+// old one (a filter, a current row, a cell being edited, an edit to undo, painted rows): all
+// of it goes with the old project, and the window works on the new one.
+TEST_F(MainWindowTable, OpeningOverAProjectInUseLeavesNothingOfIt) {
+    W = Make({Demo});
+    const int all = Chart()->GetVisibleTaskCount();
+    const TGtSimpleModel* before = Model();
+    Table()->setFocus();
+    Key(Qt::Key_Home);
+    const std::string first = Model()->Tasks(0)->Text();
+    ASSERT_TRUE(Table()->StartEdit());
+    QTest::keyClicks(Table()->CellEditor(), QStringLiteral("Renamed"));
+    Key(Qt::Key_Return);
+    ASSERT_NE(Model()->Tasks(0)->Text(), first);
+    Key(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(W->findChild<QLineEdit*>(QStringLiteral("edtFilter")), QStringLiteral("NET"));
+    QApplication::processEvents();
+    ASSERT_LT(Chart()->GetVisibleTaskCount(), all);
+    Table()->setFocus();
+    Key(Qt::Key_End);
+    ASSERT_TRUE(Table()->StartEdit());
+    ASSERT_TRUE(W->findChild<QAction*>(QStringLiteral("actUndo"))->isEnabled());
+    const unsigned painted = Chart()->BufferGeneration();
+
+    W->FileOpen1Accept(Demo);
+    QApplication::processEvents();
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_NE(Model(), before);
+    EXPECT_EQ(Chart()->Model(), Model());
+    EXPECT_EQ(Model()->Tasks(0)->Text(), first);
+    EXPECT_FALSE(Table()->IsEditing());
+    EXPECT_FALSE(W->findChild<QAction*>(QStringLiteral("actUndo"))->isEnabled());
+    EXPECT_FALSE(W->Modified());
+    EXPECT_EQ(Chart()->GetVisibleTaskCount(), all) << "the filter went with the old project";
+    ASSERT_EQ(Table()->Rows()->RowCount(), all);
+    for (int r = 0; r < all; ++r)
+        EXPECT_TRUE(Model()->ContainsTask(Table()->Rows()->RowTask(r))) << r;
+    ASSERT_TRUE(Chart()->Selected());
+    EXPECT_TRUE(Model()->ContainsTask(Chart()->Selected()));
+    EXPECT_EQ(Table()->CurrentTask(), Chart()->Selected());
+    Chart()->repaint();
+    EXPECT_GT(Chart()->BufferGeneration(), painted);
+    // Keys and commands act on the new project.
+    Table()->setFocus();
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Chart()->Selected(), Model()->Tasks(0));
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(W->findChild<QAction*>(QStringLiteral("actUndo"))->isEnabled());
+    Trigger("actUndo");
+    EXPECT_EQ(Model()->Tasks(0)->ID(), 1);
+}
+
 TEST_F(MainWindowTable, SplitterAndColumnsAreRememberedBetweenRuns) {
     Table()->SetColumnWidth(tlName, 250);
     Table()->SetColumnShown(tlPredecessors, false);

@@ -462,6 +462,52 @@ TEST_F(TreeTest, DestroyingTheModelRaisesNoEvents) {
     EXPECT_EQ(log, (std::vector<std::string>{"join"}));
 }
 
+// Records the identifier of each task freed.
+std::vector<int>* GFreedTasks = nullptr;
+class TCountedTask : public TGtTask {
+public:
+    using TGtTask::TGtTask;
+    ~TCountedTask() override {
+        if (GFreedTasks)
+            GFreedTasks->push_back(ID());
+    }
+};
+
+// The model frees what it holds all at once: every task of the tree at any depth, one taken
+// out of the tree and one a deletion left to the undo stack, each once, its dependencies
+// with them, and nobody is told.
+TEST_F(TreeTest, DestroyingTheModelFreesEveryTaskOnce) {
+    std::vector<int> freed;
+    GFreedTasks = &freed;
+    int notified = 0;
+    {
+        TGtSimpleModel m;
+        m.OnGetTaskClass =
+            TOnGetTaskClass::FromCallable([](TObject*, TGtTaskClass& cls) { cls = GtTaskClassOf<TCountedTask>(); });
+        m.EnableUndo();
+        TGtTask* a = m.AddTask();
+        TGtTask* b = m.AddChildTask(a);
+        TGtTask* c = m.AddChildTask(b);
+        TGtTask* d = m.AddTask();
+        TGtTask* e = m.AddChildTask(d);
+        bool joined = false;
+        for (auto [from, to] : {std::pair{c, e}, std::pair{a, d}, std::pair{b, e}}) {
+            m.JoinRelationship(from, to, joined);
+            ASSERT_TRUE(joined);
+        }
+        ASSERT_TRUE(m.DetachTask(m.AddTask()));
+        TGtTask* doomed = m.AddChildTask(d);
+        m.LinkTasks(doomed, c, ndFS);
+        m.DeleteTask(doomed);
+        ASSERT_EQ(m.Relationships()->Count(), 3);
+        m.AddNotifier(TNotifyEvent::FromCallable([&](TObject*) { ++notified; }));
+    }
+    GFreedTasks = nullptr;
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(freed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(notified, 0);
+}
+
 TEST_F(TreeTest, ObserversMayReadTheModelWhileNotified) {
     int seen = -1;
     auto reader = TNotifyEvent::FromCallable([&](TObject*) { seen = Model.Count(); });
