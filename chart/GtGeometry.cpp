@@ -46,7 +46,7 @@ TRect TGtPainter::SegmentRectOf(const TGtDuration* aSegment, const TRect& aBarRe
 
 void TGtPainter::TaskRowRect(TGtTask* aTask, TRect& aRect) {
     aRect = {};
-    if (!aTask || !FGantt || (!aTask->IsVisible() && !FRowFilter) || !ContainsTask(aTask))
+    if (!aTask || !FGantt || (!aTask->IsVisible() && !FLayout.Filter()) || !ContainsTask(aTask))
         return;
     TGtLockGuard guard(FLock);
     const int row = RowOf(aTask);

@@ -84,129 +84,6 @@ void TGtPainter::RouteLink(const TRect& R1, const TRect& R2, TPointDynArray& Poi
     Points.push_back(P);
 }
 
-void TGtPainter::ForgetLinkIndex() {
-    FShortLinks.clear();
-    FShortLinkStart.clear();
-    FLongLinks.clear();
-    FLinkIndexModel = nullptr;
-    FLinkIndexRows.clear();
-    FLinkKeys.clear();
-}
-
-bool TGtPainter::LinkIndexStillHolds(TGtCustomModel* aModel) const {
-    if (FLinkIndexModel != aModel || FRows != FLinkIndexRows)
-        return false;
-    TGtRelationships* set = aModel->Relationships();
-    const int count = set->Count();
-    if (count != static_cast<int>(FLinkKeys.size()))
-        return false;
-    // One read of each item, far cheaper than finding the rows of its tasks. The items go in
-    // blocks, asked for one block ahead, so that the reads do not wait for each other.
-    constexpr int block = 32;
-    const TGtRelationShip* items[2][block];
-    auto fetch = [&](int b, const TGtRelationShip** into) {
-        for (int j = 0; j < block && b + j < count; ++j) {
-            into[j] = set->Items(b + j);
-            __builtin_prefetch(into[j]);
-        }
-    };
-    fetch(0, items[0]);
-    for (int b = 0, k = 0; b < count; b += block, k ^= 1) {
-        if (b + block < count)
-            fetch(b + block, items[k ^ 1]);
-        for (int j = 0; j < block && b + j < count; ++j) {
-            const TGtRelationShip* rel = items[k][j];
-            const TLinkKey& key = FLinkKeys[static_cast<size_t>(b + j)];
-            if (rel != key.Relationship || rel->Predecessor() != key.Predecessor ||
-                rel->Successor() != key.Successor)
-                return false;
-        }
-    }
-    return true;
-}
-
-void TGtPainter::BuildLinkIndex(TGtCustomModel* aModel) {
-    if (LinkIndexStillHolds(aModel))
-        return;
-    ForgetLinkIndex();
-    TGtRelationships* set = aModel->Relationships();
-    const int count = set->Count();
-    FLinkKeys.reserve(static_cast<size_t>(count));
-    std::vector<TLinkEntry>& shortLinks = FLinkScratch;
-    shortLinks.clear();
-    shortLinks.reserve(static_cast<size_t>(count));
-    // The items and their tasks lie all over the heap: ask for them a few steps ahead, so that
-    // the memory reads overlap instead of waiting one after the other.
-    constexpr int ahead = 8;
-    for (int i = 0; i < std::min(count, 2 * ahead); ++i)
-        __builtin_prefetch(set->Items(i));
-    for (int i = 0; i < count; ++i) {
-        if (i + 2 * ahead < count)
-            __builtin_prefetch(set->Items(i + 2 * ahead));
-        if (i + ahead < count) {
-            const TGtRelationShip* next = set->Items(i + ahead);
-            __builtin_prefetch(next->Predecessor());
-            __builtin_prefetch(next->Successor());
-        }
-        TGtRelationShip* rel = set->Items(i);
-        FLinkKeys.push_back({rel, rel->Predecessor(), rel->Successor()});
-        const int p = RowOf(rel->Predecessor());
-        const int q = RowOf(rel->Successor());
-        if (p < 0 || q < 0)
-            continue;
-        const TLinkEntry e{rel, p, q, i};
-        if (std::abs(p - q) <= ShortLinkRows)
-            shortLinks.push_back(e);
-        else
-            FLongLinks.push_back(e);
-    }
-    // Bucket the short links by their upper row, keeping the set's order inside a bucket.
-    FShortLinkStart.assign(static_cast<size_t>(RowCount()) + 1, 0);
-    for (const TLinkEntry& e : shortLinks)
-        ++FShortLinkStart[static_cast<size_t>(std::min(e.RowP, e.RowS)) + 1];
-    for (size_t r = 1; r < FShortLinkStart.size(); ++r)
-        FShortLinkStart[r] += FShortLinkStart[r - 1];
-    FShortLinks.resize(shortLinks.size());
-    FLinkFill.assign(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
-    for (const TLinkEntry& e : shortLinks)
-        FShortLinks[static_cast<size_t>(FLinkFill[static_cast<size_t>(std::min(e.RowP, e.RowS))]++)] = e;
-    FLinkIndexRows = FRows;
-    FLinkIndexModel = aModel;
-}
-
-bool TGtPainter::LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const {
-    Result.clear();
-    if (Last < First)
-        return true;
-    TGtRelationships* set = aModel->Relationships();
-    auto take = [&](const TLinkEntry& e, int index) {
-        if (std::max(e.RowP, e.RowS) < First || std::min(e.RowP, e.RowS) > Last)
-            return true;
-        // The index must still describe the set: the item alive and joining the same rows.
-        if (!set->Contains(e.Relationship) || RowTask(e.RowP) != e.Relationship->Predecessor() ||
-            RowTask(e.RowS) != e.Relationship->Successor())
-            return false;
-        Result.push_back(index);
-        return true;
-    };
-    const int from = std::max(0, First - ShortLinkRows);
-    for (int r = from; r <= Last && r + 1 < static_cast<int>(FShortLinkStart.size()); ++r)
-        for (int i = FShortLinkStart[static_cast<size_t>(r)]; i < FShortLinkStart[static_cast<size_t>(r) + 1]; ++i)
-            if (!take(FShortLinks[static_cast<size_t>(i)], i))
-                return false;
-    const int longBase = static_cast<int>(FShortLinks.size());
-    for (size_t i = 0; i < FLongLinks.size(); ++i)
-        if (!take(FLongLinks[i], longBase + static_cast<int>(i)))
-            return false;
-    auto entry = [&](int i) -> const TLinkEntry& {
-        return i < longBase ? FShortLinks[static_cast<size_t>(i)] : FLongLinks[static_cast<size_t>(i - longBase)];
-    };
-    std::sort(Result.begin(), Result.end(), [&](int a, int b) { return entry(a).Order < entry(b).Order; });
-    for (int& i : Result)
-        i = i < longBase ? -(i + 1) : i - longBase; // short: -(i+1), long: i
-    return true;
-}
-
 void TGtPainter::DrawLinks() {
     TClipGuard clip(FCanvas, ChartRect());
     TGtCustomModel* model = Model();
@@ -229,16 +106,15 @@ void TGtPainter::DrawLinks() {
     int first = 0, last = -1;
     RowsInSpan(FPaintClient.Top - LinkMargin, FPaintClient.Bottom + LinkMargin, first, last);
     std::vector<int> near;
-    if (LayoutValidFor(model) && LinksNear(model, first, last, near)) {
+    if (LayoutValidFor(model) && FLayout.LinksNear(model, first, last, near)) {
         for (int code : near) {
-            const TLinkEntry& e =
-                code < 0 ? FShortLinks[static_cast<size_t>(-code - 1)] : FLongLinks[static_cast<size_t>(code)];
+            const TGtRowLayout::TLinkEntry& e = FLayout.LinkEntry(code);
             colourFor(e.Relationship);
             DrawLinkOfRows(e.Relationship, e.RowP, e.RowS);
         }
     } else {
         // The set changed behind the chart's back: walk it all this time, rebuild next time.
-        FLayoutValid = false;
+        FLayout.Invalidate();
         TGtRelationships* set = model->Relationships();
         const int count = set->Count();
         for (int i = 0; i < count; ++i) {

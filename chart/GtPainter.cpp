@@ -19,96 +19,6 @@ TkwPolyLine* TGtTaskInfo::Link(int Index) const {
     return Index >= 0 && Index < LinkCount() ? Links[static_cast<size_t>(Index)].get() : nullptr;
 }
 
-// --- TGtRowIndex -----------------------------------------------------------------------------
-
-size_t TGtRowIndex::Hash(const TGtTask* p) {
-    auto v = reinterpret_cast<std::uintptr_t>(p);
-    v ^= v >> 33;
-    v *= 0xFF51AFD7ED558CCDull;
-    v ^= v >> 33;
-    return static_cast<size_t>(v);
-}
-
-void TGtRowIndex::Clear() {
-    FCount = 0;
-    if (++FGen == 0) {
-        // The stamp wrapped: start the tables afresh.
-        std::fill(FSlots.begin(), FSlots.end(), TSlot{});
-        std::fill(FByID.begin(), FByID.end(), TSlot{});
-        FGen = 1;
-    }
-}
-
-void TGtRowIndex::Reserve(size_t Count) {
-    size_t cap = 16;
-    while (cap < Count * 2)
-        cap <<= 1;
-    if (cap <= FSlots.size())
-        return;
-    std::vector<TSlot> old;
-    old.swap(FSlots);
-    FSlots.assign(cap, TSlot{});
-    FCount = 0;
-    for (const TSlot& s : old)
-        if (s.Gen == FGen)
-            InsertHashed(s.Key, s.Value);
-}
-
-void TGtRowIndex::InsertSlow(const TGtTask* Task, int Row) {
-    const int id = Task->ID();
-    if (id >= 0 && id < MaxDirectID) {
-        if (static_cast<size_t>(id) >= FByID.size())
-            FByID.resize(std::max<size_t>(static_cast<size_t>(id) + 1, FByID.size() * 2));
-        TSlot& s = FByID[static_cast<size_t>(id)];
-        if (s.Gen != FGen) {
-            s = {Task, Row, FGen};
-            return;
-        }
-        if (s.Key == Task)
-            return; // the first row of a task stays
-    }
-    InsertHashed(Task, Row);
-}
-
-void TGtRowIndex::InsertHashed(const TGtTask* Task, int Row) {
-    if ((FCount + 1) * 2 > FSlots.size())
-        Reserve(std::max<size_t>(FCount + 1, FSlots.size()));
-    const size_t mask = FSlots.size() - 1;
-    for (size_t i = Hash(Task) & mask;; i = (i + 1) & mask) {
-        TSlot& s = FSlots[i];
-        if (s.Gen != FGen) {
-            s = {Task, Row, FGen};
-            ++FCount;
-            return;
-        }
-        if (s.Key == Task)
-            return;
-    }
-}
-
-int TGtRowIndex::Find(const TGtTask* Task) const {
-    if (Task == nullptr)
-        return -1;
-    const int id = Task->ID();
-    if (id >= 0 && static_cast<size_t>(id) < FByID.size()) {
-        const TSlot& s = FByID[static_cast<size_t>(id)];
-        if (s.Gen == FGen && s.Key == Task)
-            return s.Value;
-    }
-    return FCount == 0 ? -1 : FindHashed(Task);
-}
-
-int TGtRowIndex::FindHashed(const TGtTask* Task) const {
-    const size_t mask = FSlots.size() - 1;
-    for (size_t i = Hash(Task) & mask;; i = (i + 1) & mask) {
-        const TSlot& s = FSlots[i];
-        if (s.Gen != FGen)
-            return -1;
-        if (s.Key == Task)
-            return s.Value;
-    }
-}
-
 // --- TGtPainter: frame -----------------------------------------------------------------------
 
 TGtPainter::TGtPainter(IGtChartView* aGantt) : FGantt(aGantt), FSavedAttributes(std::make_unique<TSavedAttributes>()) {
@@ -160,7 +70,7 @@ void TGtPainter::DoDrawTask(TGtTask* aTask, std::string& aText, TGtDrawTaskConte
 
 TGtTaskInfo* TGtPainter::AddTaskInfo(TGtTask* aTask, int aRow) {
     TGtLockGuard guard(FLock);
-    AppendRow(aTask);
+    FLayout.AppendSubtree(aTask);
     TGtTaskInfo* info = RecordAt(RowCount() - 1);
     info->Row = aRow;
     return info;
@@ -181,30 +91,18 @@ TGtTaskInfo* TGtPainter::TaskInfoOf(const TGtTask* aTask) {
     return RecordAt(RowOf(aTask));
 }
 
-int TGtPainter::RowOf(const TGtTask* aTask) const {
-    // An identifier changed since the rows were indexed: index them again under the new ones.
-    const TGtCustomModel* model = FGantt ? FGantt->Model() : nullptr;
-    if (model && model == FLayoutModel && model->IDChangeCount() != FRowIndexIDChanges) {
-        FRowIndex.Clear();
-        for (int r = 0; r < RowCount(); ++r)
-            FRowIndex.Insert(FRows[static_cast<size_t>(r)], r);
-        FRowIndexIDChanges = model->IDChangeCount();
-    }
-    return FRowIndex.Find(aTask);
-}
-
 TGtTaskInfo* TGtPainter::RecordAt(int aRow) {
     if (aRow < 0 || aRow >= RowCount())
         return nullptr;
     const size_t r = static_cast<size_t>(aRow);
     if (r >= FTaskInfos.size())
-        FTaskInfos.resize(FRows.size());
+        FTaskInfos.resize(static_cast<size_t>(RowCount()));
     std::unique_ptr<TGtTaskInfo>& info = FTaskInfos[r];
     if (!info)
         info = CreateTaskInfo();
     // A record kept from an earlier pass may have stood for another task.
-    if (info->Task != FRows[r]) {
-        info->Task = FRows[r];
+    if (info->Task != RowTask(aRow)) {
+        info->Task = RowTask(aRow);
         info->Links.clear();
         info->Relationships.clear();
     }
@@ -214,15 +112,13 @@ TGtTaskInfo* TGtPainter::RecordAt(int aRow) {
 
 void TGtPainter::ClearTaskInfos() {
     TGtLockGuard guard(FLock);
-    ResetRows();
-    ForgetLinkIndex();
+    ForgetLinks();
+    FLayout.Clear();
 }
 
 void TGtPainter::ResetRows() {
     ForgetLinks();
-    FRows.clear();
-    FRowIndex.Clear();
-    FLayoutValid = false;
+    FLayout.Begin(nullptr);
 }
 
 void TGtPainter::ForgetLinks() {
@@ -565,12 +461,14 @@ void TGtPainter::DrawProjectDateLines() {
     FCanvas->Pen().Color = line->Color();
     FCanvas->Brush().Style = bsClear;
     FCanvas->Font().SetColor(line->Color());
-    DrawDateLine(FProjectStartDate);
-    DrawDateLine(FProjectFinishDate);
+    const TDateTime projectStart = FLayout.ProjectStart();
+    const TDateTime projectFinish = FLayout.ProjectFinish();
+    DrawDateLine(projectStart);
+    DrawDateLine(projectFinish);
     const int y = FGantt->GetChartRect().Top + 3;
-    const std::string start = ShortDateText(FProjectStartDate);
-    DrawText({FTimeline->DateToX(FProjectStartDate) - TextWidth(start) - 2, y}, start);
-    DrawText({FTimeline->DateToX(FProjectFinishDate), y}, ShortDateText(FProjectFinishDate));
+    const std::string start = ShortDateText(projectStart);
+    DrawText({FTimeline->DateToX(projectStart) - TextWidth(start) - 2, y}, start);
+    DrawText({FTimeline->DateToX(projectFinish), y}, ShortDateText(projectFinish));
     RestorePen();
     RestoreBrush();
 }

@@ -11,6 +11,7 @@
 #include "chart/GtCanvas.h"
 #include "chart/GtViewSettings.h"
 #include "chart/PtOnLine.h"
+#include "layout/GtRowLayout.h"
 #include "model/GtModels.h"
 
 class IGtChartView;
@@ -37,43 +38,6 @@ public:
 };
 
 using TGtTaskInfoClass = std::unique_ptr<TGtTaskInfo> (*)();
-
-// Task -> row, rebuilt by every task pass and cleared in constant time by a generation stamp.
-// Tasks are looked up by their identifier first (identifiers handed out by the model are small
-// and dense, so this is an array access in pre-order); tasks whose identifier is large,
-// negative or shared fall back to an open-addressing table over the task pointers.
-class TGtRowIndex {
-public:
-    void Clear();
-    void Insert(const TGtTask* Task, int Row) {
-        // The common case inline: a small identifier not yet taken in this pass.
-        const int id = Task->ID();
-        if (id >= 0 && static_cast<size_t>(id) < FByID.size() && FByID[static_cast<size_t>(id)].Gen != FGen) {
-            FByID[static_cast<size_t>(id)] = {Task, Row, FGen};
-            return;
-        }
-        InsertSlow(Task, Row);
-    }
-    // -1 when the task has no row.
-    int Find(const TGtTask* Task) const;
-
-private:
-    struct TSlot {
-        const TGtTask* Key = nullptr;
-        int Value = 0;
-        std::uint32_t Gen = 0;
-    };
-    static constexpr int MaxDirectID = 1 << 20;
-    static size_t Hash(const TGtTask* p);
-    void Reserve(size_t Count);
-    void InsertSlow(const TGtTask* Task, int Row);
-    void InsertHashed(const TGtTask* Task, int Row);
-    int FindHashed(const TGtTask* Task) const;
-    std::vector<TSlot> FByID;
-    std::vector<TSlot> FSlots;
-    size_t FCount = 0;
-    std::uint32_t FGen = 1;
-};
 
 class TGtPainter : public TPersistent {
 public:
@@ -113,8 +77,10 @@ public:
     bool IsRectVisible(const TRect& aRect) const;
 
     // --- results of the last paint ---
-    TDateTime ProjectStartDate() const { return FProjectStartDate; }
-    TDateTime ProjectFinishDate() const { return FProjectFinishDate; }
+    TDateTime ProjectStartDate() const { return FLayout.ProjectStart(); }
+    TDateTime ProjectFinishDate() const { return FLayout.ProjectFinish(); }
+    // The rows of the last pass, shared with whoever lays out beside the chart.
+    const TGtRowLayout& Layout() const { return FLayout; }
     int VisibleTaskCount() const { return static_cast<int>(FVisibleTasks.size()); }
     void GetVisibleTasks(std::vector<TGtTask*>* aList) const;
     TGtDrawTaskEvent OnDrawTask;
@@ -133,12 +99,10 @@ public:
     // paint that only scrolls, zooms or follows a change of dates draws the rows in view and
     // the links that reach them, so its cost follows the window, not the project. This drops
     // them regardless.
-    void InvalidateLayout() { FLayoutValid = false; }
+    void InvalidateLayout() { FLayout.Invalidate(); }
     // Whether the kept rows describe this model (then LayoutRowCount is its visible task count):
     // they hold while its structure stamp does.
-    bool LayoutValidFor(const TGtCustomModel* aModel) const {
-        return FLayoutValid && FLayoutModel == aModel && aModel && FLayoutStructure == aModel->StructureStamp();
-    }
+    bool LayoutValidFor(const TGtCustomModel* aModel) const { return FLayout.ValidFor(aModel); }
     int LayoutRowCount() const { return RowCount(); }
     // Lays the rows of aModel out now when they are stale, drawing nothing, and returns their
     // number: the chart sizes its scroll range from it before a paint, which then finds the
@@ -147,11 +111,8 @@ public:
     virtual TGtTaskInfoClass TaskInfoClass() const;
     // Only the tasks of the set get rows (none: every visible task), their children shown
     // whether or not their parent is expanded; the set must outlive its use here.
-    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) {
-        FRowFilter = aFilter;
-        FLayoutValid = false;
-    }
-    const std::unordered_set<const TGtTask*>* RowFilter() const { return FRowFilter; }
+    void SetRowFilter(const std::unordered_set<const TGtTask*>* aFilter) { FLayout.SetFilter(aFilter); }
+    const std::unordered_set<const TGtTask*>* RowFilter() const { return FLayout.Filter(); }
 
     // --- geometry queries ---
     void DurationRect(TGtDuration* aDuration, TRect& aRect);
@@ -217,85 +178,35 @@ private:
     int RowHeight() const;
     // The row whose rectangle holds height Y, as a candidate for the index queries.
     int RowOfY(int Y) const;
-    int RowCount() const { return static_cast<int>(FRows.size()); }
-    TGtTask* RowTask(int aRow) const { return FRows[static_cast<size_t>(aRow)]; }
+    int RowCount() const { return FLayout.Count(); }
+    TGtTask* RowTask(int aRow) const { return FLayout.Task(aRow); }
     // The record of a row, made when first asked for; none outside the rows.
     TGtTaskInfo* RecordAt(int aRow);
-    // Appends a row without making its record: the full pass walks every visible task, and
-    // only the few rows in view (or asked about) ever need one.
-    void AppendRow(TGtTask* aTask) {
-        FRowIndex.Insert(aTask, RowCount());
-        FRows.push_back(aTask);
-    }
     void DrawLinkOfRows(TGtRelationShip* aRelationship, int aRowP, int aRowS);
-    // The row of a task, or -1.
-    int RowOf(const TGtTask* aTask) const;
+    // The row of a task, or -1 (rows indexed again when an identifier changed since).
+    int RowOf(const TGtTask* aTask) const { return FLayout.RowOf(Model(), aTask); }
     // Empties the rows and their links, keeping the link index for the next full pass.
     void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.
     void RebuildLayout(TGtCustomModel* aModel);
-    // Widens the project dates over the tasks of rows From .. To - 1.
-    void NoteProjectDates(int From, int To);
-    // The project dates over the kept rows afresh, after a change of dates only.
-    void RetakeProjectDates(TGtCustomModel* aModel);
-    // Indexes the links by row, unless the index kept from an earlier pass still describes
-    // the rows and the set exactly (an edit that only moved dates changes neither).
-    void BuildLinkIndex(TGtCustomModel* aModel);
-    bool LinkIndexStillHolds(TGtCustomModel* aModel) const;
-    void ForgetLinkIndex();
     // Rows whose band meets the vertical span [Top, Bottom), clamped to the rows there are.
-    void RowsInSpan(int Top, int Bottom, int& First, int& Last) const;
-    // Links of the index that may reach rows First..Last, in the set's order; false when the
-    // index no longer matches the set (it changed without telling the chart).
-    bool LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const;
+    void RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
+        FLayout.RowsInSpan(Top, Bottom, RowHeight(), RowOffset(), First, Last);
+    }
 
     TGtCanvas* FCanvas = nullptr;
     IGtChartView* FGantt = nullptr;
     TGtLock FLock;
-    TDateTime FProjectFinishDate = 0;
-    TDateTime FProjectStartDate = 0;
     std::unique_ptr<TSavedAttributes> FSavedAttributes;
-    // The task of every row of the last full pass, in row order.
-    std::vector<TGtTask*> FRows;
+    // The rows of the last full pass, their project span and the links by rows.
+    TGtRowLayout FLayout;
     // Row records by row, made on demand and kept for reuse; entries may be empty.
     std::vector<std::unique_ptr<TGtTaskInfo>> FTaskInfos;
-    // Keyed on identifiers: rebuilt from the rows when the model changed one since (RowOf).
-    mutable TGtRowIndex FRowIndex;
-    mutable std::uint64_t FRowIndexIDChanges = 0;
     // Rows whose records hold links, for clearing and for the link hit test.
     std::vector<int> FLinkedRows;
     TGtTimeline* FTimeline = nullptr;
     std::vector<TGtTask*> FVisibleTasks;
-    bool FLayoutValid = false;
-    const std::unordered_set<const TGtTask*>* FRowFilter = nullptr;
-    std::uint64_t FLayoutStructure = 0; // the model's stamps the rows and project dates were taken at
-    std::uint64_t FLayoutDates = 0;
     bool FLayoutOnly = false; // a row pass that draws nothing (LayoutRows)
-    const TGtCustomModel* FLayoutModel = nullptr;
-    // Links between rows, by the smaller row: short ones in buckets, long ones apart.
-    struct TLinkEntry {
-        TGtRelationShip* Relationship;
-        int RowP;
-        int RowS;
-        int Order; // index in the set, the drawing order
-    };
-    static constexpr int ShortLinkRows = 64;
-    std::vector<TLinkEntry> FShortLinks;
-    std::vector<int> FShortLinkStart; // bucket of row r: FShortLinks[start[r] .. start[r+1])
-    std::vector<TLinkEntry> FLongLinks;
-    // What the index was built from: the rows, and every item of the set with its two tasks
-    // in the set's order.
-    struct TLinkKey {
-        const TGtRelationShip* Relationship;
-        const TGtTask* Predecessor;
-        const TGtTask* Successor;
-    };
-    const TGtCustomModel* FLinkIndexModel = nullptr;
-    std::vector<TGtTask*> FLinkIndexRows;
-    std::vector<TLinkKey> FLinkKeys;
-    // Scratch of the index build, kept so that a rebuild allocates nothing.
-    std::vector<TLinkEntry> FLinkScratch;
-    std::vector<int> FLinkFill;
     // Geometry of the paint in progress, taken once at its start: the chart's rectangles do
     // not change while it paints.
     bool FPainting = false;

@@ -5,20 +5,6 @@
 #include "chart/GtChartView.h"
 #include "chart/GtPainter.h"
 
-namespace {
-
-// Asks for a task ahead of its use: the fields the passes read (the flags, the identifier, the
-// segment list, the children) lie on up to three cache lines from its start to its children.
-inline void PrefetchTask(const TGtTask* t) {
-    const char* p = reinterpret_cast<const char*>(t);
-    const char* end = reinterpret_cast<const char*>(&t->Children() + 1) - 1;
-    for (; p < end; p += 64)
-        __builtin_prefetch(p);
-    __builtin_prefetch(end);
-}
-
-} // namespace
-
 void TGtPainter::DrawTasks() {
     TClipGuard clip(FCanvas, ChartRect());
     FVisibleTasks.clear();
@@ -37,62 +23,18 @@ void TGtPainter::DrawTasks() {
             RebuildLayout(model);
             return;
         }
-    if (FLayoutDates != model->DatesStamp())
-        RetakeProjectDates(model);
+    FLayout.UpdateSpan(model);
     for (int r = first; r <= last; ++r)
         DrawTask(RowTask(r), r);
 }
 
-void TGtPainter::RetakeProjectDates(TGtCustomModel* aModel) {
-    FProjectStartDate = 0;
-    FProjectFinishDate = 0;
-    if (RowCount() > 0) {
-        FProjectStartDate = RowTask(0)->StartTime();
-        FProjectFinishDate = RowTask(0)->FinishTime();
-        NoteProjectDates(0, RowCount());
-    }
-    FLayoutDates = aModel->DatesStamp();
-}
-
 void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
-    FProjectStartDate = 0;
-    FProjectFinishDate = 0;
     FVisibleTasks.clear();
-    ResetRows();
-    FLayoutModel = aModel;
-    FRowIndexIDChanges = aModel ? aModel->IDChangeCount() : 0;
-    // Valid only once complete: a pass that fails half-way must not leave half the rows kept.
-    FLayoutValid = false;
-    if (aModel) {
-        FLayoutStructure = aModel->StructureStamp();
-        FLayoutDates = aModel->DatesStamp();
-    }
-    if (!aModel || aModel->Count() == 0) {
-        ForgetLinkIndex();
-        FLayoutValid = aModel != nullptr;
-        return;
-    }
-    TGtTask* first = aModel->Tasks(0);
-    FProjectStartDate = first->StartTime();
-    FProjectFinishDate = first->FinishTime();
-    int row = 0;
-    const int count = aModel->Count();
-    // The project dates are taken a few hundred rows behind the layout, while the tasks just
-    // laid out are still in the cache.
-    constexpr int datesLag = 256;
-    int dated = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i + 16 < count)
-            PrefetchTask(aModel->Tasks(i + 16));
-        DrawTaskTree(aModel->Tasks(i), row);
-        if (RowCount() - dated >= datesLag) {
-            NoteProjectDates(dated, RowCount());
-            dated = RowCount();
-        }
-    }
-    NoteProjectDates(dated, RowCount());
-    BuildLinkIndex(aModel);
-    FLayoutValid = true;
+    ForgetLinks();
+    FLayout.Rebuild(aModel, [this](TGtTask* aTask) {
+        int row = RowCount();
+        DrawTaskTree(aTask, row);
+    });
 }
 
 int TGtPainter::LayoutRows(TGtCustomModel* aModel) {
@@ -110,67 +52,9 @@ int TGtPainter::LayoutRows(TGtCustomModel* aModel) {
     return RowCount();
 }
 
-void TGtPainter::RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
-    First = 0;
-    Last = -1;
-    const int h = RowHeight();
-    const int count = RowCount();
-    if (count == 0)
-        return;
-    if (h <= 0) {
-        // Degenerate rows: all of them share one line.
-        First = 0;
-        Last = count - 1;
-        return;
-    }
-    const long long off = RowOffset();
-    const long long lo = (static_cast<long long>(Top) - off) / h - 1;
-    const long long hi = (static_cast<long long>(Bottom) - off) / h + 1;
-    First = static_cast<int>(std::clamp<long long>(lo, 0, count - 1));
-    Last = static_cast<int>(std::clamp<long long>(hi, -1, count - 1));
-}
-
 void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
-    if (!aTask || !aTask->IsVisible())
-        return;
-    // The rows of the subtree, in pre-order and without recursion: a tree of any depth must
-    // not deepen the call stack. Only the tree is read here.
     const int firstRow = RowCount();
-    struct TFrame {
-        const TGtTaskList* Children;
-        size_t Next;
-    };
-    std::vector<TFrame> stack;
-    constexpr size_t ahead = 16;
-    const std::unordered_set<const TGtTask*>* filter = FRowFilter;
-    if (filter && !filter->count(aTask))
-        return;
-    auto visit = [&](TGtTask* t) {
-        if (filter && !filter->count(t))
-            return;
-        AppendRow(t);
-        __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
-        if ((t->Expanded() || filter) && t->HasChildren()) {
-            // Tasks lie all over the heap: ask for the first children at once and for each
-            // later one a few siblings ahead, so that the reads overlap.
-            const TGtTaskList& children = t->Children();
-            for (size_t i = 0; i < std::min(ahead, children.size()); ++i)
-                PrefetchTask(children[i]);
-            stack.push_back({&children, 0});
-        }
-    };
-    visit(aTask);
-    while (!stack.empty()) {
-        TFrame& f = stack.back();
-        const size_t n = f.Children->size();
-        if (f.Next >= n) {
-            stack.pop_back();
-            continue;
-        }
-        if (f.Next + ahead < n)
-            PrefetchTask((*f.Children)[f.Next + ahead]);
-        visit((*f.Children)[f.Next++]); // may grow the stack: f is not used after this
-    }
+    FLayout.AppendSubtree(aTask);
     aRow += RowCount() - firstRow;
     if (FLayoutOnly)
         return;
@@ -180,33 +64,6 @@ void TGtPainter::DrawTaskTree(TGtTask* aTask, int& aRow) {
     RowsInSpan(ChartRect().Top, ChartRect().Bottom, first, last);
     for (int r = std::max(first, firstRow); r <= last && r < RowCount(); ++r)
         DrawTask(RowTask(r), r);
-}
-
-void TGtPainter::NoteProjectDates(int From, int To) {
-    // The dates sit three objects away from the task (its segment list, the list's array, the
-    // segments). The rows go in blocks, one step at a time over the whole block, so that the
-    // reads of one step do not wait for each other.
-    constexpr int block = 32;
-    const TGtDurations* lists[block];
-    const TGtDuration* firsts[block];
-    const TGtDuration* lasts[block];
-    TDateTime projectStart = FProjectStartDate;
-    TDateTime projectFinish = FProjectFinishDate;
-    for (int b = From; b < To; b += block) {
-        const int n = std::min(block, To - b);
-        for (int j = 0; j < n; ++j)
-            lists[j] = RowTask(b + j)->Durations();
-        for (int j = 0; j < n; ++j) {
-            firsts[j] = lists[j]->First();
-            lasts[j] = lists[j]->Last();
-        }
-        for (int j = 0; j < n; ++j) {
-            projectStart = std::min(projectStart, firsts[j]->StartTime());
-            projectFinish = std::max(projectFinish, lasts[j]->FinishTime());
-        }
-    }
-    FProjectStartDate = projectStart;
-    FProjectFinishDate = projectFinish;
 }
 
 void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {

@@ -116,7 +116,7 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     case tcCompleteRate:
     case tcMilestone:
     case tcBaseline:
-        TouchDates();
+        NoteDates(ATask);
         break;
     case tcParent:
     case tcExpanded:

@@ -4,6 +4,7 @@
 #include <climits>
 #include <limits>
 #include <exception>
+#include <iterator>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
 
@@ -273,6 +274,40 @@ void TGtCustomModel::NotifyObservers() {
         return;
     }
     FNotifyHelper.Notify();
+}
+
+// ---------------------------------------------------------------------------------------
+// Change stamps
+
+void TGtCustomModel::NoteDates(TGtTask* ATask) {
+    ++FDatesStamp;
+    constexpr std::size_t logLimit = 256;
+    if (!ATask) {
+        FDatesLog.clear();
+        FDatesLogFloor = FDatesStamp;
+        return;
+    }
+    if (!FDatesLog.empty() && FDatesLog.back().second == ATask) {
+        FDatesLog.back().first = FDatesStamp; // pushes of one task come in runs
+        return;
+    }
+    if (FDatesLog.size() >= logLimit) {
+        FDatesLog.clear();
+        FDatesLogFloor = FDatesStamp - 1;
+    }
+    FDatesLog.emplace_back(FDatesStamp, ATask);
+}
+
+bool TGtCustomModel::DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const {
+    ATasks.clear();
+    if (AStamp < FDatesLogFloor)
+        return false;
+    auto from = FDatesLog.end();
+    while (from != FDatesLog.begin() && std::prev(from)->first > AStamp)
+        --from;
+    for (auto it = from; it != FDatesLog.end(); ++it)
+        ATasks.push_back(it->second);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -126,7 +126,14 @@ public:
     std::uint64_t StructureStamp() const { return FStructureStamp; }
     std::uint64_t DatesStamp() const { return FDatesStamp; }
     void TouchStructure() { ++FStructureStamp; }
-    void TouchDates() { ++FDatesStamp; }
+    // A change of dates that concerns no task in particular (the calendar, a dependency).
+    void TouchDates() { NoteDates(nullptr); }
+    // The tasks whose dates changed after the dates stamp was AStamp, oldest first (a task may
+    // come more than once), as far as the model remembers the last few hundred changes. False
+    // when it does not reach back that far, or when a change concerned no task in particular:
+    // then every task counts as changed. Only while the structure stamp holds are the tasks
+    // sure to be alive.
+    bool DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
 
     // --- operations: one user edit each, the observers told once at its end ---
     // Moves a segment to start at AStart (into working time), keeping its hours.
@@ -297,6 +304,11 @@ private:
     std::uint8_t FLastChangeKind = 0;
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;
+    // The recent changes of dates with the stamp each took; changes at or below the floor are
+    // not in it.
+    std::vector<std::pair<std::uint64_t, TGtTask*>> FDatesLog;
+    std::uint64_t FDatesLogFloor = 0;
+    void NoteDates(TGtTask* ATask);
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
     // and whether observers are owed a notification.
     int FOperationDepth = 0;
