@@ -1,5 +1,7 @@
 #include "model/GtTaskModel.h"
 
+#include "model/GtSlack.h"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -29,7 +31,11 @@ TGtCustomModel::~TGtCustomModel() {
         FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
     FDefaultCalendar = nullptr;
     FRelationships.reset();
-    FOwned.clear(); // tasks that a caller left detached from the tree
+    // Tasks that a caller left detached from the tree; each reference is emptied before its
+    // task is freed, so the task knows the model frees it.
+    for (auto& [Task, Owned] : FOwned)
+        Owned.reset();
+    FOwned.clear();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -244,6 +250,14 @@ void TGtCustomModel::SetBaselines() {
         throw;
     }
     EndOperation();
+}
+
+const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
+    if (!FSlack)
+        FSlack = std::make_unique<TGtSlackAnalysis>();
+    // The analysis only reads the model; the cache is the model's own.
+    FSlack->Update(const_cast<TGtCustomModel&>(*this));
+    return *FSlack;
 }
 
 bool TGtCustomModel::HasBaselines() const {
