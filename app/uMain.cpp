@@ -377,6 +377,7 @@ void TfmMain::CreateMenus() {
     mnuHelp->addAction(actWeb);
     mnuHelp->addAction(actAbout);
     CreateScheduleCommands();
+    CreatePrintCommands();
 }
 
 void TfmMain::ShowAbout() {
