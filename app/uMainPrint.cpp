@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QMenu>
 #include <QPageLayout>
@@ -50,28 +49,17 @@ void TfmMain::CreatePrintCommands() {
     };
     actPrint = command("actPrint", tr("&Print..."), QKeySequence::Print, &TfmMain::PrintExecute);
     actPrintPreview = command("actPrintPreview", tr("Print Pre&view..."), QKeySequence(), &TfmMain::PrintPreviewExecute);
-    actExportPdf = command("actExportPdf", tr("Export as P&DF..."), QKeySequence(), &TfmMain::ExportPdfExecute);
-    actExportSvg = command("actExportSvg", tr("Export as S&VG..."), QKeySequence(), &TfmMain::ExportSvgExecute);
-    actExportPng = command("actExportPng", tr("Export as P&NG..."), QKeySequence(), &TfmMain::ExportPngExecute);
-    // Before Exit, after the save commands.
-    QAction* exit = actExit;
-    mnuFile->insertAction(exit, actPrintPreview);
-    mnuFile->insertAction(exit, actPrint);
-    mnuFile->insertSeparator(exit);
-    mnuFile->insertAction(exit, actExportPdf);
-    mnuFile->insertAction(exit, actExportSvg);
-    mnuFile->insertAction(exit, actExportPng);
-    mnuFile->insertSeparator(exit);
-
-    if (!Dialogs.PictureFileName)
-        Dialogs.PictureFileName = [this](const QString& Filter, const QString& Suffix) {
-            QFileDialog dialog(this, tr("Export"), DialogFolder(), Filter);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(Suffix);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                       ? dialog.selectedFiles().front()
-                       : QString();
-        };
+    actExportPdf = command("actExportPdf", tr("&PDF (.pdf)..."), QKeySequence(), &TfmMain::ExportPdfExecute);
+    actExportSvg = command("actExportSvg", tr("&SVG (.svg)..."), QKeySequence(), &TfmMain::ExportSvgExecute);
+    actExportPng = command("actExportPng", tr("P&NG (.png)..."), QKeySequence(), &TfmMain::ExportPngExecute);
+    // The pictures join the project formats in File > Export; printing sits above it.
+    FExportMenu->addSeparator();
+    FExportMenu->addAction(actExportPdf);
+    FExportMenu->addAction(actExportSvg);
+    FExportMenu->addAction(actExportPng);
+    mnuFile->insertAction(FExportMenu->menuAction(), actPrintPreview);
+    mnuFile->insertAction(FExportMenu->menuAction(), actPrint);
+    mnuFile->insertSeparator(FExportMenu->menuAction());
     if (!Dialogs.PrintOptions)
         Dialogs.PrintOptions = [this](TGtPrintChoice& Choice, bool Pages) { return AskPrintOptions(Choice, Pages); };
 }
@@ -228,7 +216,7 @@ void TfmMain::ExportPicture(const char* Kind) {
     if (!ChoosePrintOptions(choice, pdf))
         return;
     const QString suffix = QString::fromLatin1(Kind);
-    const QString name = Dialogs.PictureFileName(suffix.toUpper() + QStringLiteral(" (*.") + suffix + QLatin1Char(')'), suffix);
+    const QString name = Dialogs.ExportFileName(suffix.toUpper() + QStringLiteral(" (*.") + suffix + QLatin1Char(')'), suffix);
     if (name.isEmpty())
         return;
     const std::string file = name.toStdString();

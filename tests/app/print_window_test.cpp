@@ -26,7 +26,7 @@ protected:
             return QMessageBox::No;
         };
         W->Dialogs.ShowError = [this](const QString& M) { Errors.push_back(M.toStdString()); };
-        W->Dialogs.PictureFileName = [this](const QString&, const QString& Suffix) {
+        W->Dialogs.ExportFileName = [this](const QString&, const QString& Suffix) {
             Asked.push_back(Suffix.toStdString());
             return QString::fromStdString((Dir / ("plan." + Suffix.toStdString())).string());
         };
