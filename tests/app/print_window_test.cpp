@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
@@ -70,6 +71,16 @@ TEST_F(PrintWindow, ExportsWriteThePlanInEachForm) {
     QImage Png(QString::fromStdString((Dir / "plan.png").string()));
     ASSERT_FALSE(Png.isNull());
     EXPECT_GT(Png.width(), 692) << "the table and the chart";
+}
+
+TEST_F(PrintWindow, PicturesAreInTheExportMenuAndPrintingInFile) {
+    QStringList Names;
+    for (QAction* A : W->ExportMenu()->actions())
+        Names << A->objectName();
+    EXPECT_TRUE(Names.contains(QStringLiteral("actExportPdf")));
+    EXPECT_TRUE(Names.contains(QStringLiteral("actExportPng")));
+    EXPECT_TRUE(W->mnuFile->actions().contains(W->Action("actPrintPreview")));
+    EXPECT_TRUE(W->mnuFile->actions().contains(W->Action("actPrint")));
 }
 
 TEST_F(PrintWindow, CancellingWritesNothing) {
