@@ -471,3 +471,90 @@ TEST_F(ProjectCli, DumpGivesTheBaselineOfTasksThatHaveOne) {
     EXPECT_EQ(Int(B, "hours"), 8);
     EXPECT_FALSE(T[1].toObject().contains(QLatin1String("baseline")));
 }
+
+namespace {
+
+bool Have(const char* Tool) { return std::system((std::string("command -v ") + Tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Capture(const std::string& Command) {
+    std::string Out;
+    if (FILE* P = ::popen(Command.c_str(), "r")) {
+        char Buf[4096];
+        while (std::size_t N = std::fread(Buf, 1, sizeof Buf, P))
+            Out.append(Buf, N);
+        ::pclose(P);
+    }
+    return Out;
+}
+
+} // namespace
+
+TEST_F(ProjectCli, ExportPdfHasSearchableTextAndNumberedPages) {
+    if (!Have("pdfinfo") || !Have("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TRun R = Kwgantt("export '" + Demo + "' -o '" + Dir + "plan.pdf' --table --now 2027-03-02");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    const std::string Info = Capture("pdfinfo '" + Dir + "plan.pdf'");
+    EXPECT_NE(Info.find("Pages:           3"), std::string::npos) << Info;
+    EXPECT_NE(Info.find("842 x 595 pts (A4)"), std::string::npos) << Info; // landscape
+    for (int Page = 1; Page <= 3; ++Page) {
+        const std::string Text = Capture("pdftotext -f " + std::to_string(Page) + " -l " + std::to_string(Page) + " '" +
+                                         Dir + "plan.pdf' -");
+        EXPECT_NE(Text.find("Page " + std::to_string(Page) + " of 3"), std::string::npos) << Page;
+        for (const char* Name : {"Planning", "Network cabling", "Go-live"}) // the table on every page
+            EXPECT_NE(Text.find(Name), std::string::npos) << Name << " on page " << Page;
+        EXPECT_NE(Text.find("Mon"), std::string::npos) << "the time header on page " << Page;
+    }
+    // Letter portrait, fitted to one page across.
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "one.pdf' --paper letter --pages-wide 1").Status, 0);
+    const std::string One = Capture("pdfinfo '" + Dir + "one.pdf'");
+    EXPECT_NE(One.find("Pages:           1"), std::string::npos) << One;
+    EXPECT_NE(One.find("612 x 792 pts (letter)"), std::string::npos) << One;
+}
+
+TEST_F(ProjectCli, ExportSvgAndPng) {
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "plan.svg' --table").Status, 0);
+    if (Have("xmllint")) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + Dir + "plan.svg'").c_str()), 0);
+    }
+    if (Have("rsvg-convert")) {
+        EXPECT_EQ(std::system(("rsvg-convert '" + Dir + "plan.svg' -o '" + Dir + "svg.png'").c_str()), 0);
+    }
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "one.png'").Status, 0);
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "two.png' --scale 2").Status, 0);
+    QImage One(QString::fromStdString(Dir + "one.png")), Two(QString::fromStdString(Dir + "two.png"));
+    ASSERT_FALSE(One.isNull());
+    EXPECT_EQ(Two.width(), 2 * One.width());
+    EXPECT_EQ(Two.height(), 2 * One.height());
+    // The whole span: a month of days at 28 pixels, plus the day the last task ends on.
+    EXPECT_GT(One.width(), 28 * 30);
+}
+
+TEST_F(ProjectCli, ExportRefusesWhatItCannotWriteAndWritesNothing) {
+    struct TCase {
+        const char* Args;
+        int Status;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"-o OUT.png --zoom vzDayHour --from 2027-01-01 --to 2027-12-31", 1, "--from"},
+        {"-o OUT.txt", 2, ".pdf, .svg or .png"},
+        {"-o OUT.pdf --paper A5", 2, "--paper"},
+        {"-o OUT.pdf --scale 2", 2, "PNG"},
+        {"-o OUT.png --landscape", 2, "PDF"},
+        {"-o OUT.png --zoom vzYear", 2, "--zoom"},
+        {"-o OUT.pdf --from 2027-03-10 --to 2027-03-01", 2, "--to"},
+        {"-o OUT.pdf --from 2027-02-30", 2, "--from"},
+    };
+    for (const TCase& C : Cases) {
+        std::string Args = C.Args;
+        const auto At = Args.find("OUT");
+        Args.replace(At, 3, "'" + Dir + "out");
+        Args.insert(Args.find(' ', At) == std::string::npos ? Args.size() : Args.find(' ', At), "'");
+        TRun R = Kwgantt("export '" + Demo + "' " + Args);
+        EXPECT_EQ(R.Status, C.Status) << C.Args << ": " << R.Err;
+        EXPECT_NE(R.Err.find(C.Message), std::string::npos) << C.Args << ": " << R.Err;
+        EXPECT_EQ(R.Out, "") << C.Args;
+        EXPECT_TRUE(Files().empty()) << C.Args;
+    }
+}
