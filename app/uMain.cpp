@@ -102,12 +102,21 @@ TfmMain::TfmMain(QWidget* Parent)
         return ok;
     };
     Dialogs.OpenFileName = [this] {
-        return QFileDialog::getOpenFileName(this, tr("Open"), DialogFolder(), QStringLiteral("vaZoruder (*.xmlprj)"));
+        return QFileDialog::getOpenFileName(
+            this, tr("Open"), DialogFolder(),
+            QStringLiteral("vaZoruder (*.xmlprj);;MSPDI (*.xml);;CSV (*.csv);;All files (*)"));
     };
     Dialogs.SaveFileName = [this] {
         QFileDialog dialog(this, tr("Save As"), DialogFolder(), QStringLiteral("vaZoruder (*.xmlprj)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("xmlprj"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                       : QString();
+    };
+    Dialogs.ExportFileName = [this](const QString& Filter, const QString& Suffix) {
+        QFileDialog dialog(this, tr("Export"), DialogFolder(), Filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(Suffix);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                        : QString();
     };
@@ -379,6 +388,7 @@ void TfmMain::CreateMenus() {
     mnuHelp->addAction(actWeb);
     mnuHelp->addAction(actAbout);
     CreateScheduleCommands();
+    CreateExportActions();
 }
 
 void TfmMain::ShowAbout() {
@@ -560,11 +570,13 @@ void TfmMain::SettingsToControls() {
 
 void TfmMain::SetCurrentFile(const std::string& Name) {
     FFileName = Name;
+    FImportedName.clear();
     UpdateCaption();
 }
 
 void TfmMain::UpdateCaption() {
-    setWindowTitle(Q(CaptionPrefix) + (Modified() ? QStringLiteral("*") : QString()) + Q(FFileName));
+    const std::string Shown = FFileName == NoName && !FImportedName.empty() ? FImportedName + " (imported)" : FFileName;
+    setWindowTitle(Q(CaptionPrefix) + (Modified() ? QStringLiteral("*") : QString()) + Q(Shown));
 }
 
 QString TfmMain::DialogFolder() const {
