@@ -405,16 +405,31 @@ bool PeekInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
 // all of them afterwards gives, and the task is still last among the top-level tasks, where
 // leaving that list costs nothing.
 bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
+    // Identifiers are mostly 1..N: those up to a few times N are marked in a table, which is
+    // smaller and quicker than a set of a million.
+    const std::size_t Dense = ATasks.size() * 4 + 64;
+    std::vector<bool> SeenDense(Dense);
     std::unordered_set<int> Seen;
-    Seen.reserve(ATasks.size());
+    auto Mark = [&](int ID) {
+        if (ID >= 0 && static_cast<std::size_t>(ID) < Dense) {
+            if (SeenDense[static_cast<std::size_t>(ID)])
+                return false;
+            SeenDense[static_cast<std::size_t>(ID)] = true;
+            return true;
+        }
+        return Seen.insert(ID).second;
+    };
+    auto Marked = [&](int ID) {
+        return static_cast<std::size_t>(ID) < Dense ? SeenDense[static_cast<std::size_t>(ID)] : Seen.count(ID) != 0;
+    };
     std::string Scratch;
     for (const TTaskNodes& T : ATasks) {
         int ID = 0, Parent = -1;
-        if (!PeekInteger(T[tnID], ID, Scratch) || !Seen.insert(ID).second)
+        if (!PeekInteger(T[tnID], ID, Scratch) || !Mark(ID))
             return false;
         if (T[tnParentTask] && !PeekInteger(T[tnParentTask], Parent, Scratch))
             return false;
-        if (Parent >= 0 && (Parent == ID || !Seen.count(Parent)))
+        if (Parent >= 0 && (Parent == ID || !Marked(Parent)))
             return false;
     }
     return true;

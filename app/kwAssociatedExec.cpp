@@ -194,12 +194,35 @@ std::optional<fs::path> DataHome() {
 
 enum class TWriteResult { wrUnchanged, wrWritten, wrFailed };
 
-bool HasContent(const fs::path& Target, const std::string& Content) {
-    std::ifstream in(Target, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string existing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !in.bad() && existing == Content;
+// What is at the target: nothing, a regular file holding Content or something else, or
+// anything that is not a regular file (a FIFO, a device, a folder). Nothing is opened that
+// could block, and a file of another size is not read at all.
+enum class TTarget { tgMissing, tgSame, tgDifferent, tgOdd };
+
+TTarget Inspect(const fs::path& Target, const std::string& Content) {
+    const int fd = ::open(Target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? TTarget::tgMissing : TTarget::tgOdd;
+    struct stat st {};
+    TTarget result = TTarget::tgDifferent;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = TTarget::tgOdd;
+    } else if (static_cast<std::size_t>(st.st_size) == Content.size()) {
+        std::string existing(Content.size(), '\0');
+        std::size_t got = 0;
+        while (got < existing.size()) {
+            const ssize_t n = ::read(fd, existing.data() + got, existing.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got == existing.size() && existing == Content)
+            result = TTarget::tgSame;
+    }
+    ::close(fd);
+    return result;
 }
 
 bool WriteAll(int Fd, const std::string& Content) {
@@ -222,8 +245,14 @@ TWriteResult WriteFileAtomically(const fs::path& Target, const std::string& Cont
     fs::create_directories(Target.parent_path(), ec);
     if (ec)
         return TWriteResult::wrFailed;
-    if (HasContent(Target, Content))
+    switch (Inspect(Target, Content)) {
+    case TTarget::tgSame:
         return TWriteResult::wrUnchanged;
+    case TTarget::tgOdd:
+        return TWriteResult::wrFailed; // not ours to replace
+    default:
+        break;
+    }
     std::string tmpName = ".";
     tmpName += Target.filename().string();
     tmpName += ".XXXXXX";

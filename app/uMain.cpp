@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <system_error>
 
 #include "app/kwAssociatedExec.h"
 #include "app/kwColorBox.h"
@@ -131,6 +132,8 @@ TfmMain::TfmMain(QWidget* Parent)
 }
 
 TfmMain::~TfmMain() {
+    if (FRegistration.joinable())
+        FRegistration.join();
     JoinAutosave();
     FComputeTesting.reset();
     BindModel(nullptr);
@@ -501,7 +504,12 @@ void TfmMain::FormCreate(const std::vector<std::string>& Arguments, bool Registe
     // The project-file start-up steps.
     if (RegisterAssociation) {
         const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-        RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, "");
+        try {
+            FRegistration = std::thread(
+                [exe] { RegisterFileAssociation(".xmlprj", "vaZoruder database", "vaZoruder database", exe, ""); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the type is registered at a later start.
+        }
     }
     if (!Arguments.empty() && QFileInfo(Q(Arguments.front())).isFile()) {
         Guard([&] { FileOpen1Accept(Arguments.front()); });

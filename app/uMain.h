@@ -275,6 +275,9 @@ private:
     std::unique_ptr<TkwRecoveryStore> FRecovery;
     QTimer* FAutosaveTimer = nullptr;
     std::thread FAutosaveWorker;
+    // Registers the project file type beside the start, so that a slow desktop database
+    // never holds the window back; joined when the window goes.
+    std::thread FRegistration;
     std::atomic<bool> FAutosaveBusy{false};
     bool FRecoveryWritten = false;
     // Counts the changes of the undo stack, to autosave only what is new.

@@ -2,7 +2,7 @@
 // real painter, as the workbench and kwgantt render do: first the view the file stores, then
 // the view scrolled to the project's start. Link routing, bar geometry and the header meet
 // every value a file can hold here; crashes, hangs and sanitizer reports are the findings.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace {
 
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-void Paint(TkwGantt& Gantt, QImage& Image) {
+void Paint(TGtChartView& Gantt, QImage& Image) {
     QPainter Painter(&Image);
     PaintGantt(Gantt, Painter);
 }
@@ -28,13 +28,13 @@ void Paint(TkwGantt& Gantt, QImage& Image) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietMessages);
-    new QApplication(*argc, *argv);
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TGtProjectSession Session;
-    TkwGantt* Gantt = Session.Gantt();
+    TGtChartView* Gantt = Session.Gantt();
     // A fixed today line: the picture must not depend on the clock.
     Gantt->SetClock([] { return 46100.0; });
     try {
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         // A refused or partly read file is painted too: the workbench may show either.
     }
     try {
-        Gantt->resize(480, 320);
+        Gantt->SetViewSize(480, 320);
         QImage Image(480, 320, QImage::Format_RGB32);
         Paint(*Gantt, Image);
         Gantt->SetStartDay(Gantt->ProjectStartDate());

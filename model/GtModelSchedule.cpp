@@ -43,10 +43,49 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     auto owned = FOwned.find(ATask);
     if (owned == FOwned.end())
         return;
-    // A step that records the deletion keeps the task for its undo.
-    if (!FUndo || !FUndo->TaskFreed(owned->second))
+    // A step that records the deletion keeps the task for its undo. (Nothing is held for a
+    // task whose destructor already runs.)
+    if (owned->second && (!FUndo || !FUndo->TaskFreed(owned->second)))
         owned->second.reset();
     FOwned.erase(owned);
+}
+
+void TGtCustomModel::TaskDestroyed(TGtTask* ATask) noexcept {
+    // The model's own frees empty their reference first (reset), so a live reference means
+    // the task is deleted from outside.
+    auto owned = FOwned.find(ATask);
+    if (owned == FOwned.end() || owned->second.get() != ATask)
+        return;
+    TGtLockGuard guard(FLock);
+    (void)owned->second.release(); // on its way out already
+    // The undo steps point at the task: they cannot be replayed any more.
+    if (FUndo) {
+        FUndo->Clear();
+        FUndo->SetDirty();
+    }
+    try {
+        DeleteTask(ATask); // its events, its links and its subtree, as a deletion by the model
+    } catch (...) {
+        // A handler's failure cannot leave a destructor; the task is forgotten below anyway.
+    }
+    if (!Owns(ATask))
+        return;
+    // Not deleted (a deletion of it is already under way, or it is out of the tree): its
+    // children go with it, and nothing keeps pointing at it.
+    try {
+        while (ATask->HasChildren()) {
+            TGtTask* child = ATask->Child(0);
+            DeleteTask(child);
+            if (ATask->HasChildren() && ATask->Child(0) == child) {
+                // Not deletable either: left detached, freed with the model.
+                Unhook(child);
+                child->FParent = nullptr;
+                child->FInTree = false;
+            }
+        }
+    } catch (...) {
+    }
+    FreeTask(ATask);
 }
 
 void TGtCustomModel::DeleteTask(TGtTask* ATask) {

@@ -328,6 +328,9 @@ TGtCustomModel* ModelOwner(TComponent* AOwner) {
 TGtTask::TGtTask(TComponent* AOwner) : FModel(ModelOwner(AOwner)) { FDurations = std::make_unique<TGtDurations>(this); }
 
 TGtTask::~TGtTask() {
+    // Deleted directly rather than through the model: the model must not keep it.
+    if (FModel)
+        FModel->TaskDestroyed(this);
     FDestroying = true;
     if (FDurations)
         FDurations->FDestroying = true;

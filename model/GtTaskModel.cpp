@@ -29,7 +29,11 @@ TGtCustomModel::~TGtCustomModel() {
         FDefaultCalendar->RemoveNotifier(TNotifyEvent::Bind<&TGtCustomModel::CalendarNotify>(this));
     FDefaultCalendar = nullptr;
     FRelationships.reset();
-    FOwned.clear(); // tasks that a caller left detached from the tree
+    // Tasks that a caller left detached from the tree; each reference is emptied before its
+    // task is freed, so the task knows the model frees it.
+    for (auto& [Task, Owned] : FOwned)
+        Owned.reset();
+    FOwned.clear();
 }
 
 // ---------------------------------------------------------------------------------------

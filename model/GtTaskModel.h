@@ -276,6 +276,9 @@ private:
     void ReportMoved(TGtTask* ATask);
     static void SetSubtreeInTree(TGtTask* ATask, bool Value);
     void TaskIDChanged(TGtTask* ATask, int AOldID);
+    // A task the model still holds is being destroyed from outside (its destructor runs):
+    // the model lets it go as DeleteTask would.
+    void TaskDestroyed(TGtTask* ATask) noexcept;
     void IndexID(TGtTask* ATask);
     void UnindexID(TGtTask* ATask, int AID);
     bool PreOrderBefore(const TGtTask* A, const TGtTask* B) const;

@@ -248,7 +248,7 @@ void TkwXMLParse::OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast) {
         if (!AtCommentStart()) {
             const std::string_view text = ReadText();
             if (!text.empty())
-                FStore->AssignXML(r, text, FEntitys);
+                FStore->AssignXML(r, FCopyTexts ? FStore->Keep(text) : text, FEntitys);
         }
         FStack.push_back({r, 0, std::string(), true});
     } else {
@@ -319,12 +319,18 @@ void TkwXMLParse::ParseElement(std::string& RootTail) {
     }
 }
 
-void TkwXMLParse::Parse(std::string_view AText) { Parse(std::make_shared<const std::string>(AText)); }
+void TkwXMLParse::Parse(std::string_view AText) { ParseText(AText, nullptr); }
 
 void TkwXMLParse::Parse(std::shared_ptr<const std::string> AText) {
+    const std::string_view text = AText ? std::string_view(*AText) : std::string_view();
+    ParseText(text, std::move(AText));
+}
+
+void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::string> AKeep) {
     FRootNode->ClearChildren();
     FDeclare->ClearAttributes();
-    const std::string_view text = AText ? std::string_view(*AText) : std::string_view();
+    // Values view into a text the tree keeps; of any other text they are copied.
+    FCopyTexts = !AKeep;
     const char* begin = text.data();
     const void* nul = text.empty() ? nullptr : std::memchr(begin, 0, text.size());
     FCur = begin;
@@ -333,7 +339,7 @@ void TkwXMLParse::Parse(std::shared_ptr<const std::string> AText) {
     FEndedInsideElement = false;
     FCommentMemo = TClosingMemo();
     FDeclareMemo = TClosingMemo();
-    FStore = std::make_shared<TkwxmlStore>(std::move(AText));
+    FStore = std::make_shared<TkwxmlStore>(std::move(AKeep));
     FRootLast = 0;
     std::string rootTail;
     auto finish = [&] {

@@ -75,6 +75,7 @@ private:
     std::string_view ReadName();
     std::string_view ReadQuoted();
     std::string_view ReadText();
+    void ParseText(std::string_view AText, std::shared_ptr<const std::string> AKeep);
     void ReadAttributes(std::vector<TkwxmlStore::TAttr>& A);
     void ParseDeclare();
     void ParseElement(std::string& RootTail);
@@ -93,6 +94,7 @@ private:
     std::vector<TFrame> FStack;
     std::shared_ptr<TkwxmlStore> FStore; // the records being read
     std::uint32_t FRootLast = 0;
+    bool FCopyTexts = false;
     bool FEndedInsideElement = false;
     bool FStoppedAtNul = false;
 };

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <pugixml.hpp>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/adapter/GenProject.h"
 
@@ -100,7 +102,50 @@ void BM_ProjectSave(benchmark::State& State) {
     std::remove(Out.c_str());
 }
 
+// The parse alone, side by side on one buffer already in memory: pugixml's load_buffer with
+// its default options against the engine's parse of the document's own text plus a walk that
+// reads every name and value the way the loader does. Reported time is the engine's.
+void BM_ParseInMemory(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    TkwXMLDocument Doc;
+    Doc.LoadFromFile(Name, false);
+    const std::shared_ptr<const std::string> Text = Doc.XMLText()->SharedText();
+    double Pugi = 0, Engine = 0;
+    std::size_t Bytes = 0;
+    for (auto _ : State) {
+        {
+            pugi::xml_document P;
+            auto T0 = std::chrono::steady_clock::now();
+            pugi::xml_parse_result R = P.load_buffer(Text->data(), Text->size(), pugi::parse_default);
+            Pugi += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+            if (!R)
+                State.SkipWithError(R.description());
+        }
+        auto T0 = std::chrono::steady_clock::now();
+        Doc.Parser()->Parse(Text);
+        std::vector<TkwxmlCursor> Stack{TkwxmlCursor(Doc.RootNode()).FirstChild()};
+        while (!Stack.empty()) {
+            TkwxmlCursor C = Stack.back();
+            Stack.pop_back();
+            if (!C)
+                continue;
+            Bytes += C.Name().size() + C.Value().size();
+            Stack.push_back(C.Next());
+            Stack.push_back(C.FirstChild());
+        }
+        const double T = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+        Engine += T;
+        State.SetIterationTime(T);
+        Doc.RootNode()->ClearChildren();
+    }
+    benchmark::DoNotOptimize(Bytes);
+    State.counters["x_pugixml"] = Engine / Pugi;
+    State.counters["pugixml_ms"] = Pugi * 1000 / static_cast<double>(State.iterations());
+    State.counters["file_MB"] = FileMB(Name);
+}
+
 BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseInMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DocumentLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

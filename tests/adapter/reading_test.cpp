@@ -56,6 +56,25 @@ TEST_F(Reading, MissingTaskElementsKeepTheNewTasksValues) {
     EXPECT_EQ(S.Model()->AddTask()->ID(), 3);
 }
 
+// The reader adds the elements it looks for and misses to the document, where it looked: a
+// segment without hours, a dependency without kind and lag.
+TEST_F(Reading, MissedElementsAreAddedToTheDocument) {
+    Load(ProjectDoc(TaskXml(1, "a", -1, "2027-03-01 07:00:00", 2) +
+                        "<Task><ID>2</ID><Durations><Duration><StartTime>2027-03-02 07:00:00</StartTime></Duration>"
+                        "</Durations></Task>",
+                    "<Replationship><Predecessor>1</Predecessor><Successor>2</Successor></Replationship>"));
+    TkwxmlNode* Duration = S.Document()->FindNode("Project\\Tasks", false)->Child(1)->FindChild("Durations")->Child(0);
+    ASSERT_EQ(Duration->ChildCount(), 2);
+    EXPECT_EQ(Duration->Child(1)->Name(), "Interval");
+    EXPECT_EQ(Task(2)->TotalHours(), 0);
+    TkwxmlNode* Link = S.Document()->FindNode("Project\\Relationships", false)->Child(0);
+    ASSERT_EQ(Link->ChildCount(), 4);
+    EXPECT_EQ(Link->Child(2)->Name(), "Dependency");
+    EXPECT_EQ(Link->Child(3)->Name(), "Interval");
+    ASSERT_EQ(S.Model()->Relationships()->Count(), 1);
+    EXPECT_EQ(S.Model()->Relationships()->Items(0)->DependType(), static_cast<TGtTaskDependency>(0));
+}
+
 TEST_F(Reading, ParentsAreLinkedAfterAllTasksInDocumentOrder) {
     // Children before their parent, and a parent id that no task has.
     Load(ProjectDoc(TaskXml(3, "c1", 1, "2027-03-01 07:00:00", 2) + TaskXml(4, "c2", 1, "2027-03-01 07:00:00", 2) +

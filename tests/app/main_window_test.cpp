@@ -718,6 +718,7 @@ TEST_F(MainWindow, StartRegistersTheProjectFileType) {
     W = std::make_unique<TfmMain>();
     W->Dialogs.ShowError = [this](const QString& M) { Errors.push_back(M.toStdString()); };
     W->FormCreate({}, true);
+    W.reset(); // waits for the registration, which runs beside the start
     if (old)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else

@@ -1,6 +1,8 @@
 // File-type registration and the user name, checked by reading back what a desktop would read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +262,29 @@ TEST_F(RegisterTest, WritesMimePackageAndDesktopEntry) {
     // Nothing else, in particular no temporary files left behind.
     EXPECT_EQ(FilesUnder(Data), (std::set<std::string>{"mime/packages/kwgantt-xmlprj.xml",
                                                        "applications/kwgantt-vaZoruder-database.desktop"}));
+}
+
+// A FIFO or a device where a registration file goes is left alone, without waiting for a
+// writer; a huge file there is replaced without being read.
+TEST_F(RegisterTest, OddFilesAtTheRegistrationPathsNeitherBlockNorGetRead) {
+    fs::create_directories(DesktopFile().parent_path());
+    ASSERT_EQ(::mkfifo(DesktopFile().c_str(), 0600), 0);
+    EXPECT_FALSE(Register("/opt/kw/kw"));
+    EXPECT_EQ(fs::status(DesktopFile()).type(), fs::file_type::fifo);
+    fs::remove(DesktopFile());
+    fs::create_symlink("/dev/zero", DesktopFile());
+    EXPECT_FALSE(Register("/opt/kw/kw"));
+    fs::remove(DesktopFile());
+
+    // A sparse file of 4 GB: reading it whole would take seconds and as much memory.
+    fs::create_directories(MimePackage().parent_path());
+    {
+        std::ofstream big(MimePackage(), std::ios::binary);
+    }
+    fs::resize_file(MimePackage(), std::uintmax_t(4) << 30);
+    EXPECT_TRUE(Register("/opt/kw/kw"));
+    EXPECT_LT(fs::file_size(MimePackage()), 4096u);
+    EXPECT_NE(ReadText(MimePackage()).find("*.xmlprj"), std::string::npos);
 }
 
 TEST_F(RegisterTest, ContentTypeNamesTheMimeType) {

@@ -297,6 +297,50 @@ TEST_F(TreeTest, DetachedSubtreeIsNoLongerContained) {
     EXPECT_TRUE(Model.ContainsTask(b));
 }
 
+// Deleting a task object itself does what the model's DeleteTask does: its events, its
+// links and its subtree go, and nothing in the model points at it any more (run under the
+// address sanitizer, a use after free fails this test).
+TEST_F(TreeTest, DeletingATaskObjectDirectlyIsADeleteTask) {
+    TGtTask* p = Task(Jan(1, 8), 8);
+    p->SetText("p");
+    TGtTask* a = Task(Jan(2, 8), 8);
+    a->SetText("a");
+    TGtTask* child = Model.AddChildTask(a);
+    child->SetText("child");
+    TGtTask* s = Task(Jan(4, 8), 8);
+    s->SetText("s");
+    Link(p, a);
+    Link(child, s);
+    Log.clear();
+    delete a;
+    EXPECT_EQ(Count("deleted:a"), 1);
+    EXPECT_EQ(Count("deleted:child"), 1);
+    EXPECT_EQ(Model.Count(), 2);
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    EXPECT_EQ(Model.FindTaskByID(2), nullptr);
+    EXPECT_EQ(Model.FindTaskByID(3), nullptr);
+    EXPECT_EQ(PreOrder(), (std::vector<TGtTask*>{p, s}));
+
+    // A child on its own: its parent stays, and so does the rest of the model.
+    TGtTask* b = Model.AddChildTask(s);
+    delete b;
+    EXPECT_FALSE(s->HasChildren());
+    // A task detached from the tree, with its own child.
+    TGtTask* d = Task(Jan(8, 8), 8);
+    TGtTask* dc = Model.AddChildTask(d);
+    ASSERT_TRUE(Model.DetachTask(d));
+    delete d;
+    EXPECT_FALSE(Model.ContainsTask(dc));
+    EXPECT_EQ(PreOrder(), (std::vector<TGtTask*>{p, s}));
+    // The model goes on working with what is left.
+    TGtTask* e = Model.AddTask();
+    Link(s, e);
+    s->Durations()->First()->SetStartAndHours(8, Jan(9, 8));
+    EXPECT_GE(e->StartTime(), s->FinishTime());
+    Model.DeleteTask(p);
+    EXPECT_EQ(Model.Count(), 2);
+}
+
 TEST_F(TreeTest, UpdateBracketHoldsObserversBack) {
     Model.BeginUpdate();
     Model.BeginUpdate();
