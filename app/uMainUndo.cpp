@@ -34,17 +34,17 @@ void TfmMain::CreateUndoActions() {
     FUndoAction = make("actUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TGtUndoStack::Undo);
     FRedoAction = make("actRedo", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
                        &TGtUndoStack::Redo);
-    if (FTaskToolBar) {
-        QAction* first = FTaskToolBar->actions().isEmpty() ? nullptr : FTaskToolBar->actions().front();
-        FTaskToolBar->insertAction(first, FUndoAction);
-        FTaskToolBar->insertAction(first, FRedoAction);
-        FTaskToolBar->insertSeparator(first);
-    }
     if (mnuEdit) {
         QAction* first = mnuEdit->actions().isEmpty() ? nullptr : mnuEdit->actions().front();
         mnuEdit->insertAction(first, FUndoAction);
         mnuEdit->insertAction(first, FRedoAction);
         mnuEdit->insertSeparator(first);
+    }
+    if (FTaskToolBar) {
+        QAction* first = FTaskToolBar->actions().isEmpty() ? nullptr : FTaskToolBar->actions().front();
+        FTaskToolBar->insertAction(first, FUndoAction);
+        FTaskToolBar->insertAction(first, FRedoAction);
+        FTaskToolBar->insertSeparator(first);
     }
     UndoStateChanged();
 }
@@ -73,6 +73,7 @@ void TfmMain::UndoStateChanged() {
         FRedoAction->setEnabled(stack && stack->CanRedo());
         FRedoAction->setText(QStringLiteral("Redo ") + QString::fromStdString(stack ? stack->RedoName() : ""));
     }
+    // The caption's unsaved marker follows the stack too.
     UpdateCaption();
 }
 

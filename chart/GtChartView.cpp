@@ -373,6 +373,5 @@ void TGtChartView::SetShowBaseline(bool Value) {
 const TGtSlackAnalysis* TGtChartView::CriticalPath() const {
     if (!FShowCriticalPath || !FModel)
         return nullptr;
-    FSlack.Update(*FModel);
-    return &FSlack;
+    return &FModel->SlackAnalysis();
 }

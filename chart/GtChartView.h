@@ -179,8 +179,6 @@ private:
     std::function<TDateTime()> FClock;
     bool FShowCriticalPath = false;
     bool FShowBaseline = false;
-    // Kept between paints and computed again only when the model's stamps move.
-    mutable TGtSlackAnalysis FSlack;
     // Rows for the vertical range, asked of the painter again only after the model changed:
     // a scroll step must not walk the whole tree.
     int FVisibleCount = -1;

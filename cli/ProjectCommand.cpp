@@ -164,6 +164,26 @@ void OpenProject(TGtProjectSession& Session, const std::string& File) {
     }
 }
 
+void OpenAnyProject(TGtProjectSession& Session, const std::string& File) {
+    const TGtFileFormat Format = DetectInputFormat(File);
+    if (Format == TGtFileFormat::ffXmlprj)
+        return OpenProject(Session, File);
+    TGtWarnings Warnings;
+    try {
+        Warnings = OpenForeignFile(Session, File, Format);
+    } catch (const EStreamError&) {
+        throw;
+    } catch (const std::exception& E) {
+        throw Exception(File + ": " + E.what());
+    }
+    PrintWarnings(Warnings);
+}
+
+void PrintWarnings(const TGtWarnings& Warnings) {
+    for (const std::string& W : Warnings)
+        std::fprintf(stderr, "kwgantt: warning: %s\n", W.c_str());
+}
+
 bool WriteStdout(std::string_view Text) {
     if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size())
         return false;

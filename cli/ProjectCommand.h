@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adapter/GtProjectSession.h"
+#include "formats/GtSessionFiles.h"
 
 namespace kwg::cli {
 
@@ -59,6 +60,11 @@ using TProjectBody = int (*)(TProjectArgs& Args, TGtProjectSession& Session);
 [[noreturn]] void RunProjectCommand(int argc, char** argv, const char* Usage,
                                     const std::vector<std::string>& ValueOptions, TProjectBody Body,
                                     const std::vector<std::string>& FlagOptions = {});
+
+// Opens a project file, an interchange document or a CSV file into the session; what the
+// reading had to bend goes to stderr as warnings.
+void OpenAnyProject(TGtProjectSession& Session, const std::string& FileName);
+void PrintWarnings(const TGtWarnings& Warnings);
 
 // Writes Text to stdout as one block; false when stdout fails.
 bool WriteStdout(std::string_view Text);

@@ -6,6 +6,7 @@ namespace kwg::cli {
 int DumpCommand(int argc, char** argv);
 int SaveCommand(int argc, char** argv);
 int RenderCommand(int argc, char** argv);
+int ConvertCommand(int argc, char** argv);
 int CriticalCommand(int argc, char** argv);
 
 } // namespace kwg::cli

@@ -1,5 +1,6 @@
-// kwgantt dump FILE.xmlprj [--workdays ...] [--sections ...]
-// Opens a project as the workbench does and prints it as one JSON object.
+// kwgantt dump FILE [--workdays ...] [--sections ...]
+// Opens a project (or an MSPDI or CSV file) as the workbench does and prints it as one JSON
+// object.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace kwg::cli {
 namespace {
 
 const char* const DumpUsage =
-    "usage: kwgantt dump FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "usage: kwgantt dump FILE [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
 
 void Moment(TJsonWriter& J, const char* Name, TDateTime Value) { J.Field(Name, DateTimeToISO(Value)); }
 
@@ -125,7 +127,7 @@ void View(TJsonWriter& J, TGtChartView* G) {
 }
 
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
-    OpenProject(Session, ProjectFile(Args));
+    OpenAnyProject(Session, ProjectFile(Args));
     // The file's text and tree are not needed once the project is read: the output of a large
     // project would otherwise be formatted beside them.
     Session.Document()->Clear();

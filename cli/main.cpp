@@ -16,10 +16,11 @@ struct TCommand {
 
 const TCommand kCommands[] = {
     {"calc", &kwg::cli::RunCalc, "calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]  < queries"},
-    {"dump", &kwg::cli::DumpCommand, "dump FILE.xmlprj [calendar options]"},
+    {"dump", &kwg::cli::DumpCommand, "dump FILE [calendar options]"},
     {"save", &kwg::cli::SaveCommand, "save FILE.xmlprj -o OUT.xmlprj [calendar options]"},
     {"render", &kwg::cli::RenderCommand,
-     "render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
+     "render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
+    {"convert", &kwg::cli::ConvertCommand, "convert IN -o OUT  (.xmlprj, .xml for MSPDI, .csv) [calendar options]"},
     {"critical", &kwg::cli::CriticalCommand, "critical FILE.xmlprj [calendar options]"},
 };
 

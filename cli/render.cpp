@@ -22,9 +22,10 @@ namespace kwg::cli {
 namespace {
 
 const char* const RenderUsage =
-    "usage: kwgantt render FILE.xmlprj -o OUT.png [--width 1600] [--height 1000] [--frames N] [--table]\n"
+    "usage: kwgantt render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N] [--table]\n"
     "                      [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;
@@ -68,7 +69,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (TableWidth > 0 && Width <= TableWidth)
         throw EUsage("--width must be more than " + std::to_string(TableWidth) + " with --table (the table's width)");
 
-    OpenProject(Session, File);
+    OpenAnyProject(Session, File);
     TGtChartView* Gantt = Session.Gantt();
     // As the workbench opens it: a project's baselines are shown when it has any.
     Gantt->SetShowBaseline(Session.Model()->HasBaselines());

@@ -1,5 +1,7 @@
 #include "model/GtTaskModel.h"
 
+#include "model/GtSlack.h"
+
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -248,6 +250,14 @@ void TGtCustomModel::SetBaselines() {
         throw;
     }
     EndOperation();
+}
+
+const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
+    if (!FSlack)
+        FSlack = std::make_unique<TGtSlackAnalysis>();
+    // The analysis only reads the model; the cache is the model's own.
+    FSlack->Update(const_cast<TGtCustomModel&>(*this));
+    return *FSlack;
 }
 
 bool TGtCustomModel::HasBaselines() const {

@@ -65,6 +65,8 @@ public:
     virtual void SplitTask(TGtTask* ATask, TDateTime AMoment) = 0;
 };
 
+class TGtSlackAnalysis;
+
 class TGtCustomModel : public TComponent, public IGtNotifier, public IGtTaskModel {
 public:
     explicit TGtCustomModel(TComponent* AOwner = nullptr);
@@ -157,6 +159,9 @@ public:
     void ClearBaselines();
     // Whether a task of the tree has a baseline (a walk: asked after loads and edits only).
     bool HasBaselines() const;
+    // The slack of every task on the schedule as it stands, computed again only after the
+    // structure or dates stamp moved; the chart and the table share it.
+    const TGtSlackAnalysis& SlackAnalysis() const;
     // What the last operation changed.
     const TGtChange& LastOperation() const { return FLastOperation; }
     // Several edits as one operation: observers are told once, when the outermost ends.
@@ -305,6 +310,7 @@ private:
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;
+    mutable std::unique_ptr<TGtSlackAnalysis> FSlack;
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;
     // The recent changes of dates with the stamp each took; changes at or below the floor are

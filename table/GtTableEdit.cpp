@@ -52,7 +52,7 @@ const char* TGtTableEditor::StepName(TGtTableColumn Column) {
         return "Edit Completion";
     case tlPredecessors:
         return "Edit Predecessors";
-    case tlID:
+    default:
         break;
     }
     return "";
@@ -61,6 +61,11 @@ const char* TGtTableEditor::StepName(TGtTableColumn Column) {
 bool TGtTableEditor::IsEditable(const TGtTask& Task, TGtTableColumn Column) {
     switch (Column) {
     case tlID:
+    case tlTotalSlack:
+    case tlFreeSlack:
+    case tlBaselineStart:
+    case tlBaselineFinish:
+    case tlFinishVariance:
         return false;
     case tlFinish:
     case tlHours:
@@ -167,7 +172,7 @@ bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::stri
     }
     case tlPredecessors:
         return SetPredecessors(Task, Text, Error);
-    case tlID:
+    default:
         break;
     }
     return false;

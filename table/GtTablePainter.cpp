@@ -20,7 +20,7 @@ constexpr int ResizeGrip = 3;
 TGtTableColumns::TGtTableColumns() {
     for (int c = 0; c < GtTableColumnCount; ++c) {
         Width[static_cast<size_t>(c)] = GtTableDefaultWidth(static_cast<TGtTableColumn>(c));
-        Shown[static_cast<size_t>(c)] = true;
+        Shown[static_cast<size_t>(c)] = c < GtTableDefaultColumnCount;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "table/GtTableText.h"
 
+#include "model/GtSlack.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -12,7 +14,8 @@ struct TColumnInfo {
 
 constexpr TColumnInfo Columns[GtTableColumnCount] = {
     {"ID", 44},     {"Name", 180},    {"Start", 116},        {"Finish", 116},
-    {"Hours", 56},  {"Complete", 70}, {"Predecessors", 110},
+    {"Hours", 56},  {"Complete", 70}, {"Predecessors", 110}, {"Total Slack", 80},
+    {"Free Slack", 76}, {"Baseline Start", 116}, {"Baseline Finish", 116}, {"Finish Variance", 100},
 };
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
@@ -238,6 +241,24 @@ std::string GtTableCellText(const TGtCustomModel& Model, const TGtTask& Task, TG
         return std::to_string(Task.CompleteRate()) + "%";
     case tlPredecessors:
         return GtFormatPredecessors(GtPredecessorsOf(Model, Task));
+    case tlTotalSlack:
+    case tlFreeSlack: {
+        const TGtTaskSlack* S = Model.SlackAnalysis().Of(&Task);
+        return S ? std::to_string(Column == tlTotalSlack ? S->Total : S->Free) : std::string();
+    }
+    case tlBaselineStart:
+        return Task.Baseline() ? GtFormatTableDate(Task.Baseline()->Start) : std::string();
+    case tlBaselineFinish:
+        return Task.Baseline() ? GtFormatTableDate(Task.Baseline()->Finish) : std::string();
+    case tlFinishVariance: {
+        const TGtBaseline* B = Task.Baseline();
+        const TGtWeekCalendar* Cal = Model.WeekCalendar();
+        if (!B || !Cal)
+            return {};
+        // Working hours from the agreed finish to the present one; positive when late.
+        const TDateTime F = Task.FinishTime();
+        return std::to_string(F >= B->Finish ? Cal->WorkHoursBetween(B->Finish, F) : -Cal->WorkHoursBetween(F, B->Finish));
+    }
     }
     return {};
 }

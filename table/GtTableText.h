@@ -16,8 +16,16 @@ enum TGtTableColumn : std::uint8_t {
     tlHours,
     tlComplete,
     tlPredecessors,
+    // Optional columns, hidden until the user shows them: slack and the baseline.
+    tlTotalSlack,
+    tlFreeSlack,
+    tlBaselineStart,
+    tlBaselineFinish,
+    tlFinishVariance,
 };
-inline constexpr int GtTableColumnCount = 7;
+inline constexpr int GtTableColumnCount = 12;
+// The columns shown at first (and drawn by the command line's table): the first seven.
+inline constexpr int GtTableDefaultColumnCount = 7;
 
 const char* GtTableHeaderText(TGtTableColumn Column);
 // Wide enough for the texts a column usually holds at the default font.

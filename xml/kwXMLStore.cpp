@@ -69,12 +69,20 @@ std::string_view TkwxmlStore::Keep(std::string_view S) {
     return {p, S.size()};
 }
 
-void TkwxmlStore::AssignXML(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table) {
+namespace {
+
+void SetText(TkwxmlStore::TRec& R, std::string_view S) {
     if (S.size() > UINT32_MAX)
         throw EListError("Element value too long");
+    R.Text = S.data();
+    R.Len = static_cast<std::uint32_t>(S.size());
+}
+
+} // namespace
+
+void TkwxmlStore::AssignXML(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table) {
     TRec& r = Rec(I);
-    r.Text = S.data();
-    r.Len = static_cast<std::uint32_t>(S.size());
+    SetText(r, S);
     std::string decoded;
     if (Table && Table->Decode(S, decoded) && decoded != S) {
         FPlain[I] = Keep(decoded);
@@ -88,18 +96,14 @@ void TkwxmlStore::AssignXML(std::uint32_t I, std::string_view S, const TkwxmlEnt
 void TkwxmlStore::AssignValue(std::uint32_t I, std::string_view S, const TkwxmlEntitys* Table) {
     std::string encoded;
     if (Table && Table->Encode(S, encoded) && encoded != S) {
-        const std::string_view x = Keep(encoded);
-        TRec& r = Rec(I);
-        r.Text = x.data();
-        r.Len = static_cast<std::uint32_t>(x.size());
+        SetText(Rec(I), Keep(encoded));
         FPlain[I] = Keep(S);
+        TRec& r = Rec(I);
         r.Flags |= kPlain;
         return;
     }
-    const std::string_view x = Keep(S);
     TRec& r = Rec(I);
-    r.Text = x.data();
-    r.Len = static_cast<std::uint32_t>(x.size());
+    SetText(r, Keep(S));
     if (r.Flags & kPlain) {
         FPlain.erase(I);
         r.Flags &= ~kPlain;

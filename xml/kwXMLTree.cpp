@@ -740,9 +740,6 @@ template <typename Sink> void WalkAttrs(const TkwxmlAttrSet* A, Sink& Out) {
     }
 }
 
-// Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
-// same walk first measures the text and then writes it, so the output is allocated once.
-// Names and values go through Text, the line separator through Break.
 } // namespace
 
 // What the writer needs to see of a node's records.
@@ -762,7 +759,10 @@ template <typename Sink> void WalkRecordAttrs(const std::vector<TkwxmlStore::TAt
     }
 }
 
-// Children not yet made into nodes are written from their records, which give the same text.
+// Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
+// same walk first measures the text and then writes it, so the output is allocated once.
+// Names and values go through Text, the line separator through Break. Children not yet made
+// into nodes are written from their records, which give the same text.
 template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
     struct TFrame {
         const TkwxmlNode* Node; // children taken from the node, by index

@@ -191,7 +191,9 @@ private:
 };
 
 // Element. Owns its attributes and children; freeing a node frees its subtree (without
-// recursion, so depth is unbounded) and detaches it from its parent.
+// recursion, so depth is unbounded) and detaches it from its parent. The children of a parsed
+// or built element are made into nodes the first time they are asked for, so several threads
+// reading one tree read it through cursors (kwXMLCursor.h), not through nodes.
 class TkwxmlNode : public TkwxmlPersistent {
 public:
     TkwxmlNode(TkwXMLParse* AParser, const std::string& AName);

@@ -49,28 +49,30 @@ TEST(Recovery, AnEditAutosavedBeforeAKillIsRecoveredAndSaved) {
     const std::string original = Plan(project);
     ASSERT_FALSE(original.empty());
 
-    // Drawing in the chart's empty rows below the tasks (right of the task table) creates a
-    // task; Return takes the recovery question's default, Recover; Ctrl+S saves to the
-    // project's own file.
+    // Insert in the task table adds a task (Return ends the editing of its name); Return takes
+    // the recovery question's default, Recover; Ctrl+S saves to the project's own file. Every
+    // wait ends as soon as its condition holds.
     const std::string d = dir.string();
     const std::string script =
         "export QT_QPA_PLATFORM=xcb XDG_STATE_HOME='" + d + "/state' XDG_CONFIG_HOME='" + d + "/config'; "
         "R='" + d + "/state/kwGanttTesting/recovery'; "
         "openbox >/dev/null 2>&1 & O=$!; sleep 0.5; "
-        "win() { for i in $(seq 1 150); do W=$(xdotool search --onlyvisible --name 'site.xmlprj' 2>/dev/null | head -1); "
-        "[ -n \"$W\" ] && return 0; sleep 0.1; done; return 1; }; "
+        // win [ID]: waits for a visible window of the project other than ID.
+        "win() { for i in $(seq 1 300); do W=$(xdotool search --onlyvisible --name 'site.xmlprj' 2>/dev/null | "
+        "grep -vx \"$1\" | head -1); [ -n \"$W\" ] && return 0; sleep 0.1; done; return 1; }; "
         "'" KWG_BIN_DIR "/kwGanttTesting' '" + project.string() + "' >/dev/null 2>&1 & P=$!; "
         "win || { kill $P $O; exit 3; }; sleep 1; "
-        "xdotool mousemove --window $W 700 560 mousedown 1 mousemove --window $W 710 560 sleep 0.1 "
-        "mousemove --window $W 800 560 sleep 0.1 mouseup 1; "
-        "for i in $(seq 1 100); do ls \"$R\"/*.info >/dev/null 2>&1 && break; sleep 0.1; done; "
+        "xdotool windowactivate --sync $W key Insert sleep 0.3 key Return; "
+        "for i in $(seq 1 300); do ls \"$R\"/*.info >/dev/null 2>&1 && break; sleep 0.1; done; "
         "cp \"$R\"/*.xmlprj '" + d + "/autosaved.xmlprj' || { kill $P $O; exit 4; }; "
         "kill -9 $P; wait $P; "
         "'" KWG_BIN_DIR "/kwGanttTesting' '" + project.string() + "' >/dev/null 2>&1 & P=$!; "
-        "sleep 2; xdotool key Return; win || { kill $P $O; exit 5; }; sleep 1; "
+        // The question shows before the main window, under the same title.
+        "win || { kill $P $O; exit 5; }; Q=$W; sleep 0.5; xdotool windowactivate --sync $Q key Return; "
+        "win $Q || { kill $P $O; exit 6; }; sleep 1; "
         "xdotool windowactivate --sync $W key ctrl+s; "
-        "for i in $(seq 1 100); do [ -f '" + d + "/site.BAK' ] && break; sleep 0.1; done; "
-        "kill $P; wait $P; kill $O; [ -f '" + d + "/site.BAK' ] || exit 6";
+        "for i in $(seq 1 300); do [ -f '" + d + "/site.BAK' ] && break; sleep 0.1; done; "
+        "kill $P; wait $P; kill $O; [ -f '" + d + "/site.BAK' ] || exit 7";
     setenv("KWG_RECOVERY_SCRIPT", script.c_str(), 1);
     const int status = std::system("xvfb-run -a -s '-screen 0 1100x700x24' sh -c \"$KWG_RECOVERY_SCRIPT\"");
     unsetenv("KWG_RECOVERY_SCRIPT");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -87,6 +88,11 @@ TEST_F(UndoWindow, CommandsNameTheStepAndAreDisabledWhenThereIsNone) {
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
     EXPECT_TRUE(W->TaskToolBar()->actions().contains(Undo()));
     EXPECT_TRUE(W->TaskToolBar()->actions().contains(Redo()));
+    auto* edit = W->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+    ASSERT_TRUE(edit);
+    ASSERT_GE(edit->actions().size(), 2);
+    EXPECT_EQ(edit->actions()[0], Undo());
+    EXPECT_EQ(edit->actions()[1], Redo());
 
     NewTask();
     EXPECT_EQ(Commands(), "Undo New Task (on) | Redo  (off)");
@@ -136,8 +142,10 @@ TEST_F(UndoWindow, TheUnsavedStateFollowsTheStack) {
     EXPECT_FALSE(W->Modified());
     W->Action("actReplaceTaskName")->trigger();
     EXPECT_TRUE(W->Modified());
+    EXPECT_TRUE(W->windowTitle().endsWith(QStringLiteral("*") + QString::fromStdString(file)));
     Undo()->trigger();
     EXPECT_FALSE(W->Modified()) << "back at the saved state";
+    EXPECT_TRUE(W->windowTitle().endsWith(QStringLiteral("-") + QString::fromStdString(file)));
     // Closing now asks the close question, not to save.
     W->CloseQuery();
     ASSERT_EQ(Asked.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include "rtl/SysUtils.h"
 #include "table/GtTableEdit.h"
+#include "table/GtTablePainter.h"
 
 namespace {
 
@@ -284,6 +285,43 @@ TEST_F(TableEditTest, EveryEditIsOneUndoableStep) {
         EXPECT_EQ(Snapshot(), after) << c.Step;
     }
     EXPECT_TRUE(created);
+}
+
+} // namespace
+
+namespace {
+
+// The optional columns: slack on the schedule as it stands, the baseline and how far the
+// finish moved from it.
+TEST_F(TableEditTest, SlackAndBaselineColumnsAreReadOnlyTexts) {
+    // Design (Monday) and Build (Tuesday-Wednesday) are independent; Group ends on Wednesday.
+    EXPECT_EQ(Cell(A, tlTotalSlack), "16");
+    EXPECT_EQ(Cell(B, tlTotalSlack), "0");
+    EXPECT_EQ(Cell(A, tlFreeSlack), "16");
+    EXPECT_EQ(Cell(A, tlBaselineStart), "");
+    EXPECT_EQ(Cell(A, tlFinishVariance), "");
+    Model.SetBaselines();
+    EXPECT_EQ(Cell(A, tlBaselineStart), "2024-01-08 08:00");
+    EXPECT_EQ(Cell(A, tlBaselineFinish), "2024-01-08 17:00");
+    EXPECT_EQ(Cell(A, tlFinishVariance), "0");
+    A->Durations()->First()->SetStartAndHours(12, Mon(8)); // four hours late
+    EXPECT_EQ(Cell(A, tlFinishVariance), "4");
+    EXPECT_EQ(Cell(A, tlTotalSlack), "12") << "the slack follows the edit";
+    A->Durations()->First()->SetStartAndHours(6, Mon(8)); // two hours early
+    EXPECT_EQ(Cell(A, tlFinishVariance), "-2");
+    for (TGtTableColumn c : {tlTotalSlack, tlFreeSlack, tlBaselineStart, tlBaselineFinish, tlFinishVariance}) {
+        EXPECT_FALSE(TGtTableEditor::IsEditable(*A, c)) << GtTableHeaderText(c);
+        std::string Error;
+        EXPECT_FALSE(Editor.SetCellText(A, c, "5", Error)) << GtTableHeaderText(c);
+    }
+    EXPECT_STREQ(GtTableHeaderText(tlTotalSlack), "Total Slack");
+    EXPECT_STREQ(GtTableHeaderText(tlFinishVariance), "Finish Variance");
+}
+
+TEST(TableColumns, OnlyTheFirstSevenShowAtFirst) {
+    TGtTableColumns Columns;
+    for (int c = 0; c < GtTableColumnCount; ++c)
+        EXPECT_EQ(Columns.Shown[static_cast<size_t>(c)], c < 7) << c;
 }
 
 } // namespace

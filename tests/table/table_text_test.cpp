@@ -104,7 +104,10 @@ TEST(TableDate, ShowsTheMinuteAMomentLiesIn) {
 }
 
 TEST(TableColumns, HeadersInOrder) {
-    const char* expected[] = {"ID", "Name", "Start", "Finish", "Hours", "Complete", "Predecessors"};
+    const char* expected[] = {"ID",          "Name",       "Start",          "Finish",
+                              "Hours",       "Complete",   "Predecessors",   "Total Slack",
+                              "Free Slack",  "Baseline Start", "Baseline Finish", "Finish Variance"};
+    static_assert(std::size(expected) == GtTableColumnCount);
     for (int c = 0; c < GtTableColumnCount; ++c)
         EXPECT_STREQ(GtTableHeaderText(static_cast<TGtTableColumn>(c)), expected[c]);
 }

@@ -1,0 +1,83 @@
+// Records: children built as records or read through cursors are the same elements as nodes
+// made one by one, whether the parent was empty or already had children.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "xml/kwXMLDoc.h"
+
+namespace {
+
+std::string Saved(TkwXMLDocument& D) {
+    std::ostringstream out;
+    D.SaveToStream(out);
+    return out.str();
+}
+
+// The same three children, through the builder or through AddChild, SetName and SetValue.
+void Fill(TkwxmlNode* Parent, bool Records) {
+    if (Records) {
+        TkwxmlBuilder B(Parent);
+        B.Leaf("Name", "R&D <1>");
+        B.Open("Group");
+        B.Leaf("Empty", "");
+        B.Leaf("Value", "2");
+        B.Close();
+        B.Finish();
+        return;
+    }
+    auto add = [](TkwxmlNode* P, const char* Name, const char* Value) {
+        TkwxmlNode* N = P->AddChild();
+        N->SetName(Name);
+        N->SetValue(Value);
+        return N;
+    };
+    add(Parent, "Name", "R&D <1>");
+    TkwxmlNode* G = add(Parent, "Group", "");
+    add(G, "Empty", "");
+    add(G, "Value", "2");
+}
+
+TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
+    for (bool existing : {false, true}) {
+        TkwXMLDocument Nodes, Records;
+        for (TkwXMLDocument* D : {&Nodes, &Records}) {
+            TkwxmlNode* P = D->FindNode("Project\\Tasks", true);
+            if (existing)
+                P->AddChild()->SetName("First");
+            Fill(P, D == &Records);
+        }
+        EXPECT_EQ(Saved(Records), Saved(Nodes)) << existing;
+        TkwxmlNode* P = Records.FindNode("Project\\Tasks", false);
+        TkwxmlNode* Name = P->FindChild("Name");
+        ASSERT_NE(Name, nullptr);
+        EXPECT_EQ(Name->Value(), "R&D <1>");
+        EXPECT_EQ(Name->XMLValue(), "R&amp;D &lt;1&gt;");
+        EXPECT_EQ(P->FindChild("Group")->Child(1)->Level(), 4);
+    }
+}
+
+TEST(RecordsTest, CursorsReadWhatNodesHoldAndMakeTheNodeAsked) {
+    TkwXMLDocument D;
+    std::istringstream in("<a><b x='1'>t&amp;u</b><c><d>5</d><e/></c>tail</a>");
+    D.LoadFromStream(in, true);
+    const TkwxmlCursor A = TkwxmlCursor(D.RootNode()).FirstChild();
+    EXPECT_EQ(A.Name(), "a");
+    EXPECT_EQ(A.Value(), "tail");
+    EXPECT_EQ(A.ChildCount(), 2u);
+    EXPECT_EQ(A.FindChild("b").Value(), "t&u");
+    const TkwxmlCursor E = A.FindChild("c").FindChild("e");
+    ASSERT_TRUE(E);
+    EXPECT_FALSE(A.FindChild("c").FindChild("x"));
+    std::string Scratch;
+    EXPECT_EQ(A.FindChild("c").FirstChild().AsInteger(Scratch), 5);
+    // Making one record's node makes the nodes on its way, the same as walking to it.
+    TkwxmlNode* N = E.Node();
+    EXPECT_EQ(N, D.FindNode("a\\c\\e", false));
+    EXPECT_EQ(N->Level(), 3);
+    EXPECT_EQ(D.FindNode("a\\b", false)->Attributes()->Find("x")->Value(), "1");
+    // Cursors taken before the nodes were made still read the same elements.
+    EXPECT_EQ(A.FindChild("c").FirstChild().Name(), "d");
+}
+
+} // namespace
