@@ -174,6 +174,7 @@ void TGtAdapter::SaveToXML() {
     }
     if (HasGantt())
         WriteView(FxmlDocument->FindNode("Project\\View", true));
+    WriteCalendar(FxmlDocument->FindNode("Project", true));
 }
 
 void TGtAdapter::WriteProjectInfo() {
@@ -331,6 +332,8 @@ void TGtAdapter::LoadFromXML() {
             FModel->Clear();
             TUpdateBracket Bracket(FModel);
             ReadProjectInfo();
+            // Before the tasks, wherever it stands: every segment is placed on the file's calendar.
+            ReadCalendar(FxmlDocument->FindNode("Project\\Calendar", false));
             ReadTasks(FxmlDocument->FindNode("Project\\Tasks", true));
             ReadRelationships(FxmlDocument->FindNode("Project\\Relationships", true));
             Bracket.Close();
@@ -339,6 +342,8 @@ void TGtAdapter::LoadFromXML() {
             if (TkwxmlNode* View = FxmlDocument->FindNode("Project\\View", false))
                 ReadView(View);
         }
+    } catch (const ECalendarError& E) {
+        throw EAdapter(std::string("Error calendar in project file: ") + E.what());
     } catch (...) {
         // The cause is dropped on purpose: the user is told the file is not a project file.
         throw EAdapter(SLoadError);

@@ -3,6 +3,7 @@
 // settings) between the in-memory objects and an XML document. The adapter does no file
 // input or output: the caller loads the document before LoadFromXML and saves it after
 // SaveToXML.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 // Every task of the model in pre-order: a top-level task, then its children and their
 // subtrees in order, then the next top-level task (the order of a project file).
 std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel);
+
+// The Calendar element of a project file as a value, checked; ECalendarError names a fault.
+TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar);
 
 class EAdapter : public EGtError {
 public:
@@ -80,6 +84,13 @@ public:
     virtual void WriteProjectInfo();
     void ReadProjectInfo();
 
+    // The calendar a file without one is read with: the workbench's unless set.
+    const TGtCalendarData& BaseCalendar() const { return FBaseCalendar; }
+    void SetBaseCalendar(const TGtCalendarData& Value) { FBaseCalendar = Value; }
+    // Runs on every calendar read, the file's or the base, before it reaches the model's
+    // calendar (the command line replaces the week there).
+    std::function<void(TGtCalendarData&)> OnCalendarRead;
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -91,6 +102,12 @@ protected:
     void WriteView(TkwxmlNode* ANode);
     void WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);
 
+    // The model's calendar under AProject, unless it is the workbench's week without dates
+    // (so that files without a calendar of their own stay as they were).
+    void WriteCalendar(TkwxmlNode* AProject);
+    // ACalendar (none: the base calendar) into the model's calendar, checked whole before
+    // anything changes; ECalendarError names the fault.
+    void ReadCalendar(TkwxmlNode* ACalendar);
     void ReadTasks(TkwxmlNode* ANode);
     void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadRelationships(TkwxmlNode* ANode);
@@ -104,4 +121,5 @@ private:
     TGtCustomModel* FModel = nullptr;
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;
+    TGtCalendarData FBaseCalendar = TGtCalendarData::Workbench();
 };

@@ -22,6 +22,17 @@ void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Set
     Calendar->Changed();
 }
 
+TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
+    TGtWorkSections Sections;
+    for (const auto& [From, To] : Setup.Sections)
+        Sections.push_back({static_cast<int>(kwg::Round(From * kwg::MinsPerDay)),
+                            static_cast<int>(kwg::Round(To * kwg::MinsPerDay))});
+    TGtCalendarData Data;
+    for (std::size_t d = 0; d < 7; ++d)
+        Data.WeekDays[d] = {Setup.WorkDays[d], Sections};
+    return Data;
+}
+
 TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std::make_unique<TComponent>()) {
     FCalendar = new TGtCalendar(FOwner.get());
     FCalendar->SetName("GtCalendar1");
@@ -44,6 +55,11 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FAdapter->SetGantt(FGantt.get());
     FAdapter->SetModel(FModel);
     FAdapter->SetxmlDocument(FDocument);
+    FAdapter->SetBaseCalendar(CalendarDataOf(Setup));
+    if (Setup.ReplacesFileWeek)
+        FAdapter->OnCalendarRead = [Week = FAdapter->BaseCalendar().WeekDays](TGtCalendarData& Data) {
+            Data.WeekDays = Week;
+        };
 }
 
 TGtProjectSession::~TGtProjectSession() {

@@ -17,7 +17,13 @@ struct TGtCalendarSetup {
     std::array<bool, 7> WorkDays{true, true, true, true, true, false, false};
     // One to three sections, times of day; the workbench's are 07:00-11:00 and 13:00-17:00.
     std::vector<std::pair<TTime, TTime>> Sections{{7.0 / 24, 11.0 / 24}, {13.0 / 24, 17.0 / 24}};
+    // Given by the user: the week replaces the one a project file carries.
+    bool ReplacesFileWeek = false;
 };
+
+// The setup as a calendar without dates: every weekday has the sections, as ApplyCalendarSetup
+// gives them.
+TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup);
 
 // Gives the calendar the setup's default work time and week: every weekday gets the sections,
 // the weekdays not listed become rest days.

@@ -114,11 +114,13 @@ TfmMain::TfmMain(QWidget* Parent)
     Dialogs.ShowError = [this](const QString& Message) { QMessageBox::critical(this, windowTitle(), Message); };
     Dialogs.OpenUrl = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
     Dialogs.ShowModal = [](TfmComputeTesting& Window) { Window.exec(); };
+    Dialogs.EditCalendar = [](TfmCalendar& Window) { return Window.exec() == QDialog::Accepted; };
 
     CreateActions();
     CreateToolBars();
     CreatePopupMenu();
     CreateMenus();
+    CreateCalendarAction();
     LoadFormComponents();
     ConnectControls();
     BindModel(FGtSimpleModel1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "adapter/GtAdapter.h"
+#include "app/uCalendarWindow.h"
 #include "calendar/GtCalendar.h"
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
@@ -56,6 +57,8 @@ struct TfmMainDialogs {
     std::function<void(const QUrl& Address)> OpenUrl;
     // Shows the calculator modally.
     std::function<void(TfmComputeTesting& Window)> ShowModal;
+    // Shows the calendar window modally; true when it was closed with OK.
+    std::function<bool(TfmCalendar& Window)> EditCalendar;
     // Where the window keeps what it remembers between runs (splitter, table columns).
     std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
@@ -213,6 +216,10 @@ private:
     void BindModel(TGtSimpleModel* Model);
     // Undo and redo (uMainUndo.cpp).
     void CreateUndoActions();
+    // The project calendar (uMainCalendar.cpp).
+    void CreateCalendarAction();
+    // Opens the calendar window; OK reschedules the project on the new calendar.
+    void EditCalendar();
     void BindUndo(TGtSimpleModel* Model);
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
@@ -270,6 +277,7 @@ private:
     std::vector<QAction*> FActionManager1;
     std::string FFileName = NoName;
     bool FModified = false;
+    QAction* FCalendarAction = nullptr;
     QAction* FUndoAction = nullptr;
     QAction* FRedoAction = nullptr;
     std::unique_ptr<TkwRecoveryStore> FRecovery;

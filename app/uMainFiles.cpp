@@ -68,13 +68,16 @@ void TfmMain::Open(const std::string& Name) {
 
     // The file is read into a model and a chart view of its own (no widget); the window's
     // project is replaced only when all of it loaded, so a bad file leaves what was open as it was.
+    // The file's calendar too goes to a calendar of its own until the whole file has loaded.
+    TGtCalendar calendar;
+    calendar.Assign(FGtCalendar1);
     auto* model = new TGtSimpleModel(FComponents.get());
     std::unique_ptr<TGtSimpleModel> pending(model);
-    model->SetDefaultCalendar(FGtCalendar1);
+    model->SetDefaultCalendar(&calendar);
     {
         TGtChartView chart;
         chart.SetViewSize(FkwGantt1->width(), FkwGantt1->height());
-        chart.SetDefaultCalendar(FGtCalendar1);
+        chart.SetDefaultCalendar(&calendar);
         CopyViewFields(*FkwGantt1, chart);
         chart.SetModel(model);
         TGtAdapter adapter;
@@ -90,6 +93,9 @@ void TfmMain::Open(const std::string& Name) {
 
         // The old tasks go through the model, so that the chart forgets them as usual.
         FGtSimpleModel1->Clear();
+        // The emptied old model hears of the new calendar; the new one was scheduled on it.
+        SetCalendarData(*FGtCalendar1, GetCalendarData(calendar));
+        model->SetDefaultCalendar(FGtCalendar1);
         TGtSimpleModel* old = FGtSimpleModel1;
         BindModel(model);
         FGtSimpleModel1 = model;
@@ -142,6 +148,7 @@ void TfmMain::actNewProjectExecute() {
     if (!QuerySaveChanges())
         return;
     FGtSimpleModel1->Clear();
+    SetCalendarData(*FGtCalendar1, TGtCalendarData::Workbench());
     SetCurrentFile(NoName);
     StartHistory();
 }

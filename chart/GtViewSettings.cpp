@@ -313,7 +313,11 @@ void TGtTimeline::AssignTo(TPersistent* Dest) {
     d->FBackground = FBackground;
     d->FLineColor = FLineColor;
     d->FUnitWidth = FUnitWidth;
+    // The copy carries the start date; the destination's iterator keeps following its own
+    // chart's zoom (following the source's would outlive the source and show its zoom).
+    IGtZoomSource* own = d->FIterator->Gantt();
     d->FIterator->Assign(FIterator.get());
+    d->FIterator->SetGantt(own);
     d->FFont->AssignFont(*FFont);
     d->FHeight = FHeight;
     d->FWidth = FWidth;
@@ -322,6 +326,8 @@ void TGtTimeline::AssignTo(TPersistent* Dest) {
     d->FBoundaryLine->Assign(FBoundaryLine.get());
     d->FTodayLine->Assign(FTodayLine.get());
     d->FTimeout->Assign(FTimeout.get());
+    if (own != FIterator->Gantt())
+        d->UpdateScale();
 }
 
 // --- TGtScrollBar ----------------------------------------------------------------------------

@@ -143,12 +143,12 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
                 throw EUsage("missing value after " + Name);
             Value = argv[++i];
         }
-        if (Name == "--workdays")
-            ParseWorkDays(Value, Args.Calendar);
-        else if (Name == "--sections")
-            ParseSections(Value, Args.Calendar);
-        else
+        if (Name == "--workdays" || Name == "--sections") {
+            (Name == "--workdays" ? ParseWorkDays : ParseSections)(Value, Args.Calendar);
+            Args.Calendar.ReplacesFileWeek = true;
+        } else {
             Args.Values[Name] = Value;
+        }
     }
     return Args;
 }

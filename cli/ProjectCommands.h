@@ -8,5 +8,6 @@ int SaveCommand(int argc, char** argv);
 int RenderCommand(int argc, char** argv);
 int ConvertCommand(int argc, char** argv);
 int CriticalCommand(int argc, char** argv);
+int ExportCommand(int argc, char** argv);
 
 } // namespace kwg::cli

@@ -1,5 +1,6 @@
 // kwgantt calc: answers working-time queries read from stdin against one week calendar.
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,16 +8,20 @@
 #include <vector>
 
 #include "calendar/GtTimeIterate.h"
-#include "calendar/GtWeekCalendar.h"
+#include "calendar/GtCalendar.h"
 #include "cli/Commands.h"
 #include "rtl/SysUtils.h"
+#include "adapter/GtAdapter.h"
 
 namespace kwg::cli {
 
 namespace {
 
 const char* const kUsage =
-    "usage: kwgantt calc [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,HH:MM-HH:MM[,HH:MM-HH:MM]]]\n"
+    "usage: kwgantt calc [--project FILE.xmlprj] [--workdays mon,tue,...]\n"
+    "                    [--sections HH:MM-HH:MM[,HH:MM-HH:MM[,HH:MM-HH:MM]]]\n"
+    "  --project: the project file's calendar (week, holidays, special days);\n"
+    "  --workdays and --sections replace its week\n"
     "queries on stdin, one a line:\n"
     "  add H T | sub H T | between T1 T2 | towork T | unit Z T | units Z T1 T2\n"
     "  moments as YYYY-MM-DDTHH:MM[:SS[.mmm]], Z a time unit name (vzDayHour .. vzYear)\n";
@@ -140,15 +145,13 @@ int ParseHours(std::string_view Token) {
 
 class TCalcSession {
 public:
-    TCalcSession(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) {
-        for (int d = 0; d < 7; ++d) {
-            TGtWeekCalendarDay* day = FCalendar.Days(static_cast<TGtWeekDay>(d));
-            day->SetDayKind(WorkDays.Contains(static_cast<TGtWeekDay>(d)) ? dkWorkDay : dkRestDay);
-            for (int i = 0; i < 3; ++i) {
-                day->WorkTime()->SetFrom(i + 1, Sections[static_cast<size_t>(i)].From / MinsPerDay);
-                day->WorkTime()->SetTo(i + 1, Sections[static_cast<size_t>(i)].To / MinsPerDay);
-            }
-        }
+    TCalcSession(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) { SetWeek(WorkDays, Sections); }
+    // A project's calendar; the week of the options replaces its own when given.
+    TCalcSession(const TGtCalendarData& Data, bool ReplaceWeek, TGtWeekDays WorkDays,
+                 const std::array<TSection, 3>& Sections) {
+        SetCalendarData(FProject, Data);
+        if (ReplaceWeek)
+            SetWeek(WorkDays, Sections);
     }
 
     // Appends the answer line of one query; a failing query answers with its error.
@@ -165,6 +168,17 @@ public:
     }
 
 private:
+    void SetWeek(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) {
+        for (int d = 0; d < 7; ++d) {
+            TGtWeekCalendarDay* day = FCalendar.Days(static_cast<TGtWeekDay>(d));
+            day->SetDayKind(WorkDays.Contains(static_cast<TGtWeekDay>(d)) ? dkWorkDay : dkRestDay);
+            for (int i = 0; i < 3; ++i) {
+                day->WorkTime()->SetFrom(i + 1, Sections[static_cast<size_t>(i)].From / MinsPerDay);
+                day->WorkTime()->SetTo(i + 1, Sections[static_cast<size_t>(i)].To / MinsPerDay);
+            }
+        }
+    }
+
     static void Need(const std::vector<std::string_view>& Words, size_t Count, const char* Form) {
         if (Words.size() != Count + 1)
             throw EConvertError(std::string("expected: ") + Form);
@@ -201,8 +215,23 @@ private:
         }
     }
 
-    TGtWeekCalendar FCalendar;
+    TGtCalendar FProject;
+    TGtWeekCalendar& FCalendar = *FProject.WeekCalendar();
 };
+
+// The calendar a project file carries, or the workbench's when it carries none.
+TGtCalendarData ProjectCalendar(const std::string& File) {
+    TkwXMLDocument doc;
+    doc.LoadFromFile(File, true);
+    if (TkwxmlNode* node = doc.FindNode("Project\\Calendar", false)) {
+        try {
+            return ParseProjectCalendar(node);
+        } catch (const ECalendarError& e) {
+            throw ECalendarError(std::string("Error calendar in project file: ") + e.what());
+        }
+    }
+    return TGtCalendarData::Workbench();
+}
 
 std::vector<std::string_view> Words(std::string_view Line) {
     std::vector<std::string_view> words;
@@ -228,6 +257,8 @@ bool WriteAll(const std::string& Text) {
 int RunCalc(int argc, char** argv) {
     TGtWeekDays workDays{wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday};
     std::array<TSection, 3> sections{TSection{7 * 60, 11 * 60}, TSection{13 * 60, 17 * 60}, TSection{}};
+    bool weekGiven = false;
+    std::string project;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string value;
@@ -235,10 +266,15 @@ int RunCalc(int argc, char** argv) {
                 std::fputs(kUsage, stdout);
                 return 0;
             }
-            if (OptionValue(argc, argv, i, "--workdays", value))
+            if (OptionValue(argc, argv, i, "--workdays", value)) {
                 workDays = ParseWorkDays(value);
-            else if (OptionValue(argc, argv, i, "--sections", value))
+                weekGiven = true;
+            } else if (OptionValue(argc, argv, i, "--sections", value)) {
                 sections = ParseSections(value);
+                weekGiven = true;
+            } else if (OptionValue(argc, argv, i, "--project", value)) {
+                project = value;
+            }
             else
                 throw EUsage("unknown argument '" + std::string(argv[i]) + "'");
         }
@@ -247,7 +283,16 @@ int RunCalc(int argc, char** argv) {
         return 2;
     }
 
-    TCalcSession session(workDays, sections);
+    std::unique_ptr<TCalcSession> session;
+    try {
+        if (project.empty())
+            session = std::make_unique<TCalcSession>(workDays, sections);
+        else
+            session = std::make_unique<TCalcSession>(ProjectCalendar(project), weekGiven, workDays, sections);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kwgantt calc: %s\n", e.what());
+        return 1;
+    }
     std::vector<char> buffer(1 << 20);
     std::string pending; // a line cut by the end of a read
     std::string out;
@@ -255,7 +300,7 @@ int RunCalc(int argc, char** argv) {
     auto answerLine = [&](std::string_view line) {
         const std::vector<std::string_view> words = Words(line);
         if (!words.empty())
-            session.Answer(words, out);
+            session->Answer(words, out);
     };
     for (;;) {
         const size_t n = std::fread(buffer.data(), 1, buffer.size(), stdin);

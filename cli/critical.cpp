@@ -14,7 +14,9 @@ namespace kwg::cli {
 namespace {
 
 const char* const CriticalUsage =
-    "usage: kwgantt critical FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "usage: kwgantt critical FILE.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "The dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "  (its holidays and special days stay)\n";
 
 int CriticalBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Session.Open(ProjectFile(Args));

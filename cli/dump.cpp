@@ -19,7 +19,9 @@ namespace {
 
 const char* const DumpUsage =
     "usage: kwgantt dump FILE [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
-    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n"
+    "The dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "  (its holidays and special days stay)\n";
 
 void Moment(TJsonWriter& J, const char* Name, TDateTime Value) { J.Field(Name, DateTimeToISO(Value)); }
 
@@ -107,6 +109,53 @@ void Relationships(TJsonWriter& J, TGtCustomModel* M) {
     J.EndArray();
 }
 
+void Sections(TJsonWriter& J, const TGtWorkSections& List) {
+    J.Key("sections");
+    J.BeginArray();
+    for (const TGtWorkSection& S : List) {
+        J.BeginArray();
+        J.String(ClockText(S.From));
+        J.String(ClockText(S.To));
+        J.EndArray();
+    }
+    J.EndArray();
+}
+
+// The calendar the dates were computed on; a rest day shows no sections, as a file has none.
+void Calendar(TJsonWriter& J, const TGtCalendarData& C) {
+    J.BeginObject();
+    J.Key("weekDays");
+    J.BeginArray();
+    for (int d = 0; d < 7; ++d) {
+        const TGtWeekDaySetting& W = C.WeekDays[static_cast<size_t>(d)];
+        J.BeginObject();
+        J.Field("day", d + 1);
+        J.Field("working", W.Working);
+        Sections(J, W.Working ? W.Sections : TGtWorkSections{});
+        J.EndObject();
+    }
+    J.EndArray();
+    J.Key("holidays");
+    J.BeginArray();
+    for (const TGtHolidaySetting& H : C.Holidays) {
+        J.BeginObject();
+        J.Field("date", CalendarDateText(H.Date));
+        J.Field("name", H.Name);
+        J.EndObject();
+    }
+    J.EndArray();
+    J.Key("specialDays");
+    J.BeginArray();
+    for (const TGtSpecialDaySetting& S : C.SpecialDays) {
+        J.BeginObject();
+        J.Field("date", CalendarDateText(S.Date));
+        Sections(J, S.Sections);
+        J.EndObject();
+    }
+    J.EndArray();
+    J.EndObject();
+}
+
 void View(TJsonWriter& J, TGtChartView* G) {
     J.BeginObject();
     for (const TGtViewField& f : GtViewFields()) {
@@ -161,6 +210,8 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Relationships(J, M);
     J.Key("view");
     View(J, Session.Gantt());
+    J.Key("calendar");
+    Calendar(J, GetCalendarData(*Session.Calendar()));
     J.EndObject();
     Out += '\n';
     bool Written = WriteStdout(std::string_view(Out).substr(0, Gap));

@@ -22,6 +22,9 @@ const TCommand kCommands[] = {
      "render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N] [calendar options]"},
     {"convert", &kwg::cli::ConvertCommand, "convert IN -o OUT  (.xmlprj, .xml for MSPDI, .csv) [calendar options]"},
     {"critical", &kwg::cli::CriticalCommand, "critical FILE.xmlprj [calendar options]"},
+    {"export", &kwg::cli::ExportCommand,
+     "export FILE -o OUT.pdf|OUT.svg|OUT.png [--table] [--from DAY] [--to DAY] [--zoom LEVEL]\n"
+     "           [--paper A4|A3|Letter|Legal] [--landscape] [--pages-wide N] [--scale S] [calendar options]"},
 };
 
 void PrintUsage(std::FILE* To) {

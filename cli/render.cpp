@@ -25,7 +25,9 @@ const char* const RenderUsage =
     "usage: kwgantt render FILE -o OUT.png [--width 1600] [--height 1000] [--frames N] [--table]\n"
     "                      [--now \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                      [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
-    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n";
+    "FILE is a project file (.xmlprj), an MSPDI document (.xml) or a CSV task list (.csv).\n"
+    "The dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "  (its holidays and special days stay)\n";
 
 // Large enough for any screen or print page; the image alone may take 256 MB.
 constexpr int MaxSide = 8192;

@@ -10,7 +10,9 @@ namespace kwg::cli {
 namespace {
 
 const char* const SaveUsage =
-    "usage: kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n";
+    "usage: kwgantt save FILE.xmlprj -o OUT.xmlprj [--workdays mon,tue,...] [--sections HH:MM-HH:MM[,...]]\n"
+    "The dates use the file's own calendar; --workdays and --sections replace its week\n"
+    "  (its holidays and special days stay)\n";
 
 int SaveBody(TProjectArgs& Args, TGtProjectSession& Session) {
     const std::string& File = ProjectFile(Args);

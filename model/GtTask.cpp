@@ -238,6 +238,22 @@ void TGtDurations::Recalculate() {
     Changed();
 }
 
+void TGtDurations::Reschedule() {
+    const bool enabled = FChangesEnabled;
+    FChangesEnabled = false;
+    try {
+        for (size_t i = 0; i < FList.size(); ++i) {
+            TGtDuration* d = FList[i].get();
+            d->SetStartAndHours(d->Hours(), d->StartTime());
+        }
+    } catch (...) {
+        FChangesEnabled = enabled;
+        throw;
+    }
+    FChangesEnabled = enabled;
+    Changed();
+}
+
 void TGtDurations::ShiftTo(TDateTime ATime) {
     if (FList.empty())
         return;

@@ -79,6 +79,9 @@ public:
     // Leaves only the first segment.
     void Clear();
     void Recalculate();
+    // Every segment again from its start and hours on the calendar as it is now (starts move
+    // into working time); one report.
+    void Reschedule();
     // Shifts every segment so that the first starts at ToWorkTime(ATime); one report.
     void MoveTo(TDateTime ATime);
 

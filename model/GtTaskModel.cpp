@@ -51,7 +51,8 @@ void TGtCustomModel::DoAddTask(TGtTask* ATask) {
 
 void TGtCustomModel::CalendarChanged() {
     TouchDates();
-    RecalculateAll();
+    if (!FApplyingCalendar)
+        RecalculateAll();
 }
 
 void TGtCustomModel::DoDeleteTask(TGtTask* ATask) {
@@ -152,25 +153,27 @@ bool TGtCustomModel::ContainsTask(const TGtTask* ATask) {
 
 void TGtCustomModel::MoveTask(TGtTask* ATask, TGtTask* ANewParent) { InsertTask(ANewParent, ATask); }
 
-void TGtCustomModel::RecalculateAll() {
-    // Pre-order snapshot first: recalculating schedules, and handlers may edit the tree.
+std::vector<TGtTask*> TGtCustomModel::PreOrderSnapshot() {
     std::vector<TGtTask*> order;
-    {
-        TGtLockGuard guard(FLock);
-        std::vector<std::pair<const TGtTaskList*, size_t>> stack{{&FTasks, 0}};
-        while (!stack.empty()) {
-            auto& [list, pos] = stack.back();
-            if (pos >= list->size()) {
-                stack.pop_back();
-                continue;
-            }
-            TGtTask* t = (*list)[pos++];
-            order.push_back(t);
-            if (!t->FChildren.empty())
-                stack.push_back({&t->FChildren, 0});
+    TGtLockGuard guard(FLock);
+    std::vector<std::pair<const TGtTaskList*, size_t>> stack{{&FTasks, 0}};
+    while (!stack.empty()) {
+        auto& [list, pos] = stack.back();
+        if (pos >= list->size()) {
+            stack.pop_back();
+            continue;
         }
+        TGtTask* t = (*list)[pos++];
+        order.push_back(t);
+        if (!t->FChildren.empty())
+            stack.push_back({&t->FChildren, 0});
     }
-    for (TGtTask* t : order)
+    return order;
+}
+
+void TGtCustomModel::RecalculateAll() {
+    // Snapshot first: recalculating schedules, and handlers may edit the tree.
+    for (TGtTask* t : PreOrderSnapshot())
         if (ContainsTask(t))
             t->Durations()->Recalculate();
 }
@@ -777,4 +780,29 @@ TGtRelationshipDynArray TGtCustomModel::GetRelationshipsTo(const TGtTask* ATask)
 
 TGtRelationshipDynArray TGtCustomModel::GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const {
     return FRelationships->GetRelationshipsTo(ATask, AKind);
+}
+
+// ---------------------------------------------------------------------------------------
+// Calendar
+
+TGtChange TGtCustomModel::ApplyCalendar(const TGtCalendarData& AData) {
+    if (!FDefaultCalendar)
+        return {};
+    CheckCalendarData(AData);
+    if (GetCalendarData(*FDefaultCalendar) == AData)
+        return {};
+    return RunOperation(nullptr, [&] {
+        FApplyingCalendar = true;
+        try {
+            SetCalendarData(*FDefaultCalendar, AData);
+        } catch (...) {
+            FApplyingCalendar = false;
+            throw;
+        }
+        FApplyingCalendar = false;
+        TouchDates();
+        for (TGtTask* t : PreOrderSnapshot())
+            if (ContainsTask(t))
+                t->Durations()->Reschedule();
+    });
 }

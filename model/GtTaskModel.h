@@ -153,6 +153,12 @@ public:
     // JoinRelationship and SplitDuration as one operation each.
     TGtChange LinkTasks(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     TGtChange SplitSegment(TGtDuration* ASegment, TDateTime AMoment);
+    // Gives the bound calendar new contents and reschedules every task on it, as one
+    // operation: each segment's start moves into the new working time and its finish follows,
+    // the dependencies apply again, the observers hear once. A faulty calendar raises
+    // ECalendarError and changes nothing; without a calendar, or with the same one, nothing
+    // happens.
+    TGtChange ApplyCalendar(const TGtCalendarData& AData);
     // Every task's current start, finish and hours become its baseline; ClearBaselines
     // removes them all. One operation each.
     void SetBaselines();
@@ -310,6 +316,9 @@ private:
     TGtNotifyHelper FNotifyHelper;
     std::unique_ptr<TGtRelationships> FRelationships;
     std::uint8_t FLastChangeKind = 0;
+    // Every task in pre-order, taken under the lock before anything is scheduled.
+    std::vector<TGtTask*> PreOrderSnapshot();
+    bool FApplyingCalendar = false; // the calendar changes under ApplyCalendar, which reschedules
     mutable std::unique_ptr<TGtSlackAnalysis> FSlack;
     std::uint64_t FStructureStamp = 0;
     std::uint64_t FDatesStamp = 0;

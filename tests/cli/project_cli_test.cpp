@@ -458,6 +458,85 @@ TEST_F(ProjectCli, RenderDrawsWhatTheWindowShows) {
     EXPECT_EQ(At(40, 34 + 19), Blue & 0xFFFFFF);
 }
 
+namespace {
+
+// Mondays to Wednesdays 08:00-12:00, Tuesday 2 March 2027 a holiday, Saturday 6 March worked.
+const std::string CalendarXml =
+    "<Calendar>"
+    "<WeekDay><Day>1</Day><Working>1</Working><Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+    "<WeekDay><Day>2</Day><Working>1</Working><Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+    "<WeekDay><Day>3</Day><Working>1</Working><Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+    "<WeekDay><Day>4</Day><Working>0</Working></WeekDay><WeekDay><Day>5</Day><Working>0</Working></WeekDay>"
+    "<WeekDay><Day>6</Day><Working>0</Working></WeekDay><WeekDay><Day>7</Day><Working>0</Working></WeekDay>"
+    "<Holiday><Date>2027-03-02</Date><Name>Off</Name></Holiday>"
+    "<SpecialDay><Date>2027-03-06</Date><Section><From>09:00</From><To>11:00</To></Section></SpecialDay>"
+    "</Calendar>";
+
+std::string WithCalendar(const std::string& Text, const std::string& Calendar = CalendarXml) {
+    std::string T = Text;
+    T.insert(T.find("</Project>"), Calendar);
+    return T;
+}
+
+} // namespace
+
+TEST_F(ProjectCli, DumpShowsAndUsesTheFilesCalendar) {
+    WriteFile(Dir + "cal.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01 08:00:00", 10))));
+    QJsonObject J = Dump(Dir + "cal.xmlprj");
+    // Monday 4, Wednesday 4, Saturday 2.
+    EXPECT_EQ(Str(Arr(J, "tasks")[0].toObject(), "finish"), "2027-03-06T11:00:00.000");
+    QJsonObject C = Obj(J, "calendar");
+    QJsonArray Week = Arr(C, "weekDays");
+    ASSERT_EQ(Week.size(), 7);
+    EXPECT_EQ(Int(Week[0].toObject(), "day"), 1);
+    EXPECT_TRUE(F(Week[0].toObject(), "working").toBool());
+    EXPECT_EQ(Arr(Week[0].toObject(), "sections")[0].toArray()[1].toString().toStdString(), "12:00");
+    EXPECT_FALSE(F(Week[6].toObject(), "working").toBool());
+    EXPECT_TRUE(Arr(Week[6].toObject(), "sections").isEmpty());
+    EXPECT_EQ(Str(Arr(C, "holidays")[0].toObject(), "name"), "Off");
+    EXPECT_EQ(Str(Arr(C, "specialDays")[0].toObject(), "date"), "2027-03-06");
+
+    // The options replace the week; the holiday stays: Monday 7 hours, Wednesday 3 more.
+    QJsonObject W = Dump(Dir + "cal.xmlprj", "--workdays mon,tue,wed,thu,fri");
+    EXPECT_EQ(Str(Arr(W, "tasks")[0].toObject(), "finish"), "2027-03-03T10:00:00.000");
+    EXPECT_EQ(Arr(Obj(W, "calendar"), "holidays").size(), 1);
+
+    QJsonObject Plain = Obj(Dump(Demo), "calendar");
+    EXPECT_EQ(Arr(Plain, "holidays").size(), 0);
+    EXPECT_EQ(Arr(Arr(Plain, "weekDays")[4].toObject(), "sections")[1].toArray()[0].toString().toStdString(), "13:00");
+
+    TRun Help = Kwgantt("dump --help");
+    EXPECT_NE(Help.Out.find("--workdays and --sections replace its week"), std::string::npos);
+}
+
+TEST_F(ProjectCli, ABadCalendarIsALoadError) {
+    std::string Bad = CalendarXml;
+    Bad.replace(Bad.find("<To>12:00</To>"), 14, "<To>07:00</To>");
+    WriteFile(Dir + "bad.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01", 1)), Bad));
+    for (const char* Command : {"dump", "render -o out.png"}) {
+        TRun R = Kwgantt(std::string(Command) + " '" + Dir + "bad.xmlprj'");
+        EXPECT_EQ(R.Status, 1);
+        EXPECT_EQ(R.Out, "");
+        EXPECT_EQ(R.Err, Dir + "bad.xmlprj: Error calendar in project file: Monday: section 08:00-07:00 ends "
+                               "before it starts.\n");
+    }
+}
+
+TEST_F(ProjectCli, CalcAnswersWithAProjectsCalendar) {
+    WriteFile(Dir + "cal.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01", 1))));
+    WriteFile(Dir + "q", "add 10 2027-03-01T08:00\nbetween 2027-03-01T08:00 2027-03-07T08:00\ntowork 2027-03-02T09:00\n");
+    TRun R = clitest::RunKwgantt("calc --project '" + Dir + "cal.xmlprj'", Dir + "q", Dir + "run");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "2027-03-06T11:00:00.000\n10\n2027-03-03T08:00:00.000\n");
+    R = clitest::RunKwgantt("calc --project '" + Dir + "cal.xmlprj' --workdays mon,tue,wed,thu,fri", Dir + "q",
+                            Dir + "run");
+    EXPECT_EQ(R.Out, "2027-03-03T10:00:00.000\n33\n2027-03-03T07:00:00.000\n");
+    R = clitest::RunKwgantt("calc --project '" + Dir + "missing.xmlprj'", Dir + "q", Dir + "run");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find("kwgantt calc: "), std::string::npos);
+}
+
 TEST_F(ProjectCli, DumpGivesTheBaselineOfTasksThatHaveOne) {
     std::string Tasks = Task(1, "a", "2027-03-01 07:00:00", 8) + Task(2, "b", "2027-03-02 07:00:00", 8);
     Tasks.insert(Tasks.find("</Task>"),
@@ -470,4 +549,91 @@ TEST_F(ProjectCli, DumpGivesTheBaselineOfTasksThatHaveOne) {
     EXPECT_EQ(Str(B, "finish"), "2027-03-01T17:00:00.000");
     EXPECT_EQ(Int(B, "hours"), 8);
     EXPECT_FALSE(T[1].toObject().contains(QLatin1String("baseline")));
+}
+
+namespace {
+
+bool Have(const char* Tool) { return std::system((std::string("command -v ") + Tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Capture(const std::string& Command) {
+    std::string Out;
+    if (FILE* P = ::popen(Command.c_str(), "r")) {
+        char Buf[4096];
+        while (std::size_t N = std::fread(Buf, 1, sizeof Buf, P))
+            Out.append(Buf, N);
+        ::pclose(P);
+    }
+    return Out;
+}
+
+} // namespace
+
+TEST_F(ProjectCli, ExportPdfHasSearchableTextAndNumberedPages) {
+    if (!Have("pdfinfo") || !Have("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    TRun R = Kwgantt("export '" + Demo + "' -o '" + Dir + "plan.pdf' --table --now 2027-03-02");
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    const std::string Info = Capture("pdfinfo '" + Dir + "plan.pdf'");
+    EXPECT_NE(Info.find("Pages:           3"), std::string::npos) << Info;
+    EXPECT_NE(Info.find("842 x 595 pts (A4)"), std::string::npos) << Info; // landscape
+    for (int Page = 1; Page <= 3; ++Page) {
+        const std::string Text = Capture("pdftotext -f " + std::to_string(Page) + " -l " + std::to_string(Page) + " '" +
+                                         Dir + "plan.pdf' -");
+        EXPECT_NE(Text.find("Page " + std::to_string(Page) + " of 3"), std::string::npos) << Page;
+        for (const char* Name : {"Planning", "Network cabling", "Go-live"}) // the table on every page
+            EXPECT_NE(Text.find(Name), std::string::npos) << Name << " on page " << Page;
+        EXPECT_NE(Text.find("Mon"), std::string::npos) << "the time header on page " << Page;
+    }
+    // Letter portrait, fitted to one page across.
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "one.pdf' --paper letter --pages-wide 1").Status, 0);
+    const std::string One = Capture("pdfinfo '" + Dir + "one.pdf'");
+    EXPECT_NE(One.find("Pages:           1"), std::string::npos) << One;
+    EXPECT_NE(One.find("612 x 792 pts (letter)"), std::string::npos) << One;
+}
+
+TEST_F(ProjectCli, ExportSvgAndPng) {
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "plan.svg' --table").Status, 0);
+    if (Have("xmllint")) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + Dir + "plan.svg'").c_str()), 0);
+    }
+    if (Have("rsvg-convert")) {
+        EXPECT_EQ(std::system(("rsvg-convert '" + Dir + "plan.svg' -o '" + Dir + "svg.png'").c_str()), 0);
+    }
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "one.png'").Status, 0);
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "two.png' --scale 2").Status, 0);
+    QImage One(QString::fromStdString(Dir + "one.png")), Two(QString::fromStdString(Dir + "two.png"));
+    ASSERT_FALSE(One.isNull());
+    EXPECT_EQ(Two.width(), 2 * One.width());
+    EXPECT_EQ(Two.height(), 2 * One.height());
+    // The whole span: a month of days at 28 pixels, plus the day the last task ends on.
+    EXPECT_GT(One.width(), 28 * 30);
+}
+
+TEST_F(ProjectCli, ExportRefusesWhatItCannotWriteAndWritesNothing) {
+    struct TCase {
+        const char* Args;
+        int Status;
+        const char* Message;
+    };
+    const TCase Cases[] = {
+        {"-o OUT.png --zoom vzDayHour --from 2027-01-01 --to 2027-12-31", 1, "--from"},
+        {"-o OUT.txt", 2, ".pdf, .svg or .png"},
+        {"-o OUT.pdf --paper A5", 2, "--paper"},
+        {"-o OUT.pdf --scale 2", 2, "PNG"},
+        {"-o OUT.png --landscape", 2, "PDF"},
+        {"-o OUT.png --zoom vzYear", 2, "--zoom"},
+        {"-o OUT.pdf --from 2027-03-10 --to 2027-03-01", 2, "--to"},
+        {"-o OUT.pdf --from 2027-02-30", 2, "--from"},
+    };
+    for (const TCase& C : Cases) {
+        std::string Args = C.Args;
+        const auto At = Args.find("OUT");
+        Args.replace(At, 3, "'" + Dir + "out");
+        Args.insert(Args.find(' ', At) == std::string::npos ? Args.size() : Args.find(' ', At), "'");
+        TRun R = Kwgantt("export '" + Demo + "' " + Args);
+        EXPECT_EQ(R.Status, C.Status) << C.Args << ": " << R.Err;
+        EXPECT_NE(R.Err.find(C.Message), std::string::npos) << C.Args << ": " << R.Err;
+        EXPECT_EQ(R.Out, "") << C.Args;
+        EXPECT_TRUE(Files().empty()) << C.Args;
+    }
 }

@@ -274,3 +274,26 @@ TEST(ScrollBarSettings, AssignCopiesAndIgnoresOtherClasses) {
     EXPECT_NO_THROW(opt.Assign(&a)); // a scroll bar leaves an unrelated destination alone
     EXPECT_EQ(host.ScrollBarChanges, 1);
 }
+
+#include "chart/GtChartView.h"
+
+// Copying a timeline between two charts copies its settings and start, not its bond: each
+// chart's iterator follows its own zoom, and the copy outlives the chart it came from.
+TEST(TimelineCopy, EachChartKeepsFollowingItsOwnZoom) {
+    TGtChartView Target;
+    Target.SetViewZoom(vzDayHour);
+    {
+        TGtChartView Source;
+        Source.SetViewZoom(vzMonthDay);
+        Source.Timeline()->SetUnitWidth(30);
+        Source.Timeline()->SetStartDate(kwg::EncodeDate(2027, 3, 1));
+        Target.SetTimeline(Source.Timeline());
+        EXPECT_EQ(Target.Timeline()->Iterator()->GetGranularity(), vzDayHour);
+        EXPECT_NEAR(Target.Timeline()->HoursPerPixel(), 1.0 / 30, 1e-6);
+        EXPECT_DOUBLE_EQ(Target.StartDate(), kwg::EncodeDate(2027, 3, 1));
+        Source.SetViewZoom(vzHalfYear);
+        EXPECT_EQ(Target.Timeline()->Iterator()->GetGranularity(), vzDayHour);
+    }
+    // The source is gone; the target's iterator asks only the target.
+    EXPECT_EQ(Target.Timeline()->DateToX(kwg::EncodeDate(2027, 3, 2)), 24 * 30);
+}

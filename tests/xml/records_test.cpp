@@ -80,4 +80,26 @@ TEST(RecordsTest, CursorsReadWhatNodesHoldAndMakeTheNodeAsked) {
     EXPECT_EQ(A.FindChild("c").FirstChild().Name(), "d");
 }
 
+// A long list of records, some with records of their own, writes the text it was read from,
+// and again after some of it was made into nodes and changed.
+TEST(RecordsTest, LongListsWriteTheSameText) {
+    std::string text = "<?xml  version='1.0' ?>\r\n<a>\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 997 == 0)
+            text += "        <b>\r\n                <c>x&amp;" + std::to_string(i) + "</c>\r\n                <e/>\r\n        </b>\r\n";
+        else
+            text += "        <b>" + std::to_string(i) + "</b>\r\n";
+    }
+    text += "</a>\r\n";
+    TkwXMLDocument D;
+    std::istringstream in(text);
+    D.LoadFromStream(in, true);
+    EXPECT_EQ(Saved(D), text);
+    D.FindNode("a", false)->Child(3)->SetValue("one\rtwo\nthree");
+    D.FindNode("a", false)->AddChild()->SetName("z");
+    const std::string saved = Saved(D);
+    EXPECT_NE(saved.find("<b>one\r\ntwo\r\nthree</b>\r\n        <b>4</b>"), std::string::npos);
+    EXPECT_EQ(saved.substr(saved.size() - 20), "        <z/>\r\n</a>\r\n");
+}
+
 } // namespace

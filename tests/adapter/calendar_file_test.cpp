@@ -1,0 +1,175 @@
+// The project calendar in the file: written only when it is not the workbench's, read before
+// the tasks wherever it stands, refused whole when it is faulty.
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "AdapterFixture.h"
+
+using namespace adaptertest;
+
+namespace {
+
+TDateTime Day(int Y, int M, int D) { return At(Y, M, D); }
+
+// Four days a week, 08:00-12:00 and 12:30-16:30, a holiday and a shorter special day.
+TGtCalendarData FourDayWeek() {
+    TGtCalendarData C = TGtCalendarData::Workbench();
+    for (int d = 0; d < 7; ++d)
+        C.WeekDays[static_cast<size_t>(d)] = {d < 4, d < 4 ? TGtWorkSections{{480, 720}, {750, 990}}
+                                                           : TGtWorkSections{{480, 720}, {780, 1020}}};
+    C.Holidays = {{Day(2027, 3, 2), "Founders & <friends>"}};
+    C.SpecialDays = {{Day(2027, 3, 5), {{540, 660}}}};
+    return C;
+}
+
+const std::string kCalendarXml = "<Calendar>"
+                                 "<WeekDay><Day>1</Day><Working>1</Working>"
+                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+                                 "<WeekDay><Day>2</Day><Working>1</Working>"
+                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+                                 "<WeekDay><Day>3</Day><Working>1</Working>"
+                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+                                 "<WeekDay><Day>4</Day><Working>0</Working></WeekDay>"
+                                 "<WeekDay><Day>5</Day><Working>0</Working></WeekDay>"
+                                 "<WeekDay><Day>6</Day><Working>0</Working></WeekDay>"
+                                 "<WeekDay><Day>7</Day><Working>0</Working></WeekDay>"
+                                 "<Holiday><Date>2027-03-02</Date><Name>Off</Name></Holiday>"
+                                 "</Calendar>\r\n";
+
+// An 8-hour task from Monday 1 March 2027 8:00: on the file's calendar (mornings of Monday to
+// Wednesday, Tuesday a holiday) it ends on Wednesday at noon.
+const std::string kTask = TaskXml(1, "t", -1, "2027-03-01 08:00:00", 8);
+
+} // namespace
+
+TEST(CalendarFile, RoundTripsWithTheElementAfterTheView) {
+    TGtProjectSession S;
+    TGtTask* T = S.Model()->AddTask();
+    T->Durations()->First()->SetStartAndHours(16, At(2027, 3, 1, 8));
+    S.Model()->ApplyCalendar(FourDayWeek());
+    // Monday and Wednesday; the finish's time of day is a whole hour.
+    EXPECT_EQ(kwg::DateTimeToISO(T->FinishTime()), "2027-03-03T16:00:00.000");
+
+    const std::string First = SaveText(S);
+    const auto View = First.find("        </View>\r\n"), Calendar = First.find("        <Calendar>\r\n");
+    ASSERT_NE(Calendar, std::string::npos);
+    EXPECT_LT(View, Calendar);
+    EXPECT_NE(First.find("                <WeekDay>\r\n"
+                         "                        <Day>1</Day>\r\n"
+                         "                        <Working>1</Working>\r\n"
+                         "                        <Section>\r\n"
+                         "                                <From>08:00</From>\r\n"
+                         "                                <To>12:00</To>\r\n"
+                         "                        </Section>\r\n"),
+              std::string::npos);
+    EXPECT_NE(First.find("                <WeekDay>\r\n"
+                         "                        <Day>5</Day>\r\n"
+                         "                        <Working>0</Working>\r\n"
+                         "                </WeekDay>\r\n"),
+              std::string::npos);
+    EXPECT_NE(First.find("<Name>Founders &amp; &lt;friends&gt;</Name>"), std::string::npos);
+
+    TGtProjectSession Copy;
+    LoadText(Copy, First);
+    EXPECT_EQ(GetCalendarData(*Copy.Calendar()), GetCalendarData(*S.Calendar()));
+    EXPECT_EQ(Snapshot(Copy), Snapshot(S));
+    EXPECT_EQ(SaveText(Copy), First);
+}
+
+// Files of the workbench's calendar carry no element and come back byte for byte.
+TEST(CalendarFile, TheWorkbenchCalendarIsNotWritten) {
+    std::ifstream In(std::string(KWG_EXAMPLES_DIR) + "/demo.xmlprj", std::ios::binary);
+    const std::string Original((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    TGtProjectSession S;
+    LoadText(S, Original);
+    EXPECT_EQ(SaveText(S), Original);
+    EXPECT_EQ(Original.find("<Calendar>"), std::string::npos);
+}
+
+TEST(CalendarFile, ReadBeforeTheTasksWhereverItStands) {
+    for (bool Before : {true, false}) {
+        SCOPED_TRACE(Before);
+        std::string Doc = ProjectDoc(kTask, "", Before ? "" : kCalendarXml);
+        if (Before)
+            Doc.insert(Doc.find("<Tasks>"), kCalendarXml);
+        TGtProjectSession S;
+        LoadText(S, Doc);
+        EXPECT_EQ(kwg::DateTimeToISO(S.Model()->Tasks(0)->FinishTime()), "2027-03-03T12:00:00.000");
+    }
+}
+
+TEST(CalendarFile, AFileWithoutOneBringsBackTheBaseCalendar) {
+    TGtProjectSession S;
+    LoadText(S, ProjectDoc(kTask, "", kCalendarXml));
+    LoadText(S, ProjectDoc(kTask));
+    EXPECT_EQ(GetCalendarData(*S.Calendar()), CalendarDataOf(TGtCalendarSetup{}));
+    EXPECT_EQ(kwg::DateTimeToISO(S.Model()->Tasks(0)->FinishTime()), "2027-03-02T08:00:00.000");
+}
+
+TEST(CalendarFile, FaultyCalendarsAreClearLoadErrors) {
+    auto Swap = [](const std::string& From, const std::string& To) {
+        std::string C = kCalendarXml;
+        C.replace(C.find(From), From.size(), To);
+        return C;
+    };
+    const struct {
+        std::string Calendar;
+        const char* Message;
+    } Cases[] = {
+        {Swap("<To>12:00</To>", "<To>07:00</To>"), "Monday: section 08:00-07:00 ends before it starts."},
+        {Swap("<Section><From>08:00</From><To>12:00</To></Section></WeekDay><WeekDay><Day>2</Day>",
+              "<Section><From>08:00</From><To>12:00</To></Section><Section><From>11:00</From><To>13:00</To>"
+              "</Section></WeekDay><WeekDay><Day>2</Day>"),
+         "Monday: section 11:00-13:00 overlaps or precedes the section before it."},
+        {Swap("2027-03-02", "2027-02-30"), "Holiday: '2027-02-30' is not a date (YYYY-MM-DD)."},
+        {Swap("<Day>3</Day>", "<Day>4</Day>"), "WeekDay '4': the seven weekdays go in order, 1 (Monday) to 7 (Sunday)."},
+        {Swap("<WeekDay><Day>7</Day><Working>0</Working></WeekDay>", ""),
+         "the calendar needs all seven weekdays, 1 (Monday) to 7 (Sunday)."},
+        {Swap("<From>08:00</From>", "<From>8 am</From>"),
+         "Monday: section From '8 am' is not a time of day (HH:MM)."},
+        {Swap("<Working>1</Working>", "<Working>yes</Working>"), "Monday: Working must be 1 or 0, not 'yes'."},
+        {"<Calendar><WeekDay><Day>1</Day><Working>0</Working></WeekDay><WeekDay><Day>2</Day><Working>0</Working>"
+         "</WeekDay><WeekDay><Day>3</Day><Working>0</Working></WeekDay><WeekDay><Day>4</Day><Working>0</Working>"
+         "</WeekDay><WeekDay><Day>5</Day><Working>0</Working></WeekDay><WeekDay><Day>6</Day><Working>0</Working>"
+         "</WeekDay><WeekDay><Day>7</Day><Working>0</Working></WeekDay></Calendar>",
+         "The week has no working time: make at least one weekday a working day."},
+        {Swap("<Holiday>", "<SpecialDay><Date>2027-03-06</Date></SpecialDay><Holiday>"),
+         "Special day 2027-03-06: no working time (add a section)."},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Message);
+        TGtProjectSession S;
+        const TGtCalendarData Before = GetCalendarData(*S.Calendar());
+        try {
+            LoadText(S, ProjectDoc(kTask, "", C.Calendar));
+            ADD_FAILURE() << "loaded";
+        } catch (const EAdapter& E) {
+            EXPECT_EQ(std::string(E.what()), std::string("Error calendar in project file: ") + C.Message);
+        }
+        EXPECT_EQ(GetCalendarData(*S.Calendar()), Before); // never half read
+    }
+}
+
+// Elements a later version may add are skipped.
+TEST(CalendarFile, UnknownChildrenAreSkipped) {
+    std::string C = kCalendarXml;
+    C.insert(C.find("<Holiday>"), "<Season><Name>x</Name></Season>");
+    TGtProjectSession S;
+    LoadText(S, ProjectDoc(kTask, "", C));
+    EXPECT_EQ(GetCalendarData(*S.Calendar()).Holidays.size(), 1u);
+}
+
+// The command line's week replaces the file's; its dates stay.
+TEST(CalendarFile, AGivenWeekReplacesTheFilesWeek) {
+    TGtCalendarSetup Setup;
+    Setup.WorkDays = {true, true, true, true, true, true, false};
+    Setup.ReplacesFileWeek = true;
+    TGtProjectSession S(Setup);
+    LoadText(S, ProjectDoc(kTask, "", kCalendarXml));
+    const TGtCalendarData C = GetCalendarData(*S.Calendar());
+    EXPECT_TRUE(C.WeekDays[5].Working);
+    ASSERT_EQ(C.Holidays.size(), 1u);
+    // Monday from 8:00 gives 7 hours on the given week, Tuesday is the file's holiday.
+    EXPECT_EQ(kwg::DateTimeToISO(S.Model()->Tasks(0)->FinishTime()), "2027-03-03T08:00:00.000");
+}
