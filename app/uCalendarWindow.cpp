@@ -195,6 +195,13 @@ void TfmCalendar::SetData(const TGtCalendarData& Data) {
         AppendRow(FSpecialDays, Text(CalendarDateText(s.Date)), SectionsText(s.Sections));
 }
 
+void TfmCalendar::SetAddDate(TDateTime Date) {
+    int y = 0, m = 0, d = 0;
+    kwg::DecodeDate(Date, y, m, d);
+    FHolidayDate->setDate(QDate(y, m, d));
+    FSpecialDate->setDate(QDate(y, m, d));
+}
+
 bool TfmCalendar::ReadControls(TGtCalendarData& Data, QString& Fault) const {
     Data = {};
     for (int d = 0; d < 7; ++d) {

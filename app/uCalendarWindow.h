@@ -21,6 +21,8 @@ public:
     explicit TfmCalendar(QWidget* Parent = nullptr);
 
     void SetData(const TGtCalendarData& Data);
+    // The date the Add fields offer first (the project's view starts there).
+    void SetAddDate(TDateTime Date);
     // The calendar as the window shows it, once OK accepted it.
     const TGtCalendarData& Data() const { return FData; }
     // The calendar the controls describe, or the first fault as a sentence.

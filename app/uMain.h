@@ -52,6 +52,8 @@ struct TfmMainDialogs {
     // The chosen file, or empty when cancelled.
     std::function<QString()> OpenFileName;
     std::function<QString()> SaveFileName;
+    // The file to export to, for a filter such as "MSPDI (*.xml)" and its extension.
+    std::function<QString(const QString& Filter, const QString& Suffix)> ExportFileName;
     // The application's error box for a failed command.
     std::function<void(const QString& Message)> ShowError;
     std::function<void(const QUrl& Address)> OpenUrl;
@@ -195,6 +197,15 @@ public:
     // Writes the whole file beside Name and renames it over Name; with WithBackup the old
     // file becomes the backup once the new one is complete.
     void Save(const std::string& Name, bool WithBackup = false);
+    // A file of another planner (MSPDI or CSV, found as kwgantt finds it) opens as an untitled
+    // project captioned "NAME (imported)"; false when Name is a project file, which Open reads.
+    bool OpenForeign(const std::string& Name);
+    // File > Export: the project as MSPDI or CSV in a file the user names.
+    void ExportExecute(bool Mspdi);
+    void ExportFile(const std::string& Name, bool Mspdi);
+    QMenu* ExportMenu() const { return FExportMenu; }
+    // Name with ".xmlprj" appended unless it ends so.
+    static std::string WithProjectExtension(const std::string& Name);
     // "Name.BAK" in Name's folder.
     static std::string BackupFileName(const std::string& Name);
     // Asks to save unsaved changes; false when the user cancelled (or the save failed).
@@ -257,6 +268,11 @@ private:
     void RandomPlacement(TGtTask* aTask, TGtDuration* aSegment);
     int RandomInt(int Low, int High);
     void ReportError(const std::exception& E);
+    // Makes Pending the window's model and Calendar the window's calendar in place of the old.
+    void AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar);
+    // Foreign files (uMainFormats.cpp).
+    void CreateExportActions();
+    void ShowWarnings(const QString& What, const std::vector<std::string>& Warnings);
     // Moves Name to its backup name; raises "Unable to create backup file.".
     void Backup(const std::string& Name);
 
@@ -271,11 +287,14 @@ private:
 
     std::unique_ptr<TfmComputeTesting> FComputeTesting;
     QMenu* FPopupMenu1 = nullptr;
+    QMenu* FExportMenu = nullptr;
     QToolBar* FProjectToolBar = nullptr;
     QToolBar* FTaskToolBar = nullptr;
     std::vector<QAction*> FActionList1;
     std::vector<QAction*> FActionManager1;
     std::string FFileName = NoName;
+    // The name of the foreign file the untitled project was imported from, for the caption.
+    std::string FImportedName;
     bool FModified = false;
     QAction* FCalendarAction = nullptr;
     QAction* FUndoAction = nullptr;

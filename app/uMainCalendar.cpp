@@ -18,6 +18,7 @@ void TfmMain::EditCalendar() {
     TfmCalendar window(this);
     const TGtCalendarData before = GetCalendarData(*FGtCalendar1);
     window.SetData(before);
+    window.SetAddDate(FkwGantt1->Timeline()->StartDate());
     if (!Dialogs.EditCalendar || !Dialogs.EditCalendar(window) || window.Data() == before)
         return;
     FGtSimpleModel1->ApplyCalendar(window.Data());

@@ -91,22 +91,7 @@ void TfmMain::Open(const std::string& Name) {
         adapter.SetGantt(nullptr);
         chart.SetModel(nullptr);
 
-        // The old tasks go through the model, so that the chart forgets them as usual.
-        FGtSimpleModel1->Clear();
-        // The emptied old model hears of the new calendar; the new one was scheduled on it.
-        SetCalendarData(*FGtCalendar1, GetCalendarData(calendar));
-        model->SetDefaultCalendar(FGtCalendar1);
-        TGtSimpleModel* old = FGtSimpleModel1;
-        BindModel(model);
-        FGtSimpleModel1 = model;
-        pending.release();
-        FkwGantt1->SetModel(model);
-        FGtAdapter1->SetModel(model);
-        if (FTaskTable)
-            FTaskTable->SetModel(model);
-        ClearFilter();
-        delete old;
-        model->SetName("GtSimpleModel1");
+        AdoptModel(std::move(pending), GetCalendarData(calendar));
 
         FGtAdapter1->SetProject(adapter.Project());
         CopyViewFields(chart, *FkwGantt1);
@@ -117,6 +102,26 @@ void TfmMain::Open(const std::string& Name) {
     ShowTasksIfNoneInView();
     BindUndo(FGtSimpleModel1);
     StartHistory();
+}
+
+void TfmMain::AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar) {
+    TGtSimpleModel* model = Pending.get();
+    // The old tasks go through the model, so that the chart forgets them as usual.
+    FGtSimpleModel1->Clear();
+    // The emptied old model hears of the new calendar; the new one was scheduled on it.
+    SetCalendarData(*FGtCalendar1, Calendar);
+    model->SetDefaultCalendar(FGtCalendar1);
+    TGtSimpleModel* old = FGtSimpleModel1;
+    BindModel(model);
+    FGtSimpleModel1 = model;
+    Pending.release();
+    FkwGantt1->SetModel(model);
+    FGtAdapter1->SetModel(model);
+    if (FTaskTable)
+        FTaskTable->SetModel(model);
+    ClearFilter();
+    delete old;
+    model->SetName("GtSimpleModel1");
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -177,6 +182,8 @@ void TfmMain::FileSaveAs1Execute() {
 
 void TfmMain::FileOpen1Accept(const std::string& Name) {
     try {
+        if (OpenForeign(Name))
+            return;
         Open(Name);
     } catch (const std::exception& E) {
         // The box names the file: an open from the command line or a recent list is not
@@ -187,8 +194,10 @@ void TfmMain::FileOpen1Accept(const std::string& Name) {
 }
 
 void TfmMain::FileSaveAs1Accept(const std::string& Name) {
-    Save(Name);
-    SetCurrentFile(Name);
+    // Project bytes go only into a project file, never into an imported one.
+    const std::string Target = WithProjectExtension(Name);
+    Save(Target);
+    SetCurrentFile(Target);
 }
 
 bool TfmMain::QuerySaveChanges() {

@@ -218,7 +218,7 @@ void BuildPlan(const TGtPlan& Plan, TGtCustomModel* Model, TGtWarnings& Warnings
         }
         int H = 0;
         if (Lag < -1e-6) {
-            Warnings.push_back(Ref + ": a lead of " + HoursText(-Lag) + " hours becomes no lag");
+            Warnings.push_back(Ref + ": a lead of " + HoursText(-Lag) + (Lag == -1 ? " hour" : " hours") + " becomes no lag");
         } else {
             H = RoundHours(std::max(0.0, Lag));
             if (std::fabs(H - Lag) > 1e-6)
