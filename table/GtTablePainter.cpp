@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
 #include <algorithm>
 
 #include "model/GtModels.h"
@@ -103,6 +104,24 @@ int TGtTablePainter::DepthOf(const TGtTask& Task) {
     return depth;
 }
 
+const QStaticText& TGtTablePainter::Prepared(const QString& Text, bool Bold, int Room) const {
+    // Shaping a text costs far more than drawing it: the texts of the rows in view are shaped
+    // once and kept, so that a scroll step only draws. Kept texts are dropped once they are many.
+    if (FPrepared.size() > 4096)
+        FPrepared.clear();
+    const QString key = (Bold ? QStringLiteral("b") : QStringLiteral("p")) + QString::number(Room) + QLatin1Char('|') + Text;
+    auto found = FPrepared.find(key);
+    if (found != FPrepared.end())
+        return found->second;
+    const QFont& font = Bold ? FBold : Font;
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.horizontalAdvance(Text) <= Room ? Text : metrics.elidedText(Text, Qt::ElideRight, std::max(0, Room));
+    QStaticText st(shown);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), font);
+    return FPrepared.emplace(key, std::move(st)).first->second;
+}
+
 void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, const TGtCustomModel& Model) const {
     P.save();
     P.setClipRect(Area);
@@ -112,7 +131,14 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
     P.fillRect(QRect(Area.left(), headerHeight, Area.width(), std::max(0, Area.bottom() + 1 - headerHeight)), Background);
     QFont bold = Font;
     bold.setBold(true);
-    const QFontMetrics plainMetrics(Font), boldMetrics(bold);
+    if (FPreparedFont != Font) {
+        FPrepared.clear();
+        FPreparedFont = Font;
+        FBold = bold;
+    }
+    const QFontMetrics plainMetrics(Font);
+    P.setFont(Font);
+    bool boldSet = false;
     const int count = Rows.RowCount();
     if (rowHeight > 0 && count > 0) {
         const int top = std::max(Area.top(), headerHeight);
@@ -139,8 +165,11 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
                     continue;
                 QRect text = cell.adjusted(CellPadding, 0, -CellPadding, 0);
                 const bool parent = task->HasChildren();
-                const QFontMetrics& metrics = column == tlName && parent ? boldMetrics : plainMetrics;
-                P.setFont(column == tlName && parent ? bold : Font);
+                const bool boldCell = column == tlName && parent;
+                if (boldCell != boldSet) {
+                    P.setFont(boldCell ? bold : Font);
+                    boldSet = boldCell;
+                }
                 if (column == tlName) {
                     const int depth = DepthOf(*task);
                     const QRect handle = HandleRect(Rows, r, depth);
@@ -167,9 +196,10 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
                     }
                 }
                 P.setPen(ink);
-                const QString s = Q(GtTableCellText(Model, *task, column));
-                P.drawText(text, static_cast<int>((RightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
-                           metrics.elidedText(s, Qt::ElideRight, std::max(0, text.width())));
+                const QStaticText& st = Prepared(Q(GtTableCellText(Model, *task, column)), boldCell, text.width());
+                const QSizeF size = st.size();
+                const int x = RightAligned(column) ? text.right() + 1 - static_cast<int>(size.width() + 0.5) : text.left();
+                P.drawStaticText(QPointF(x, cell.top() + (cell.height() - size.height()) / 2), st);
             }
             P.setPen(GridLine);
             P.drawLine(-HorizontalOffset, y + rowHeight - 1, -HorizontalOffset + total - 1, y + rowHeight - 1);

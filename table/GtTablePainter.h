@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QStaticText>
+#include <QString>
 #include <array>
+#include <unordered_map>
 
 #include "table/GtTableRows.h"
 #include "table/GtTableText.h"
@@ -62,4 +65,11 @@ public:
     static constexpr int IndentWidth = 14;
     static constexpr int CellPadding = 4;
     static constexpr int HandleSize = 9;
+
+private:
+    // The text shaped for drawing, shortened with an ellipsis to Room pixels when wider.
+    const QStaticText& Prepared(const QString& Text, bool Bold, int Room) const;
+    mutable std::unordered_map<QString, QStaticText> FPrepared;
+    mutable QFont FPreparedFont;
+    mutable QFont FBold;
 };
