@@ -373,6 +373,7 @@ void TfmMain::CreateMenus() {
     AddMenuActions(mnuHelp, {actWeb, actAbout});
     CreateScheduleCommands();
     CreateExportActions();
+    CreatePrintCommands();
 }
 
 void TfmMain::ShowAbout() {
