@@ -52,6 +52,16 @@ QString DisplayText(QString Text) {
 
 QIcon StdIcon(QStyle::StandardPixmap Which) { return QApplication::style()->standardIcon(Which); }
 
+// The actions in order; nullptr stands for a separator.
+void AddMenuActions(QMenu* Menu, std::initializer_list<QAction*> Actions) {
+    for (QAction* action : Actions) {
+        if (action)
+            Menu->addAction(action);
+        else
+            Menu->addSeparator();
+    }
+}
+
 } // namespace
 
 TfmMain::TfmMain(QWidget* Parent)
@@ -308,15 +318,8 @@ void TfmMain::CreateToolBars() {
 void TfmMain::CreatePopupMenu() {
     FPopupMenu1 = new QMenu(this);
     FPopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    FPopupMenu1->addAction(ui->actCreateTask);
-    FPopupMenu1->addSeparator();
-    FPopupMenu1->addAction(ui->actReplaceTaskName);
-    FPopupMenu1->addAction(ui->actDeleteTask);
-    FPopupMenu1->addAction(ui->actCreateSubTask);
-    FPopupMenu1->addSeparator();
-    FPopupMenu1->addAction(ui->actTaskInfo);
-    FPopupMenu1->addSeparator();
-    FPopupMenu1->addAction(ui->actClearAllTasks);
+    AddMenuActions(FPopupMenu1, {ui->actCreateTask, nullptr, ui->actReplaceTaskName, ui->actDeleteTask,
+                                 ui->actCreateSubTask, nullptr, ui->actTaskInfo, nullptr, ui->actClearAllTasks});
     FkwGantt1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FkwGantt1.get(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& At) {
@@ -361,34 +364,16 @@ void TfmMain::CreateMenus() {
     for (const auto& [menu, name] : names)
         menu->setObjectName(QString::fromLatin1(name));
 
-    mnuFile->addAction(ui->actNewProject);
-    mnuFile->addAction(ui->FileOpen1);
-    mnuFile->addSeparator();
-    mnuFile->addAction(ui->actSaveProject);
-    mnuFile->addAction(ui->FileSaveAs1);
-    mnuFile->addSeparator();
-    mnuFile->addAction(actExit);
-
-    mnuEdit->addAction(ui->actCreateTask);
-    mnuEdit->addAction(ui->actCreateSubTask);
-    mnuEdit->addAction(ui->actReplaceTaskName);
-    mnuEdit->addAction(ui->actDeleteTask);
-    mnuEdit->addSeparator();
-    mnuEdit->addAction(ui->actBlastDuration);
-    mnuEdit->addSeparator();
-    mnuEdit->addAction(ui->actClearAllTasks);
-
-    mnuView->addAction(ui->actTaskInfo);
-    mnuView->addSeparator();
-    mnuView->addAction(actZoomIn);
-    mnuView->addAction(actZoomOut);
-
-    mnuProject->addAction(ui->Action1);
-
-    mnuHelp->addAction(actWeb);
-    mnuHelp->addAction(actAbout);
+    AddMenuActions(mnuFile, {ui->actNewProject, ui->FileOpen1, nullptr, ui->actSaveProject, ui->FileSaveAs1, nullptr,
+                             actExit});
+    AddMenuActions(mnuEdit, {ui->actCreateTask, ui->actCreateSubTask, ui->actReplaceTaskName, ui->actDeleteTask, nullptr,
+                             ui->actBlastDuration, nullptr, ui->actClearAllTasks});
+    AddMenuActions(mnuView, {ui->actTaskInfo, nullptr, actZoomIn, actZoomOut});
+    AddMenuActions(mnuProject, {ui->Action1});
+    AddMenuActions(mnuHelp, {actWeb, actAbout});
     CreateScheduleCommands();
     CreateExportActions();
+    CreatePrintCommands();
 }
 
 void TfmMain::ShowAbout() {

@@ -2,7 +2,10 @@
 // The workbench's main window: one chart bound to one task model and one calendar, the
 // settings panels, the task commands, the calculator and the project-file commands.
 #include <QMainWindow>
+#include <QPageSize>
 #include <QMessageBox>
+
+class QPrinter;
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "calendar/GtCalendar.h"
 #include "gantt/kwGantt.h"
 #include "model/GtModels.h"
+#include "print/GtExport.h"
 #include "table/GtChartRows.h"
 #include "table/uTaskTable.h"
 #include "xml/kwXMLDoc.h"
@@ -42,6 +46,14 @@ class TfmMain;
 
 // Everything the window asks of the user or of the desktop. The defaults show the toolkit's
 // dialogs; tests replace them with scripted answers.
+// What the user chose for printing or exporting: the paper and its orientation (pages only)
+// and what is drawn.
+struct TGtPrintChoice {
+    int Paper = QPageSize::A4;
+    bool Landscape = true;
+    TGtExportOptions Options;
+};
+
 struct TfmMainDialogs {
     // Title, text (lines end with "\r"), icon and buttons; answers the button pressed.
     std::function<QMessageBox::StandardButton(const QString& Title, const QString& Text, QMessageBox::Icon Icon,
@@ -65,6 +77,8 @@ struct TfmMainDialogs {
     std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
     std::function<bool(const QString& Text)> AskRecover;
+    // Page setup and range for printing (Pages) or a picture; false when cancelled.
+    std::function<bool(TGtPrintChoice& Choice, bool Pages)> PrintOptions;
 };
 
 class TfmMain : public QMainWindow {
@@ -103,6 +117,16 @@ public:
     QAction* actShowBaseline = nullptr;
     QAction* actSetBaseline = nullptr;
     QAction* actClearBaseline = nullptr;
+    // File > Print..., Print Preview... and the picture exports.
+    QAction* actPrint = nullptr;
+    QAction* actPrintPreview = nullptr;
+    QAction* actExportPdf = nullptr;
+    QAction* actExportSvg = nullptr;
+    QAction* actExportPng = nullptr;
+    // Draws the plan on a printer's pages (also what the preview shows); the page count.
+    int PrintOn(QPrinter& Printer, const TGtExportOptions& Options);
+    // Exports the plan as "pdf", "svg" or "png" after asking for options and a file.
+    void ExportPicture(const char* Kind);
 
     // --- components of the form ---
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
@@ -244,6 +268,18 @@ private:
     void ClearBaseline();
     // A project opened or made: its baselines are shown when it has any.
     void ShowBaselinesOfProject();
+    // Printing and picture exports (uMainPrint.cpp).
+    void CreatePrintCommands();
+    TGtPrintChoice StoredPrintChoice() const;
+    void StorePrintChoice(const TGtPrintChoice& Choice) const;
+    bool AskPrintOptions(TGtPrintChoice& Choice, bool Pages);
+    bool ChoosePrintOptions(TGtPrintChoice& Choice, bool Pages);
+    void PreparePrinter(QPrinter& Printer, const TGtPrintChoice& Choice);
+    void PrintExecute();
+    void PrintPreviewExecute();
+    void ExportPdfExecute();
+    void ExportSvgExecute();
+    void ExportPngExecute();
     void OfferRecovery();
     void AutosaveDone(const QString& Error, std::uint64_t Edits);
     // Waits for the autosave being written, then removes the recovery file.

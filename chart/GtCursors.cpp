@@ -1,5 +1,6 @@
 #include "chart/GtCursors.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QString>
 
@@ -45,8 +46,13 @@ bool TGtScreenCursors::Contains(TCursor Id) { return CursorTable().count(Id) != 
 
 bool LoadCursorResource(const char* Name, int HotX, int HotY, QCursor& Cursor) {
     InitCursorResource();
-    QPixmap picture(QStringLiteral(":/cursors/") + QString::fromLatin1(Name));
-    if (picture.isNull())
+    const QString base = QStringLiteral(":/cursors/") + QString::fromLatin1(Name);
+    // On a high-density screen the picture drawn at twice the resolution, never a scaled one.
+    const qreal ratio = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qApp->devicePixelRatio() : 1.0;
+    QPixmap picture;
+    if (ratio > 1.0 && picture.load(base + QStringLiteral("@2x")))
+        picture.setDevicePixelRatio(2.0);
+    else if (!picture.load(base))
         return false;
     Cursor = QCursor(picture, HotX, HotY);
     return true;

@@ -2,21 +2,12 @@
 // real painter, as the workbench and kwgantt render do: first the view the file stores, then
 // the view scrolled to the project's start. Link routing, bar geometry and the header meet
 // every value a file can hold here; crashes, hangs and sanitizer reports are the findings.
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <exception>
-#include <sstream>
-#include <string>
 
-#include "adapter/GtProjectSession.h"
+#include "fuzz/ProjectFuzz.h"
 
 namespace {
-
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 void Paint(TGtChartView& Gantt, QImage& Image) {
     QPainter Painter(&Image);
@@ -26,9 +17,7 @@ void Paint(TGtChartView& Gantt, QImage& Image) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qInstallMessageHandler(QuietMessages);
-    new QGuiApplication(*argc, *argv);
+    fuzzproject::StartQt(argc, argv);
     return 0;
 }
 
@@ -37,13 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TGtChartView* Gantt = Session.Gantt();
     // A fixed today line: the picture must not depend on the clock.
     Gantt->SetClock([] { return 46100.0; });
-    try {
-        std::istringstream In(std::string(reinterpret_cast<const char*>(Data), Size));
-        Session.Document()->LoadFromStream(In, true);
-        Session.Adapter()->LoadFromXML();
-    } catch (const std::exception&) {
-        // A refused or partly read file is painted too: the workbench may show either.
-    }
+    // A refused or partly read file is painted too: the workbench may show either.
+    fuzzproject::Load(Session, Data, Size);
     try {
         Gantt->SetViewSize(480, 320);
         QImage Image(480, 320, QImage::Format_RGB32);

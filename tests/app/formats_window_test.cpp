@@ -113,7 +113,10 @@ TEST_F(FormatsWindow, FileExportWritesMspdiAndCsvThatReadBack) {
     W->FileOpen1Accept(Write("plan.xml", Plan));
     QMenu* Export = W->ExportMenu();
     ASSERT_NE(Export, nullptr);
-    ASSERT_EQ(Export->actions().size(), 2);
+    // The project formats first; the pictures (PDF, SVG, PNG) follow after a separator.
+    ASSERT_GE(Export->actions().size(), 2);
+    EXPECT_EQ(Export->actions()[0]->objectName(), QStringLiteral("actExportMspdi"));
+    EXPECT_EQ(Export->actions()[1]->objectName(), QStringLiteral("actExportCsv"));
     for (bool Mspdi : {true, false}) {
         ExportAnswer = (Dir / (Mspdi ? "out" : "out.csv")).string();
         Export->actions()[Mspdi ? 0 : 1]->trigger();

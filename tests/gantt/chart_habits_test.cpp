@@ -87,7 +87,7 @@ TEST_F(ChartTest, ATaskKeepsItsRowAfterItsIdentifierChanges) {
 
 namespace {
 
-using ChartWheelTest = ControlTest;
+using ChartWindowTest = ControlTest;
 
 void Wheel(TCustomGantt& Chart, QPoint Delta, Qt::KeyboardModifiers Modifiers) {
     QWheelEvent wheel(QPointF(100, 100), Chart.mapToGlobal(QPointF(100, 100)), QPoint(), Delta, Qt::NoButton, Modifiers,
@@ -99,7 +99,7 @@ void Wheel(TCustomGantt& Chart, QPoint Delta, Qt::KeyboardModifiers Modifiers) {
 
 // Shift+wheel and a sideways scroll move the time axis three units a notch (a day a unit here);
 // a touchpad's small steps add up; past the end of the range it keeps going and the range grows.
-TEST_F(ChartWheelTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
+TEST_F(ChartWindowTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
     struct Case {
         const char* Name;
         std::vector<QPoint> Deltas;
@@ -137,7 +137,7 @@ TEST_F(ChartWheelTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
 
 // BorderStyle single draws a sunken frame around the chart, whose client pixels start inside
 // it; none draws no frame and the client is the whole widget.
-TEST_F(ChartWheelTest, BorderStyleSingleDrawsASunkenFrame) {
+TEST_F(ChartWindowTest, BorderStyleSingleDrawsASunkenFrame) {
     Task(Mon(8), 8);
     for (TBorderStyle style : {bsSingle, bsNone}) {
         SCOPED_TRACE(static_cast<int>(style));

@@ -2,7 +2,10 @@
 // model as it was before the press.
 #include <functional>
 
+#include <QSpinBox>
+
 #include "ControlFixture.h"
+#include "gantt/uRelationshipSet.h"
 
 namespace {
 
@@ -87,6 +90,41 @@ TEST_F(UndoGestures, AGestureThatChangesNothingLeavesNoStep) {
     Press(12, BarY(0));
     Release(12, BarY(0));
     EXPECT_EQ(Stack->Count(), 0u);
+}
+
+TEST_F(UndoGestures, TheDependencyDialogsEditsAreSteps) {
+    TGtTask* a = Task(Mon(8), 16, "Dig");
+    TGtTask* b = Task(Mon(8, 2), 8, "Fill");
+    bool joined = false;
+    TGtRelationShip* r = Model.JoinRelationship(a, b, joined, ndFS);
+    Stack->Clear();
+    const std::string before = Print(Model);
+    {
+        TfmRelationshipSet dialog(&Chart);
+        dialog.SetGantt(&Chart);
+        dialog.LoadRelationship(r);
+        dialog.UpDown1()->setValue(12);
+        dialog.btnSetClick();
+    }
+    EXPECT_EQ(Stack->UndoName(), "Edit Dependency");
+    EXPECT_EQ(r->Interval(), 12);
+    const std::string lagged = Print(Model);
+    EXPECT_NE(lagged, before) << "the lag pushed the successor";
+    {
+        TfmRelationshipSet dialog(&Chart);
+        dialog.SetGantt(&Chart);
+        dialog.LoadRelationship(r);
+        dialog.btnDeleteClick();
+    }
+    EXPECT_EQ(Stack->UndoName(), "Delete Dependency");
+    EXPECT_EQ(Model.Relationships()->Count(), 0);
+    Stack->Undo();
+    ASSERT_EQ(Model.Relationships()->Count(), 1);
+    EXPECT_EQ(Model.Relationships()->Items(0), r);
+    EXPECT_EQ(r->Interval(), 12);
+    Stack->Undo();
+    EXPECT_EQ(r->Interval(), 0);
+    EXPECT_EQ(Print(Model), before);
 }
 
 } // namespace
