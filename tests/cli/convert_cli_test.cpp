@@ -1,6 +1,7 @@
 // kwgantt convert, and dump reading the foreign kinds, run as a user's script runs them.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
@@ -56,6 +57,25 @@ TEST_F(ConvertCli, ThroughMspdiAndBackThePlanStaysTheSame) {
     EXPECT_EQ(C.Err, "kwgantt: warning: CSV keeps no segments: 2 split tasks keep only their first start and total "
                      "hours\n");
     EXPECT_EQ(ReadFile(Dir + "demo.csv").substr(0, 67), "ID,Name,Parent,Start,Finish,Hours,Complete,Milestone,Predecessors\r\n");
+}
+
+TEST_F(ConvertCli, AWeekGivenOnTheCommandLineReplacesTheImportedOne) {
+    ASSERT_EQ(Kwgantt("convert '" + Demo + "' -o '" + Dir + "demo.xml'").Status, 0);
+    auto Saturday = [&](const std::string& Options) {
+        TRun R = Kwgantt("dump '" + Dir + "demo.xml' " + Options);
+        EXPECT_EQ(R.Status, 0) << R.Err;
+        QJsonObject O = QJsonDocument::fromJson(QByteArray::fromStdString(R.Out)).object();
+        return O.value(QStringLiteral("calendar"))
+            .toObject()
+            .value(QStringLiteral("weekDays"))
+            .toArray()
+            .at(5)
+            .toObject()
+            .value(QStringLiteral("working"))
+            .toBool();
+    };
+    EXPECT_FALSE(Saturday(""));
+    EXPECT_TRUE(Saturday("--workdays mon,tue,wed,thu,fri,sat"));
 }
 
 TEST_F(ConvertCli, ErrorsWriteNothing) {
