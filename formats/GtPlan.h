@@ -36,6 +36,8 @@ struct TGtPlanTask {
     int Complete = 0;
     // Two or more working periods with gaps (a split task).
     std::vector<TGtPlanSegment> Segments;
+    // The agreed plan (the file's baseline number 0), hours in working time.
+    std::optional<TGtBaseline> Baseline;
 };
 
 struct TGtPlanLink {
