@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "chart/GtViewFields.h"
 #include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
 
@@ -276,28 +278,42 @@ void TGtAdapter::WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
     AddBoolean(ANode, "Visiable", AValue->Visible());
 }
 
+namespace {
+// The element of a field's group under View, made or found once per pass; a path's parts are
+// separated by backslashes.
+TkwxmlNode* GroupNode(std::map<std::string, TkwxmlNode*>& Groups, TkwxmlNode* AView, const std::string& APath,
+                      bool AWriting) {
+    if (APath.empty())
+        return AView;
+    auto found = Groups.find(APath);
+    if (found != Groups.end())
+        return found->second;
+    const auto slash = APath.rfind('\\');
+    TkwxmlNode* parent = slash == std::string::npos ? AView : GroupNode(Groups, AView, APath.substr(0, slash), AWriting);
+    const std::string name = slash == std::string::npos ? APath : APath.substr(slash + 1);
+    TkwxmlNode* node = AWriting ? AddNamed(parent, name.c_str()) : FindOrAdd(parent, name);
+    Groups.emplace(APath, node);
+    return node;
+}
+} // namespace
+
 void TGtAdapter::WriteView(TkwxmlNode* ANode) {
-    TGtOptions* Options = FGantt->Options();
-    TGtTimeline* Timeline = FGantt->Timeline();
-    TkwxmlNode* Opt = AddNamed(ANode, "Options");
-    AddInteger(Opt, "ViewType", static_cast<int>(FGantt->ViewZoom()));
-    AddInteger(Opt, "WorkAreaColor", Options->Background());
-    WriteColorVisible(AddNamed(Opt, "Timeout"), Timeline->Timeout());
-    WriteColorVisible(AddNamed(Opt, "Boundary"), Timeline->BoundaryLine());
-    WriteColorVisible(AddNamed(Opt, "Todayline"), Timeline->TodayLine());
-    WriteColorVisible(AddNamed(Opt, "ProjectLine"), Options->ProjectDateLine());
-    AddInteger(Opt, "UnitWidth", Timeline->UnitWidth());
-    TkwxmlNode* Style = AddNamed(Opt, "TaskStyle");
-    AddInteger(Style, "Style", static_cast<int>(Options->TaskPaintStyle()));
-    AddInteger(Style, "DefaultColor", Options->TaskDefaultColor());
-    AddInteger(Style, "StartColor", Options->TaskStartColor());
-    AddInteger(Style, "EndColor", Options->TaskEndColor());
-    AddInteger(Style, "TextAlign", static_cast<int>(Options->TaskTextAlign()));
-    AddInteger(Style, "TaskHeight", Options->TaskBarHeight());
-    AddDateTime(Opt, "StartDate", Timeline->StartDate());
-    TGtTask* Selected = FGantt->Selected();
-    AddInteger(ANode, "Selected", Selected ? Selected->ID() : -1);
-    AddInteger(ANode, "TaskDependency", static_cast<int>(FGantt->TaskDependency()));
+    std::map<std::string, TkwxmlNode*> groups;
+    for (const TGtViewField& f : GtViewFields()) {
+        TkwxmlNode* group = GroupNode(groups, ANode, f.Group, true);
+        switch (f.Kind) {
+        case vfInteger:
+        case vfTaskID:
+            AddInteger(group, f.Element, f.GetInteger(*FGantt));
+            break;
+        case vfColorVisible:
+            WriteColorVisible(AddNamed(group, f.Element), f.Object(*FGantt));
+            break;
+        case vfDateTime:
+            AddDateTime(group, f.Element, f.GetDate(*FGantt));
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,41 +565,28 @@ void TGtAdapter::ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
 }
 
 void TGtAdapter::ReadView(TkwxmlNode* ANode) {
-    // A value outside its type (as an edited or foreign file may hold) keeps the chart's
+    // A value outside its range (as an edited or foreign file may hold) keeps the chart's
     // current setting; the rest of the view still loads.
-    TGtOptions* Options = FGantt->Options();
-    TGtTimeline* Timeline = FGantt->Timeline();
-    TkwxmlNode* Opt = FindOrAdd(ANode, "Options");
-
-    int Zoom = ReadInteger(Opt, "ViewType");
-    if (Zoom >= static_cast<int>(vzDayHour) && Zoom <= static_cast<int>(vzHalfYear))
-        FGantt->SetViewZoom(static_cast<TGtViewZoomType>(Zoom));
-    Options->SetBackground(ReadInteger(Opt, "WorkAreaColor"));
-    ReadColorVisible(FindOrAdd(Opt, "Timeout"), Timeline->Timeout());
-    ReadColorVisible(FindOrAdd(Opt, "Boundary"), Timeline->BoundaryLine());
-    ReadColorVisible(FindOrAdd(Opt, "Todayline"), Timeline->TodayLine());
-    ReadColorVisible(FindOrAdd(Opt, "ProjectLine"), Options->ProjectDateLine());
-    FGantt->SetStartDay(FindOrAdd(Opt, "StartDate")->AsDateTime());
-    int UnitWidth = ReadInteger(Opt, "UnitWidth");
-    if (UnitWidth >= 1)
-        Timeline->SetUnitWidth(UnitWidth);
-
-    TkwxmlNode* Style = FindOrAdd(Opt, "TaskStyle");
-    int PaintStyle = ReadInteger(Style, "Style");
-    if (PaintStyle >= static_cast<int>(tsHorizontal) && PaintStyle <= static_cast<int>(tsGradient))
-        Options->SetTaskPaintStyle(static_cast<TGtTaskPaintStyle>(PaintStyle));
-    Options->SetTaskDefaultColor(ReadInteger(Style, "DefaultColor"));
-    Options->SetTaskStartColor(ReadInteger(Style, "StartColor"));
-    Options->SetTaskEndColor(ReadInteger(Style, "EndColor"));
-    int Align = ReadInteger(Style, "TextAlign");
-    if (Align >= static_cast<int>(taLeft) && Align <= static_cast<int>(taRight))
-        Options->SetTaskTextAlign(static_cast<TGtTextAlign>(Align));
-    int BarHeight = ReadInteger(Style, "TaskHeight");
-    if (BarHeight >= 1 && BarHeight <= 1000)
-        Options->SetTaskBarHeight(BarHeight);
-
-    FGantt->SelectTaskByID(ReadInteger(ANode, "Selected"));
-    int Dependency = ReadInteger(ANode, "TaskDependency");
-    if (Dependency >= static_cast<int>(ndSS) && Dependency <= static_cast<int>(ndFF))
-        FGantt->SetTaskDependency(static_cast<TGtTaskDependency>(Dependency));
+    std::map<std::string, TkwxmlNode*> groups;
+    for (const TGtViewField* f : GtViewFieldsInApplyOrder()) {
+        TkwxmlNode* group = GroupNode(groups, ANode, f->Group, false);
+        switch (f->Kind) {
+        case vfInteger: {
+            const int value = ReadInteger(group, f->Element);
+            if (f->Min > f->Max || (value >= f->Min && value <= f->Max))
+                f->SetInteger(*FGantt, value);
+            break;
+        }
+        case vfTaskID:
+            f->SetInteger(*FGantt, ReadInteger(group, f->Element));
+            break;
+        case vfColorVisible:
+            ReadColorVisible(FindOrAdd(group, f->Element), f->Object(*FGantt));
+            break;
+        case vfDateTime:
+            // The stored start is a day.
+            f->SetDate(*FGantt, kwg::DateOf(FindOrAdd(group, f->Element)->AsDateTime()));
+            break;
+        }
+    }
 }

@@ -22,7 +22,9 @@ void TfmMain::EditCalendar() {
     if (!Dialogs.EditCalendar || !Dialogs.EditCalendar(window) || window.Data() == before)
         return;
     FGtSimpleModel1->ApplyCalendar(window.Data());
-    SetModified(true);
+    // With an undo stack the "Change Calendar" step marks the project unsaved.
+    if (!FGtSimpleModel1->UndoStack())
+        SetModified(true);
     // The shading follows the calendar even when no task moved.
     FkwGantt1->InvalidateChart();
 }

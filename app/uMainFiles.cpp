@@ -11,6 +11,7 @@
 #include "adapter/GtProjectSession.h"
 #include "app/kwCommFuncs.h"
 #include "app/uMain.h"
+#include "chart/GtViewFields.h"
 #include "rtl/DateUtils.h"
 
 namespace {
@@ -36,31 +37,6 @@ std::string ProjectNameOf(const std::string& Name) {
     return base;
 }
 
-// The settings a project file carries, from the chart that read them to the window's chart.
-void CopyViewSettings(TCustomGantt& From, TCustomGantt& To) {
-    To.SetViewZoom(From.ViewZoom());
-    TGtOptions* src = From.Options();
-    TGtOptions* dst = To.Options();
-    dst->SetBackground(src->Background());
-    dst->ProjectDateLine()->SetColor(src->ProjectDateLine()->Color());
-    dst->ProjectDateLine()->SetVisible(src->ProjectDateLine()->Visible());
-    dst->SetTaskPaintStyle(src->TaskPaintStyle());
-    dst->SetTaskDefaultColor(src->TaskDefaultColor());
-    dst->SetTaskStartColor(src->TaskStartColor());
-    dst->SetTaskEndColor(src->TaskEndColor());
-    dst->SetTaskTextAlign(src->TaskTextAlign());
-    dst->SetTaskBarHeight(src->TaskBarHeight());
-    TGtTimeline* from = From.Timeline();
-    TGtTimeline* to = To.Timeline();
-    for (auto [s, d] : {std::pair{from->Timeout(), to->Timeout()}, std::pair{from->BoundaryLine(), to->BoundaryLine()},
-                        std::pair{from->TodayLine(), to->TodayLine()}}) {
-        d->SetColor(s->Color());
-        d->SetVisible(s->Visible());
-    }
-    to->SetStartDate(from->StartDate());
-    to->SetUnitWidth(from->UnitWidth());
-    To.SetTaskDependency(From.TaskDependency());
-}
 
 } // namespace
 
@@ -90,8 +66,8 @@ void TfmMain::Backup(const std::string& Name) {
 void TfmMain::Open(const std::string& Name) {
     FkwXMLDoc->LoadFromFile(Name, true);
 
-    // The file is read into a model and a chart of its own; the window's project is replaced
-    // only when all of it loaded, so a bad file leaves what was open as it was.
+    // The file is read into a model and a chart view of its own (no widget); the window's
+    // project is replaced only when all of it loaded, so a bad file leaves what was open as it was.
     // The file's calendar too goes to a calendar of its own until the whole file has loaded.
     TGtCalendar calendar;
     calendar.Assign(FGtCalendar1);
@@ -99,10 +75,10 @@ void TfmMain::Open(const std::string& Name) {
     std::unique_ptr<TGtSimpleModel> pending(model);
     model->SetDefaultCalendar(&calendar);
     {
-        TkwGantt chart;
-        chart.resize(FkwGantt1->size());
+        TGtChartView chart;
+        chart.SetViewSize(FkwGantt1->width(), FkwGantt1->height());
         chart.SetDefaultCalendar(&calendar);
-        CopyViewSettings(*FkwGantt1, chart);
+        CopyViewFields(*FkwGantt1, chart);
         chart.SetModel(model);
         TGtAdapter adapter;
         adapter.SetGantt(&chart);
@@ -118,7 +94,7 @@ void TfmMain::Open(const std::string& Name) {
         AdoptModel(std::move(pending), GetCalendarData(calendar));
 
         FGtAdapter1->SetProject(adapter.Project());
-        CopyViewSettings(chart, *FkwGantt1);
+        CopyViewFields(chart, *FkwGantt1);
         FkwGantt1->SetSelected(selected);
     }
     FkwGantt1->UpdateScrollBars();

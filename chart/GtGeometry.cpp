@@ -75,6 +75,38 @@ void TGtPainter::DurationRect(TGtDuration* aDuration, TRect& aRect) {
     aRect.Right = FTimeline->DateToX(aDuration->FinishTime());
 }
 
+TRect TGtPainter::SegmentBarRect(TGtDuration* aDuration) {
+    TRect seg;
+    DurationRect(aDuration, seg);
+    TRect bar;
+    TaskBarRect(aDuration->Durations()->Task(), bar);
+    return TRect{seg.Left, bar.Top, seg.Right, bar.Bottom};
+}
+
+TRect TGtPainter::FinishZoneRect(TGtDuration* aDuration) {
+    TRect r = SegmentBarRect(aDuration);
+    r.Left = r.Right - FinishZoneWidth;
+    return r;
+}
+
+TRect TGtPainter::CompletionHandleRect(TGtDuration* aDuration) {
+    TGtTask* task = aDuration->Durations()->Task();
+    TRect r;
+    CompleteRateRect(aDuration, r);
+    if (r.Right != r.Left) {
+        // The handle sits where the completed part ends, which is not in an earlier segment.
+        if (aDuration->HoursThrough() < task->CompletedHours())
+            return {};
+        r.Left = std::max(r.Left, r.Right - CompletionHandleWidth);
+        return r;
+    }
+    // Nothing complete: the handle is at the start of the first segment.
+    if (task->CompletedHours() != 0 || aDuration != task->Durations()->First())
+        return {};
+    r.Right = r.Left + CompletionHandleWidth;
+    return r;
+}
+
 void TGtPainter::CompleteRateRect(TGtDuration* aDuration, TRect& aRect) {
     aRect = {};
     if (!aDuration || !aDuration->Durations())

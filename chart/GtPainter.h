@@ -115,6 +115,18 @@ public:
     const std::unordered_set<const TGtTask*>* RowFilter() const { return FLayout.Filter(); }
 
     // --- geometry queries ---
+    // Pixels at a segment's right end that take hold of its finish.
+    static constexpr int FinishZoneWidth = 3;
+    // Width of the completion handle, at the end of the completed part or at a task's start.
+    static constexpr int CompletionHandleWidth = 4;
+    // A segment's extent on its task's bar: the segment's left and right, the bar's top and
+    // bottom (the rectangle a move or resize starts from).
+    TRect SegmentBarRect(TGtDuration* aDuration);
+    // The strip at a segment's right end where a press resizes it.
+    TRect FinishZoneRect(TGtDuration* aDuration);
+    // Where a press on a segment takes hold of the task's completion; empty when this segment
+    // has no handle.
+    TRect CompletionHandleRect(TGtDuration* aDuration);
     void DurationRect(TGtDuration* aDuration, TRect& aRect);
     TGtTask* TaskAt(TPoint aPoint);
     TGtTask* TaskAtRow(int Y);

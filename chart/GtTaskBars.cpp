@@ -149,7 +149,7 @@ void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
                 break;
         }
         CompleteRateRect(at, strip);
-        x = strip.Right - 4;
+        x = strip.Right - CompletionHandleWidth;
     } else {
         CompleteRateRect(at, strip);
         x = strip.Left;
@@ -159,7 +159,7 @@ void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
     SaveBrush();
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Brush().Color = clRed;
-    FCanvas->FillRect(TRect{x, strip.Top, x + 4, strip.Bottom});
+    FCanvas->FillRect(TRect{x, strip.Top, x + CompletionHandleWidth, strip.Bottom});
     RestoreBrush();
 }
 

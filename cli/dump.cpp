@@ -8,6 +8,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/ProjectCommand.h"
 #include "cli/ProjectCommands.h"
+#include "chart/GtViewFields.h"
 #include "model/GtSlack.h"
 #include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
@@ -156,25 +157,21 @@ void Calendar(TJsonWriter& J, const TGtCalendarData& C) {
 }
 
 void View(TJsonWriter& J, TGtChartView* G) {
-    TGtOptions* O = G->Options();
-    TGtTimeline* L = G->Timeline();
     J.BeginObject();
-    J.Field("viewType", static_cast<int>(G->ViewZoom()));
-    J.Field("workAreaColor", O->Background());
-    ColorVisible(J, "timeout", L->Timeout());
-    ColorVisible(J, "boundary", L->BoundaryLine());
-    ColorVisible(J, "todayline", L->TodayLine());
-    ColorVisible(J, "projectLine", O->ProjectDateLine());
-    J.Field("unitWidth", L->UnitWidth());
-    J.Field("style", static_cast<int>(O->TaskPaintStyle()));
-    J.Field("defaultColor", O->TaskDefaultColor());
-    J.Field("startColor", O->TaskStartColor());
-    J.Field("endColor", O->TaskEndColor());
-    J.Field("textAlign", static_cast<int>(O->TaskTextAlign()));
-    J.Field("taskHeight", O->TaskBarHeight());
-    Moment(J, "startDate", L->StartDate());
-    J.Field("selected", G->Selected() ? G->Selected()->ID() : -1);
-    J.Field("taskDependency", static_cast<int>(G->TaskDependency()));
+    for (const TGtViewField& f : GtViewFields()) {
+        switch (f.Kind) {
+        case vfInteger:
+        case vfTaskID:
+            J.Field(f.JsonName, f.GetInteger(*G));
+            break;
+        case vfColorVisible:
+            ColorVisible(J, f.JsonName, f.Object(*G));
+            break;
+        case vfDateTime:
+            Moment(J, f.JsonName, f.GetDate(*G));
+            break;
+        }
+    }
     J.EndObject();
 }
 

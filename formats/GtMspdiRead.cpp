@@ -387,8 +387,12 @@ TRow ReadTask(const pugi::xml_node& N, std::size_t Number) {
 }
 
 // The work of each task's assignments as periods: a split shows as gaps between them.
-std::unordered_map<int, std::vector<TGtPlanSegment>> ReadWork(const pugi::xml_node& Assignments) {
-    std::unordered_map<int, std::vector<TGtPlanSegment>> Work;
+struct TWork {
+    std::vector<TGtPlanSegment> Periods, Gaps;
+};
+
+std::unordered_map<int, TWork> ReadWork(const pugi::xml_node& Assignments) {
+    std::unordered_map<int, TWork> Work;
     for (pugi::xml_node A = Assignments.first_child(); A; A = A.next_sibling()) {
         if (A.type() != pugi::node_element || !Is(A, "Assignment"))
             continue;
@@ -408,9 +412,8 @@ std::unordered_map<int, std::vector<TGtPlanSegment>> ReadWork(const pugi::xml_no
             const std::string V = TextOf(Child(D, "Value"));
             if (!ParseXmlDuration(V, Hours))
                 Fail(Where, "timephased Value '" + V + "' is not a duration");
-            if (Hours <= 0)
-                continue;
-            Work[Task].push_back({DateOf(Child(D, "Start"), Where), DateOf(Child(D, "Finish"), Where)});
+            TGtPlanSegment Period{DateOf(Child(D, "Start"), Where), DateOf(Child(D, "Finish"), Where), Hours};
+            (Hours > 0 ? Work[Task].Periods : Work[Task].Gaps).push_back(Period);
         }
     }
     return Work;
@@ -544,8 +547,10 @@ TGtPlan ReadMspdi(std::string Bytes) {
         R.Task.Parent = Open.empty() ? -1 : static_cast<int>(Open.back().second);
         if (!R.Task.Start)
             R.Task.Start = ProjectStart;
-        if (auto It = Work.find(R.UID); It != Work.end())
-            R.Task.Segments = std::move(It->second);
+        if (auto It = Work.find(R.UID); It != Work.end()) {
+            R.Task.Segments = std::move(It->second.Periods);
+            R.Task.Gaps = std::move(It->second.Gaps);
+        }
         Open.emplace_back(R.Level, Plan.Tasks.size());
         Plan.Tasks.push_back(std::move(R.Task));
     }

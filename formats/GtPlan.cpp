@@ -54,19 +54,27 @@ int RoundHours(double Hours) {
     return static_cast<int>(kwg::Round(Hours));
 }
 
+// Whether D working hours from Start end at Finish; a fractional D agrees with any finish
+// between its two neighbouring hours. Several counts may reach the same finish (a span of
+// whole weeks does), so the file's own count is kept where it agrees.
+bool Agrees(double D, TDateTime Start, TDateTime Finish, const TGtWeekCalendar* Week) {
+    const TDateTime Lo = Norm(Week, Week->AddWorkHours(static_cast<int>(std::floor(D)), Start));
+    const TDateTime Hi = Norm(Week, Week->AddWorkHours(static_cast<int>(std::ceil(D)), Start));
+    const TDateTime F = Norm(Week, Finish);
+    return F >= Lo - Eps && F <= Hi + Eps;
+}
+
+int SegmentHours(const TGtPlanSegment& P, TDateTime Start, const TGtWeekCalendar* Week) {
+    if (P.Hours >= 0 && P.Hours <= 1e9 && Agrees(P.Hours, Start, P.Finish, Week))
+        return RoundHours(P.Hours);
+    return HoursToReach(Week, Start, P.Finish);
+}
+
 int TaskHours(const TGtPlanTask& T, const TGtWeekCalendar* Week, TDateTime Start, TGtWarnings& Warnings) {
     if (T.Hours && !T.Elapsed) {
-        double D = std::max(0.0, *T.Hours);
+        double D = std::min(1e9, std::max(0.0, *T.Hours));
         int H = RoundHours(D);
-        bool Agrees = true;
-        if (T.Finish) {
-            // A fractional duration agrees with any finish between its two neighbouring hours.
-            TDateTime Lo = Norm(Week, Week->AddWorkHours(static_cast<int>(std::floor(D)), Start));
-            TDateTime Hi = Norm(Week, Week->AddWorkHours(static_cast<int>(std::ceil(D)), Start));
-            TDateTime F = Norm(Week, *T.Finish);
-            Agrees = F >= Lo - Eps && F <= Hi + Eps;
-        }
-        if (Agrees) {
+        if (!T.Finish || Agrees(D, Start, *T.Finish, Week)) {
             if (std::fabs(D - H) > 1e-6)
                 Warnings.push_back(TaskRef(T) + ": " + HoursText(D) + " working hours rounded to " + kwg::IntToStr(H));
             return H;
@@ -79,14 +87,24 @@ int TaskHours(const TGtPlanTask& T, const TGtWeekCalendar* Week, TDateTime Start
     return 8;
 }
 
-// Work periods that only non-working time separates are one segment.
-std::vector<TGtPlanSegment> MergeWorkPeriods(std::vector<TGtPlanSegment> Periods, const TGtWeekCalendar* Week) {
+// Work periods that only non-working time separates are one segment, unless the file marks
+// the time between them as a gap.
+std::vector<TGtPlanSegment> MergeWorkPeriods(std::vector<TGtPlanSegment> Periods, const std::vector<TGtPlanSegment>& Gaps,
+                                             const TGtWeekCalendar* Week) {
     std::sort(Periods.begin(), Periods.end(), [](const auto& A, const auto& B) { return A.Start < B.Start; });
     std::vector<TGtPlanSegment> Out;
+    auto MarkedGap = [&](TDateTime From, TDateTime To) {
+        for (const TGtPlanSegment& G : Gaps)
+            if (G.Start >= From - Eps && G.Finish <= To + Eps && G.Finish > G.Start)
+                return true;
+        return false;
+    };
     for (const TGtPlanSegment& P : Periods) {
-        if (!Out.empty() && (P.Start <= Out.back().Finish + Eps || Week->WorkHoursBetween(Out.back().Finish, P.Start) == 0))
+        if (!Out.empty() && (P.Start <= Out.back().Finish + Eps ||
+                             (Week->WorkHoursBetween(Out.back().Finish, P.Start) == 0 && !MarkedGap(Out.back().Finish, P.Start)))) {
             Out.back().Finish = std::max(Out.back().Finish, P.Finish);
-        else
+            Out.back().Hours = Out.back().Hours >= 0 && P.Hours >= 0 ? Out.back().Hours + P.Hours : -1;
+        } else
             Out.push_back(P);
     }
     return Out;
@@ -181,11 +199,11 @@ void BuildPlan(const TGtPlan& Plan, TGtCustomModel* Model, TGtWarnings& Warnings
         TGtDurations* List = Task->Durations();
         std::vector<TGtPlanSegment> Periods;
         if (!HasChildren[i] && T.Segments.size() >= 2)
-            Periods = MergeWorkPeriods(T.Segments, Week);
+            Periods = MergeWorkPeriods(T.Segments, T.Gaps, Week);
         if (Periods.size() >= 2) {
             for (std::size_t s = 0; s < Periods.size(); ++s) {
                 TDateTime S = Norm(Week, Periods[s].Start);
-                (s == 0 ? List->First() : List->Add())->SetStartAndHours(HoursToReach(Week, S, Periods[s].Finish), S);
+                (s == 0 ? List->First() : List->Add())->SetStartAndHours(SegmentHours(Periods[s], S, Week), S);
             }
         } else {
             const TDateTime Start = Norm(Week, T.Start.value_or(0));

@@ -21,6 +21,7 @@ public:
 using TGtWarnings = std::vector<std::string>;
 struct TGtPlanSegment {
     TDateTime Start = 0, Finish = 0;
+    double Hours = -1; // the work the file gives for the period; negative when it gives none
 };
 
 struct TGtPlanTask {
@@ -34,8 +35,11 @@ struct TGtPlanTask {
     bool Elapsed = false;
     bool Milestone = false;
     int Complete = 0;
-    // Two or more working periods with gaps (a split task).
+    // Two or more working periods with gaps (a split task), and the periods the file marks as
+    // without work: a marked gap keeps two periods apart even where no working time lies
+    // between them.
     std::vector<TGtPlanSegment> Segments;
+    std::vector<TGtPlanSegment> Gaps;
     // The agreed plan (the file's baseline number 0), hours in working time.
     std::optional<TGtBaseline> Baseline;
 };

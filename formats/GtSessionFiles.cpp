@@ -64,8 +64,13 @@ TGtOpenedFile OpenAnyFile(TGtProjectSession& Session, const std::string& FileNam
 TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileName, TGtFileFormat Format) {
     TGtPlan Plan = ReadForeignPlan(Format, FileName, kwg::DateOf(kwg::Now()));
     TGtWarnings Warnings = std::move(Plan.Warnings);
-    if (Plan.Calendar)
-        SetCalendarData(*Session.Calendar(), *Plan.Calendar);
+    if (Plan.Calendar) {
+        // A week given on the command line replaces the file's, as for a project file.
+        TGtCalendarData Data = *Plan.Calendar;
+        if (Session.Adapter()->OnCalendarRead)
+            Session.Adapter()->OnCalendarRead(Data);
+        SetCalendarData(*Session.Calendar(), Data);
+    }
     BuildPlan(Plan, Session.Model(), Warnings);
     CopyPlanHeader(Plan.Header, Session.Adapter()->Project());
     if (auto Start = FirstTaskStart(Session.Model()))

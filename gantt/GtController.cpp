@@ -324,38 +324,13 @@ void TGtActionController::ShowTaskInfoAt() {
 }
 
 bool TGtActionController::IsRateZone(const TPoint& P) {
-    if (!FPainter)
-        return false;
-    TGtDuration* d = FPainter->DurationAtDate(P);
-    if (!d)
-        return false;
-    TGtTask* task = d->Durations()->Task();
-    TRect r;
-    FPainter->CompleteRateRect(d, r);
-    if (r.Right != r.Left) {
-        if (d->HoursThrough() < task->CompletedHours())
-            return false;
-        r.Left = std::max(r.Left, r.Right - 4);
-        return r.Contains(P);
-    }
-    if (task->CompletedHours() != 0 || d != task->Durations()->First())
-        return false;
-    r.Right = r.Left + 4;
-    return r.Contains(P);
+    TGtDuration* d = FPainter ? FPainter->DurationAtDate(P) : nullptr;
+    return d && FPainter->CompletionHandleRect(d).Contains(P);
 }
 
 bool TGtActionController::IsFinishZone(const TPoint& P) {
-    if (!FPainter)
-        return false;
-    TGtDuration* d = FPainter->DurationAt(P);
-    if (!d)
-        return false;
-    TRect seg;
-    FPainter->DurationRect(d, seg);
-    TRect bar;
-    FPainter->TaskBarRect(d->Durations()->Task(), bar);
-    const TRect zone{seg.Right - 3, bar.Top, seg.Right, bar.Bottom};
-    return zone.Contains(P);
+    TGtDuration* d = FPainter ? FPainter->DurationAt(P) : nullptr;
+    return d && FPainter->FinishZoneRect(d).Contains(P);
 }
 
 void TGtActionController::GuideLine(TFigure& Figure, int X) const {
@@ -375,22 +350,16 @@ void TGtActionController::BuildFigure(TFigure& Figure) {
         break;
     case asMove:
         if (TGtDuration* d = FPainter->DurationAt(FDownPoint)) {
-            TRect seg;
-            FPainter->DurationRect(d, seg);
-            TRect bar;
-            FPainter->TaskBarRect(d->Durations()->Task(), bar);
-            const int shift = FCurrentPoint.X - FDownPoint.X;
-            Figure.Frames.push_back(TRect{seg.Left + shift, bar.Top, seg.Right + shift, bar.Bottom});
-            GuideLine(Figure, seg.Left + shift);
+            TRect seg = FPainter->SegmentBarRect(d);
+            seg.Offset(FCurrentPoint.X - FDownPoint.X, 0);
+            Figure.Frames.push_back(seg);
+            GuideLine(Figure, seg.Left);
         }
         break;
     case asResizeFinish:
         if (TGtDuration* d = FPainter->DurationAt(FDownPoint)) {
-            TRect seg;
-            FPainter->DurationRect(d, seg);
-            TRect bar;
-            FPainter->TaskBarRect(d->Durations()->Task(), bar);
-            Figure.Frames.push_back(NormalizedRect(TPoint{seg.Left, bar.Top}, TPoint{FCurrentPoint.X, bar.Bottom}));
+            const TRect seg = FPainter->SegmentBarRect(d);
+            Figure.Frames.push_back(NormalizedRect(TPoint{seg.Left, seg.Top}, TPoint{FCurrentPoint.X, seg.Bottom}));
             GuideLine(Figure, FCurrentPoint.X);
         }
         break;

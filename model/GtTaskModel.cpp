@@ -791,18 +791,29 @@ TGtChange TGtCustomModel::ApplyCalendar(const TGtCalendarData& AData) {
     CheckCalendarData(AData);
     if (GetCalendarData(*FDefaultCalendar) == AData)
         return {};
+    // One undo step: the calendar goes back first, then the tasks' recorded values.
+    TGtUndoStep step(this, "Change Calendar");
+    if (FUndo)
+        FUndo->RecordExternal([this, Before = GetCalendarData(*FDefaultCalendar)] { PutCalendar(Before); },
+                              [this, After = AData] { PutCalendar(After); });
     return RunOperation(nullptr, [&] {
-        FApplyingCalendar = true;
-        try {
-            SetCalendarData(*FDefaultCalendar, AData);
-        } catch (...) {
-            FApplyingCalendar = false;
-            throw;
-        }
-        FApplyingCalendar = false;
-        TouchDates();
+        PutCalendar(AData);
         for (TGtTask* t : PreOrderSnapshot())
             if (ContainsTask(t))
                 t->Durations()->Reschedule();
     });
+}
+
+void TGtCustomModel::PutCalendar(const TGtCalendarData& AData) {
+    if (!FDefaultCalendar)
+        return;
+    FApplyingCalendar = true;
+    try {
+        SetCalendarData(*FDefaultCalendar, AData);
+    } catch (...) {
+        FApplyingCalendar = false;
+        throw;
+    }
+    FApplyingCalendar = false;
+    TouchDates();
 }

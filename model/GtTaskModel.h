@@ -318,6 +318,9 @@ private:
     std::uint8_t FLastChangeKind = 0;
     // Every task in pre-order, taken under the lock before anything is scheduled.
     std::vector<TGtTask*> PreOrderSnapshot();
+    // The calendar's new contents without the recalculation a calendar change otherwise brings
+    // (the caller reschedules, or writes the recorded values back).
+    void PutCalendar(const TGtCalendarData& AData);
     bool FApplyingCalendar = false; // the calendar changes under ApplyCalendar, which reschedules
     mutable std::unique_ptr<TGtSlackAnalysis> FSlack;
     std::uint64_t FStructureStamp = 0;

@@ -5,8 +5,8 @@
 #include "model/GtTaskModel.h"
 
 bool TGtUndoStack::TStep::Empty() const {
-    return Tree.empty() && Rels.empty() && Tasks.empty() && RelValues.empty() && NextIDBefore == NextIDAfter &&
-           RelNextIDBefore == RelNextIDAfter;
+    return Tree.empty() && Rels.empty() && Tasks.empty() && RelValues.empty() && External.empty() &&
+           NextIDBefore == NextIDAfter && RelNextIDBefore == RelNextIDAfter;
 }
 
 TGtUndoStack::TGtUndoStack(TGtCustomModel* AModel) : FModel(AModel) {}
@@ -295,12 +295,23 @@ void TGtUndoStack::ReplayTree(TTreeOp& AOp, bool AUndo) {
     }
 }
 
+void TGtUndoStack::RecordExternal(std::function<void()> AUndo, std::function<void()> ARedo) {
+    if (Recording())
+        FOpen->External.emplace_back(std::move(AUndo), std::move(ARedo));
+}
+
 void TGtUndoStack::Replay(TStep& AStep, bool AUndo) {
     FReplaying = true;
     struct TLeave {
         bool& Flag;
         ~TLeave() { Flag = false; }
     } leave{FReplaying};
+    if (AUndo)
+        for (auto it = AStep.External.rbegin(); it != AStep.External.rend(); ++it)
+            it->first();
+    else
+        for (auto& change : AStep.External)
+            change.second();
     TGtRelationships* set = FModel->Relationships();
     {
         TGtLockGuard guard(FModel->FLock);

@@ -79,6 +79,10 @@ public:
     bool TaskFreed(std::unique_ptr<TGtTask>& ATask);
     void RelationshipAdded(TGtRelationShip* ARelationship);
     bool RelationshipRemoved(std::unique_ptr<TGtRelationShip>& ARelationship);
+    // A change the step makes outside the model's tasks and dependencies (the calendar):
+    // AUndo runs before the step's own values are written back on undo, ARedo before them on
+    // redo. Both run while the step is written back, so what they change is not recorded.
+    void RecordExternal(std::function<void()> AUndo, std::function<void()> ARedo);
     // Whether changes go into a step now (not while one is written back).
     bool Recording() const { return FDepth > 0 && !FReplaying; }
 
@@ -132,6 +136,7 @@ private:
         int RelNextIDBefore = 0, RelNextIDAfter = 0;
         TGtTask* SelectedBefore = nullptr;
         TGtTask* SelectedAfter = nullptr;
+        std::vector<std::pair<std::function<void()>, std::function<void()>>> External;
         bool Empty() const;
     };
 

@@ -173,6 +173,14 @@ TEST(CalendarCommand, ReschedulesSavesAndResets) {
     EXPECT_EQ(Shown, 1);
     EXPECT_EQ(kwg::DateTimeToISO(M->Tasks(0)->FinishTime()), "2007-01-03T17:00:00.000");
     EXPECT_TRUE(W.Modified());
+    // Undo takes the calendar back with the dates, Redo brings both again.
+    W.Action("actUndo")->trigger();
+    EXPECT_TRUE(GetCalendarData(*W.GtCalendar1()).Holidays.empty());
+    EXPECT_EQ(kwg::DateTimeToISO(M->Tasks(0)->FinishTime()), "2007-01-02T17:00:00.000");
+    EXPECT_FALSE(W.Modified());
+    W.Action("actRedo")->trigger();
+    EXPECT_EQ(kwg::DateTimeToISO(M->Tasks(0)->FinishTime()), "2007-01-03T17:00:00.000");
+    EXPECT_TRUE(W.Modified());
 
     const std::string File = (Dir / "cal.xmlprj").string();
     W.Dialogs.SaveFileName = [&] { return QString::fromStdString(File); };

@@ -75,6 +75,27 @@ TEST_F(RoundTrip, MspdiKeepsTasksTreeSegmentsLinksAndCalendar) {
 #endif
 }
 
+TEST(MspdiSplits, ApartOverAWeekendAndAWholeWeekOfHoursComeBackAsWritten) {
+    // On the workbench's week: two parts with only the weekend between them, and a part
+    // of 40 hours from a Friday, which ends where 36 hours end (a whole week of hours ends on
+    // the day before its start's weekday).
+    TGtProjectSession S;
+    TGtTask* T = S.Model()->AddTask();
+    T->Durations()->First()->SetStartAndHours(4, At(2027, 2, 26, 13));
+    T->Durations()->Add()->SetStartAndHours(4, At(2027, 3, 1, 7));
+    TGtTask* W = S.Model()->AddTask();
+    W->Durations()->First()->SetStartAndHours(40, At(2027, 2, 26, 11));
+    W->Durations()->Add()->SetStartAndHours(5, At(2027, 3, 15, 7));
+    ASSERT_EQ(T->Durations()->Count(), 2);
+    TTempFiles Files;
+    const std::string File = Files.Path("splits.xml");
+    TGtWarnings Warnings;
+    SaveAnyFile(S, File, Warnings);
+    TGtProjectSession Back;
+    OpenAnyFile(Back, File);
+    EXPECT_EQ(Snapshot(Back.Model()), Snapshot(S.Model()));
+}
+
 TEST_F(RoundTrip, MspdiTaskElementsStandInTheSchemasOrder) {
     const std::string File = Files.Path("order.xml");
     TGtWarnings W;

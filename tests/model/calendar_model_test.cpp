@@ -74,3 +74,29 @@ TEST_F(CalendarModelTest, ApplyingACalendarReschedulesEveryTaskInOneOperation) {
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(GetCalendarData(Calendar), data);
 }
+
+TEST_F(CalendarModelTest, ChangingTheCalendarIsOneUndoStep) {
+    TGtUndoStack* undo = Model.EnableUndo();
+    TGtTask* a = Task(Jan(3, 8), 8);
+    const TGtCalendarData before = GetCalendarData(Calendar);
+    TGtCalendarData after = before;
+    after.Holidays.push_back({Jan(3), "Inventory"});
+    Model.ApplyCalendar(after);
+    EXPECT_EQ(undo->UndoName(), "Change Calendar");
+    EXPECT_EQ(Stamp(a->StartTime()), Stamp(Jan(4, 8)));
+    undo->Undo();
+    EXPECT_EQ(GetCalendarData(Calendar), before);
+    EXPECT_EQ(Stamp(a->StartTime()), Stamp(Jan(3, 8)));
+    EXPECT_EQ(Stamp(a->FinishTime()), Stamp(Jan(3, 17)));
+    undo->Redo();
+    EXPECT_EQ(GetCalendarData(Calendar), after);
+    EXPECT_EQ(Stamp(a->StartTime()), Stamp(Jan(4, 8)));
+
+    // An empty model still records the calendar.
+    Model.Clear();
+    undo->Clear();
+    Model.ApplyCalendar(before);
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    EXPECT_EQ(GetCalendarData(Calendar), after);
+}
