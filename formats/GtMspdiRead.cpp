@@ -327,6 +327,8 @@ TRow ReadTask(const pugi::xml_node& N, std::size_t Number) {
     if (pugi::xml_node U = Child(N, "UID")) {
         R.UID = IntOf(U, Where);
         Where = "task UID " + IntToStr(R.UID);
+        if (R.UID < 0)
+            Fail(Where, "a UID is never negative");
     } else {
         Fail(Where, "it has no UID");
     }
