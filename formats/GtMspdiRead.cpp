@@ -299,12 +299,36 @@ struct TRow {
     std::vector<TRawLink> Links;
 };
 
+// Baseline number 0 (the first, and the one a baseline without a number is) with its dates;
+// other numbers are later re-plans that have no place here.
+void ReadBaseline(const pugi::xml_node& B, const std::string& Where, TGtPlanTask& Task) {
+    pugi::xml_node Number = Child(B, "Number");
+    if (Number && IntOf(Number, Where) != 0)
+        return;
+    pugi::xml_node Start = Child(B, "Start"), Finish = Child(B, "Finish");
+    if (!Start || !Finish)
+        return;
+    TGtBaseline Value{DateOf(Start, Where), DateOf(Finish, Where), 0};
+    if (Value.Finish < Value.Start)
+        Fail(Where, "its baseline finishes before it starts");
+    if (pugi::xml_node D = Child(B, "Duration")) {
+        double Hours = 0;
+        const std::string T = TextOf(D);
+        if (!ParseXmlDuration(T, Hours) || Hours < 0)
+            Fail(Where, "baseline Duration '" + T + "' is not a duration");
+        Value.Hours = static_cast<int>(std::lround(std::min(Hours, 2147483647.0)));
+    }
+    Task.Baseline = Value;
+}
+
 TRow ReadTask(const pugi::xml_node& N, std::size_t Number) {
     TRow R;
     std::string Where = "task number " + IntToStr(static_cast<std::int64_t>(Number));
     if (pugi::xml_node U = Child(N, "UID")) {
         R.UID = IntOf(U, Where);
         Where = "task UID " + IntToStr(R.UID);
+        if (R.UID < 0)
+            Fail(Where, "a UID is never negative");
     } else {
         Fail(Where, "it has no UID");
     }
@@ -334,6 +358,8 @@ TRow ReadTask(const pugi::xml_node& N, std::size_t Number) {
             R.Task.Milestone = BoolOf(C, Where);
         else if (!std::strcmp(Name, "PercentComplete"))
             R.Task.Complete = std::clamp(IntOf(C, Where), 0, 100);
+        else if (!std::strcmp(Name, "Baseline"))
+            ReadBaseline(C, Where, R.Task);
         else if (!std::strcmp(Name, "PredecessorLink")) {
             TRawLink L;
             pugi::xml_node P = Child(C, "PredecessorUID");

@@ -191,6 +191,13 @@ std::string WriteMspdi(TGtCustomModel* Model, TGtCustomCalendar* Calendar, const
             Add(Link, "LinkLag", static_cast<std::int64_t>(std::max(0, L->Interval())) * 600);
             Add(Link, "LagFormat", 5);
         }
+        if (const TGtBaseline* B = Task->Baseline()) {
+            pugi::xml_node Base = T.append_child("Baseline");
+            Add(Base, "Number", 0);
+            Add(Base, "Start", XmlDate(B->Start));
+            Add(Base, "Finish", XmlDate(B->Finish));
+            Add(Base, "Duration", XmlHours(B->Hours));
+        }
         if (!Summary && Task->Durations()->Count() > 1)
             Split.push_back(&R);
     }

@@ -214,6 +214,8 @@ void BuildPlan(const TGtPlan& Plan, TGtCustomModel* Model, TGtWarnings& Warnings
         }
         if (T.Complete != 0)
             Task->SetCompleteRate(std::clamp(T.Complete, 0, 100));
+        if (T.Baseline)
+            Task->SetBaseline(&*T.Baseline);
     }
     Model->SetNextID(MaxID == 0x7fffffff ? MaxID : MaxID + 1);
 

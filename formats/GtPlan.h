@@ -40,6 +40,8 @@ struct TGtPlanTask {
     // between them.
     std::vector<TGtPlanSegment> Segments;
     std::vector<TGtPlanSegment> Gaps;
+    // The agreed plan (the file's baseline number 0), hours in working time.
+    std::optional<TGtBaseline> Baseline;
 };
 
 struct TGtPlanLink {

@@ -242,6 +242,8 @@ TEST_F(MspdiRead, BadDocumentsAreRefusedAndLeaveTheSessionAsItWas) {
         {"<Plan xmlns=\"http://schemas.microsoft.com/project\"/>", "MSPDI: the root element is not Project in the namespace"},
         {MspdiDoc("<Task><ID>1</ID><Name>x</Name></Task>"), "MSPDI: task number 2: it has no UID"},
         {MspdiDoc(A + A), "MSPDI: task UID 1 appears twice"},
+        {MspdiDoc(MspdiTask(-3, 1, 1, "A", D1, "2027-03-01T17:00:00", "PT8H0M0S")),
+         "MSPDI: task UID -3: a UID is never negative"},
         {MspdiDoc(MspdiTask(1, 1, 1, "A", "2027-02-30T08:00:00", "2027-03-01T17:00:00", "PT8H0M0S")),
          "MSPDI: task UID 1: Start '2027-02-30T08:00:00' is not a valid date"},
         {MspdiDoc(MspdiTask(1, 1, 1, "A", D1, "2027-03-01T17:00:00", "PT8H0M0S", MspdiLink(2, 1)) +

@@ -144,3 +144,55 @@ TEST_F(RoundTrip, CsvKeepsEverythingButSegmentsAndSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// A baseline travels as the file's baseline number 0; other numbers are left out.
+TEST(MspdiBaseline, WrittenAsNumberZeroAndReadBack) {
+    TTempFiles Files;
+    TGtProjectSession S;
+    BuildProject(S);
+    S.Model()->SetBaselines();
+    TGtTask* A = S.Model()->FindTaskByID(2);
+    A->Durations()->First()->SetStartAndHours(12, At(2027, 3, 2, 8)); // slipped since
+    const std::string File = Files.Path("base.xml");
+    TGtWarnings W;
+    SaveAnyFile(S, File, W);
+    const std::string Text = ReadFileBytes(File);
+    const std::size_t Base = Text.find("<Baseline>");
+    ASSERT_NE(Base, std::string::npos);
+    EXPECT_NE(Text.rfind("<PercentComplete>", Base), std::string::npos) << "after the task's own values";
+    EXPECT_NE(Text.find("<Number>0</Number>", Base), std::string::npos);
+    TGtProjectSession Back;
+    OpenAnyFile(Back, File);
+    const TGtBaseline* B = Back.Model()->FindTaskByID(2)->Baseline();
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(*B, *S.Model()->FindTaskByID(2)->Baseline());
+    EXPECT_EQ(Iso(B->Start), "2027-03-01T08:00:00.000");
+    EXPECT_EQ(B->Hours, 9);
+}
+
+TEST(MspdiBaseline, OnlyNumberZeroIsTaken) {
+    TTempFiles Files;
+    const std::string Base =
+        "<Baseline><Number>1</Number><Start>2027-02-01T08:00:00</Start><Finish>2027-02-01T12:00:00</Finish>"
+        "<Duration>PT4H0M0S</Duration></Baseline>"
+        "<Baseline><Number>0</Number><Start>2027-03-01T08:00:00</Start><Finish>2027-03-01T17:00:00</Finish>"
+        "<Duration>PT8H0M0S</Duration></Baseline>";
+    const std::string File = Files.Write(
+        "one.xml", MspdiDoc(MspdiTask(1, 1, 1, "t", "2027-03-02T08:00:00", "2027-03-02T17:00:00", "PT8H0M0S", Base)));
+    TGtProjectSession S;
+    OpenAnyFile(S, File);
+    const TGtBaseline* B = S.Model()->FindTaskByID(1)->Baseline();
+    ASSERT_NE(B, nullptr);
+    EXPECT_EQ(Iso(B->Start), "2027-03-01T08:00:00.000");
+    EXPECT_EQ(B->Hours, 8);
+    const std::string Bad = Files.Write(
+        "bad.xml", MspdiDoc(MspdiTask(1, 1, 1, "t", "2027-03-02T08:00:00", "2027-03-02T17:00:00", "PT8H0M0S",
+                                      "<Baseline><Number>0</Number><Start>2027-03-02T08:00:00</Start>"
+                                      "<Finish>2027-03-01T08:00:00</Finish></Baseline>")));
+    TGtProjectSession Other;
+    EXPECT_THROW(OpenAnyFile(Other, Bad), std::exception);
+}
+
+} // namespace
