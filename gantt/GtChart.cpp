@@ -25,8 +25,8 @@
 
 namespace {
 
-std::unique_ptr<TGtActionController> CreateDefaultController(TCustomGantt* aGantt) {
-    return std::make_unique<TGtActionController>(aGantt);
+std::unique_ptr<TGtActionController> CreateDefaultController(IGtChartControl* aControl) {
+    return std::make_unique<TGtActionController>(aControl);
 }
 
 bool IsTabKey(const QKeyEvent* Event) { return Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab; }
@@ -141,6 +141,23 @@ bool TCustomGantt::EditRelationship(TGtRelationShip* aRelationship) {
     dialog.SetGantt(this);
     dialog.LoadRelationship(aRelationship);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void TCustomGantt::SetChartCursor(TCursor Value) {
+    if (Value == crDefault)
+        unsetCursor();
+    else
+        setCursor(TGtScreenCursors::Cursor(Value));
+}
+
+void TCustomGantt::GrabPointer() {
+    if (isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+        grabMouse();
+}
+
+void TCustomGantt::ReleasePointer() {
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void TCustomGantt::ShowTaskInfo(TGtTask* aTask) {

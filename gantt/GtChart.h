@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "chart/GtChartControl.h"
 #include "chart/GtChartView.h"
 #include "gantt/GtController.h"
 
@@ -33,7 +34,7 @@ public:
     virtual void Reserved() = 0;
 };
 
-class TCustomGantt : public QWidget, public TGtChartView, public IGtGanttView {
+class TCustomGantt : public QWidget, public TGtChartView, public IGtChartControl, public IGtGanttView {
     Q_OBJECT
 public:
     explicit TCustomGantt(TComponent* AOwner = nullptr, QWidget* Parent = nullptr);
@@ -41,8 +42,8 @@ public:
 
     // --- virtual operations ---
     virtual void DblClickAt(int X, int Y);
-    virtual void DoDblClickLink(TGtRelationShip* aRelationship);
-    virtual void DoDblClickTask(TGtTask* aTask);
+    void DoDblClickLink(TGtRelationShip* aRelationship) override;
+    void DoDblClickTask(TGtTask* aTask) override;
     void RepaintChart() override;
     virtual TGtActionControllerClass GetActionControllerClass();
     virtual void StartBlast();
@@ -72,14 +73,22 @@ public:
     QScrollBar* WindowScrollBar(TScrollBarKind Kind) const;
 
     TGtActionController* Controller() const { return FController.get(); }
-    void ShowTaskInfo(TGtTask* aTask);
+    void ShowTaskInfo(TGtTask* aTask) override;
 
     // The picture of the chart as last rendered into the back buffer.
     const QImage& BackBuffer() const { return FBackBuffer; }
     // The back buffer brought up to date, for figures inverted straight onto it (they vanish
     // with the next rendering, whose number BufferGeneration tells).
-    QImage* FeedbackImage();
-    unsigned BufferGeneration() const { return FBufferGeneration; }
+    QImage* FeedbackImage() override;
+    unsigned BufferGeneration() const override { return FBufferGeneration; }
+
+    // --- the controller's requests ---
+    TGtChartView& ChartView() override { return *this; }
+    void SetChartCursor(TCursor Value) override;
+    void TakeFocus(Qt::FocusReason Reason) override { setFocus(Reason); }
+    void GrabPointer() override;
+    void ReleasePointer() override;
+    void UpdateChartArea(const QRect& Area) override { update(Area.translated(ChartOrigin())); }
     // The task information window, once ShowTaskInfo created it.
     TfmGtHintWindow* TaskInfoWindow() const { return FTaskInfoWindow.get(); }
 

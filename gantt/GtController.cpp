@@ -1,13 +1,10 @@
 #include "gantt/GtController.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 
-#include "gantt/GtChart.h"
 #include "chart/GtPainter.h"
 
 namespace {
@@ -18,8 +15,9 @@ TRect NormalizedRect(TPoint A, TPoint B) {
 
 } // namespace
 
-TGtActionController::TGtActionController(TCustomGantt* aGantt)
-    : FCanvas(std::make_unique<TGtCanvas>()), FGantt(aGantt), FPainter(aGantt ? aGantt->Painter() : nullptr) {
+TGtActionController::TGtActionController(IGtChartControl* aControl)
+    : FCanvas(std::make_unique<TGtCanvas>()), FControl(aControl), FGantt(aControl ? &aControl->ChartView() : nullptr),
+      FPainter(FGantt ? FGantt->Painter() : nullptr) {
     // The rubber-band pen: drawing the same figure twice restores the picture.
     TGtPen pen;
     pen.Color = clBlack;
@@ -68,12 +66,8 @@ TCursor TGtActionController::StateCursor(TGtActionState Value) {
 
 void TGtActionController::SetCursor(TCursor Value) {
     FCursor = Value;
-    if (!FGantt)
-        return;
-    if (Value == crDefault)
-        FGantt->unsetCursor();
-    else
-        FGantt->setCursor(TGtScreenCursors::Cursor(Value));
+    if (FControl)
+        FControl->SetChartCursor(Value);
 }
 
 void TGtActionController::SetState(TGtActionState Value) {
@@ -90,7 +84,7 @@ void TGtActionController::SetState(TGtActionState Value) {
         FCurrentPoint = TPoint{-1, 0};
         FShown = TFigure();
         FFigureShown = true;
-        FFigureGeneration = FGantt ? FGantt->BufferGeneration() : 0;
+        FFigureGeneration = FGantt ? FControl->BufferGeneration() : 0;
     }
     SetCursor(cursor);
 }
@@ -98,7 +92,7 @@ void TGtActionController::SetState(TGtActionState Value) {
 void TGtActionController::StartBlast() {
     // The split waits for a press; Escape, which cancels it, goes to the focused widget.
     if (FGantt)
-        FGantt->setFocus(Qt::OtherFocusReason);
+        FControl->TakeFocus(Qt::OtherFocusReason);
     SetState(asBlast);
 }
 
@@ -111,8 +105,7 @@ void TGtActionController::ClipToChart() {
         // While a button is held the chart has the mouse anyway; the split state waits for a
         // press with no button down, so it takes the mouse itself. The chart clamps the
         // points it forwards to the chart rectangle.
-        if (FGantt->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
-            FGantt->grabMouse();
+        FControl->GrabPointer();
     }
 }
 
@@ -120,8 +113,8 @@ void TGtActionController::ReleaseClip() {
     if (!FClipping)
         return;
     FClipping = false;
-    if (FGantt && QWidget::mouseGrabber() == FGantt)
-        FGantt->releaseMouse();
+    if (FControl)
+        FControl->ReleasePointer();
 }
 
 TPoint TGtActionController::ClampToClip(TPoint P) const {
@@ -159,7 +152,7 @@ void TGtActionController::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifier
         return;
     FDownPoint = TPoint{X, Y};
     FMouseDown = true;
-    FGantt->setFocus(Qt::MouseFocusReason);
+    FControl->TakeFocus(Qt::MouseFocusReason);
     TGtTask* task = FPainter ? FPainter->TaskAt(FDownPoint) : nullptr;
     if (task != FGantt->Selected())
         FGantt->SetSelected(task);
@@ -284,9 +277,9 @@ std::string TGtActionController::GestureStepName(TGtActionState AState) const {
 void TGtActionController::DblClick(int X, int Y) {
     if (FGantt && FPainter && HasModel() && FGantt->PtInChart(TPoint{X, Y})) {
         if (TGtTask* t = FPainter->TaskAt(TPoint{X, Y}))
-            FGantt->DoDblClickTask(t);
+            FControl->DoDblClickTask(t);
         else if (TGtRelationShip* r = FPainter->RelationshipAt(TPoint{X, Y}))
-            FGantt->DoDblClickLink(r);
+            FControl->DoDblClickLink(r);
     }
     FMouseDown = false;
 }
@@ -320,7 +313,7 @@ void TGtActionController::ShowTaskInfoAt() {
     if (!FGantt || !FPainter)
         return;
     if (TGtTask* t = FPainter->TaskAt(FCurrentPoint))
-        FGantt->ShowTaskInfo(t);
+        FControl->ShowTaskInfo(t);
 }
 
 bool TGtActionController::IsRateZone(const TPoint& P) {
@@ -402,7 +395,7 @@ void TGtActionController::InvertFigure(QImage& Picture, const TFigure& Figure) {
     qp.end();
     // Only the touched strip goes to the screen; the chart itself is not repainted.
     if (!dirty.isEmpty())
-        FGantt->update(dirty.translated(FGantt->ChartOrigin()).adjusted(-1, -1, 1, 1));
+        FControl->UpdateChartArea(dirty.adjusted(-1, -1, 1, 1));
 }
 
 void TGtActionController::DrawFeedback() {
@@ -411,10 +404,10 @@ void TGtActionController::DrawFeedback() {
     // Calls come in pairs, erase then draw; at rest there is nothing to draw.
     if (!FFigureShown && FState == asNone)
         return;
-    QImage* picture = FGantt->FeedbackImage();
+    QImage* picture = FControl->FeedbackImage();
     if (!picture || picture->isNull())
         return;
-    const unsigned generation = FGantt->BufferGeneration();
+    const unsigned generation = FControl->BufferGeneration();
     if (FFigureShown) {
         // A picture rendered since the draw no longer holds the figure.
         if (generation == FFigureGeneration && !FShown.Empty())

@@ -13,18 +13,18 @@ class QImage;
 #include <vector>
 
 #include "chart/GtCanvas.h"
+#include "chart/GtChartControl.h"
 #include "chart/GtCursors.h"
 #include "chart/GtTypes.h"
 #include "model/GtModels.h"
 
-class TCustomGantt;
 class TGtPainter;
 
 enum TGtActionState : std::uint8_t { asNone, asLink, asMove, asNewTask, asResizeFinish, asRate, asBlast };
 
 class TGtActionController : public TObject {
 public:
-    explicit TGtActionController(TCustomGantt* aGantt);
+    explicit TGtActionController(IGtChartControl* aControl);
     ~TGtActionController() override;
 
     virtual void SetCursor(TCursor Value);
@@ -62,7 +62,8 @@ public:
 
     TGtCanvas* Canvas() const { return FCanvas.get(); }
     TGtPainter* Painter() const { return FPainter; }
-    TCustomGantt* Gantt() const { return FGantt; }
+    TGtChartView* Gantt() const { return FGantt; }
+    IGtChartControl* Control() const { return FControl; }
     TGtActionState State() const { return FState; }
     TGtCustomModel* Model() const;
     bool HasModel() const;
@@ -96,7 +97,8 @@ private:
 
     std::unique_ptr<TGtCanvas> FCanvas;
     TPoint FCurrentPoint;
-    TCustomGantt* FGantt = nullptr;
+    IGtChartControl* FControl = nullptr;
+    TGtChartView* FGantt = nullptr;
     bool FMouseDown = false;
     TPoint FDownPoint;
     TGtPainter* FPainter = nullptr;
@@ -111,4 +113,4 @@ private:
 };
 
 // Virtual constructor of the controller family.
-using TGtActionControllerClass = std::unique_ptr<TGtActionController> (*)(TCustomGantt* aGantt);
+using TGtActionControllerClass = std::unique_ptr<TGtActionController> (*)(IGtChartControl* aControl);

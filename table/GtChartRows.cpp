@@ -12,15 +12,13 @@ int TGtChartTableRows::RowCount() {
 TGtTask* TGtChartTableRows::RowTask(int Row) {
     if (Row < 0 || Row >= RowCount())
         return nullptr;
-    TGtTaskInfo* info = FChart->Painter()->TaskInfos(Row);
-    return info ? info->Task : nullptr;
+    return FChart->Painter()->Layout().Task(Row);
 }
 
 int TGtChartTableRows::RowOf(const TGtTask* Task) {
     if (!Task || RowCount() == 0)
         return -1;
-    TGtTaskInfo* info = FChart->Painter()->TaskInfoOf(Task);
-    return info ? info->Row : -1;
+    return FChart->Painter()->Layout().RowOf(FChart->Model(), Task);
 }
 
 int TGtChartTableRows::RowHeight() const { return FChart->Options()->DefaultRowHeight(); }

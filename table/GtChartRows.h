@@ -1,6 +1,7 @@
 #pragma once
-// The table's rows and vertical range taken from the chart: the rows the chart lays out and
-// its vertical scroll position. The one place where the table meets the chart's row layout.
+// The table's rows and vertical range taken from the chart view: the shared row layout the
+// chart's painter keeps (laid out when stale) and the view's vertical scroll position. The one
+// place where the table meets the chart.
 #include "table/GtTableRows.h"
 
 class TGtChartView;
