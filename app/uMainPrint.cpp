@@ -126,12 +126,16 @@ bool TfmMain::AskPrintOptions(TGtPrintChoice& Choice, bool Pages) {
     scale->setRange(0.5, 8);
     scale->setSingleStep(0.5);
     scale->setValue(Choice.Options.Scale);
+    // Only the fields that apply: pages have paper, pictures a scale.
     if (Pages) {
         form->addRow(tr("&Paper:"), paper);
         form->addRow(tr("&Orientation:"), orientation);
         form->addRow(tr("Fit to pages &across:"), wide);
+        scale->hide();
     } else {
         form->addRow(tr("&Scale (PNG):"), scale);
+        for (QWidget* w : std::initializer_list<QWidget*>{paper, orientation, wide})
+            w->hide();
     }
     form->addRow(table);
     form->addRow(whole);

@@ -109,8 +109,10 @@ int GtPaintPages(QPagedPaintDevice& Device, const TGtChartView& Source, const TG
     QPainter P;
     if (!P.begin(&Device))
         throw EFCreateError("Cannot start the printout.");
+    // In chart pixels, like everything drawn: a point size would be taken at the device's
+    // resolution and then scaled once more.
     QFont footer = P.font();
-    footer.setPointSizeF(8);
+    footer.setPixelSize(11);
     for (int i = 0; i < Grid.Pages(); ++i) {
         if (i > 0 && !Device.newPage())
             throw EFCreateError("Cannot start a new page.");
