@@ -203,3 +203,11 @@ const std::string& GeneratedProjectFile(int N) {
     WriteGeneratedProject(Name, Options);
     return Files.Names.emplace(N, Name).first->second;
 }
+
+const std::string& BenchProjectFile(int N) {
+    static const std::string Given = [] {
+        const char* G = std::getenv("KWG_BENCH_PROJECT");
+        return std::string(G ? G : "");
+    }();
+    return Given.empty() ? GeneratedProjectFile(N) : Given;
+}

@@ -30,3 +30,6 @@ std::string TempDir();
 // A generated project of N tasks and N dependencies (seed 7) in the temporary folder: written
 // once per size and process, removed when the process ends.
 const std::string& GeneratedProjectFile(int N);
+// The file KWG_BENCH_PROJECT names, at every size, when it is set (so that a file measured
+// through the command line can be compared); otherwise GeneratedProjectFile(N).
+const std::string& BenchProjectFile(int N);

@@ -16,15 +16,7 @@
 
 namespace {
 
-// KWG_BENCH_PROJECT names an existing file to use instead at every size, so that a file
-// measured through the command line can be compared.
-const std::string& ProjectFile(int N) {
-    static const std::string Given = [] {
-        const char* G = std::getenv("KWG_BENCH_PROJECT");
-        return std::string(G ? G : "");
-    }();
-    return Given.empty() ? GeneratedProjectFile(N) : Given;
-}
+const std::string& ProjectFile(int N) { return BenchProjectFile(N); }
 
 double FileMB(const std::string& Name) {
     std::ifstream F(Name, std::ios::binary | std::ios::ate);

@@ -32,7 +32,7 @@ void WaitForPaint(TfmMain& Window, unsigned Generation) {
 // Construction, the start steps with the file argument (file type registration included),
 // show, and the event loop until the chart's first paint.
 void BM_StartToFirstPaint(benchmark::State& State) {
-    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
     int tasks = 0;
     for (auto _ : State) {
         auto window = std::make_unique<TfmMain>();
@@ -49,13 +49,17 @@ void BM_StartToFirstPaint(benchmark::State& State) {
 BENCHMARK(BM_StartToFirstPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The open command of a shown window that already holds the same project, until the chart
-// has painted the newly opened one.
+// has painted the newly opened one (KWG_BENCH_PROJECT: that file at every size).
 void BM_OpenAndPaint(benchmark::State& State) {
-    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
     TfmMain window;
     window.FormCreate({}, false);
     window.show();
     WaitForPaint(window, 0);
+    // Every timed open replaces a project of the same size.
+    const unsigned empty = window.kwGantt1()->BufferGeneration();
+    window.FileOpen1Accept(file);
+    WaitForPaint(window, empty);
     for (auto _ : State) {
         const unsigned painted = window.kwGantt1()->BufferGeneration();
         window.FileOpen1Accept(file);
@@ -64,13 +68,12 @@ void BM_OpenAndPaint(benchmark::State& State) {
     State.counters["top_level_tasks"] = window.GtSimpleModel1()->Count();
 }
 BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Beyond the first iteration, the open replaces a project of the same size.
 BENCHMARK(BM_OpenAndPaint)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same open in a shown window that holds no project: the new project's load and paint
 // alone, against which BM_OpenAndPaint shows what replacing the old project adds.
 void BM_OpenIntoEmptyWindow(benchmark::State& State) {
-    const std::string& file = GeneratedProjectFile(static_cast<int>(State.range(0)));
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
     int tasks = 0;
     for (auto _ : State) {
         State.PauseTiming();
