@@ -331,14 +331,19 @@ void TfmMain::CreatePopupMenu() {
             });
 }
 
+QAction* TfmMain::MenuCommand(const char* Name, const QString& Text, const QKeySequence& Key,
+                              void (TfmMain::*Handler)()) {
+    auto* action = new QAction(Text, this);
+    action->setObjectName(QString::fromLatin1(Name));
+    action->setShortcut(Key);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, Handler] { Guard([this, Handler] { (this->*Handler)(); }); });
+    return action;
+}
+
 void TfmMain::CreateMenus() {
     auto command = [this](const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)()) {
-        auto* action = new QAction(Text, this);
-        action->setObjectName(QString::fromLatin1(Name));
-        action->setShortcut(Key);
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, Handler] { Guard([this, Handler] { (this->*Handler)(); }); });
-        return action;
+        return MenuCommand(Name, Text, Key, Handler);
     };
     actExit = command("actExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &TfmMain::btnExitClick);
     actZoomIn = command("actZoomIn", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &TfmMain::btnZoomInClick);

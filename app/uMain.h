@@ -259,6 +259,8 @@ private:
     void UndoStateChanged();
     // A project opened or created: no steps, and the present state is the saved one.
     void StartHistory();
+    // A command of the menu bar with its object name and shortcut, run under the error guard.
+    QAction* MenuCommand(const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)());
     // The critical path and baselines (uMainSchedule.cpp).
     void CreateScheduleCommands();
     void UpdateScheduleCommands();

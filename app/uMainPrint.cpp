@@ -40,12 +40,7 @@ TDateTime FromQDate(const QDate& Value) { return kwg::EncodeDate(Value.year(), V
 
 void TfmMain::CreatePrintCommands() {
     auto command = [this](const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)()) {
-        auto* action = new QAction(Text, this);
-        action->setObjectName(QString::fromLatin1(Name));
-        action->setShortcut(Key);
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, Handler] { Guard([this, Handler] { (this->*Handler)(); }); });
-        return action;
+        return MenuCommand(Name, Text, Key, Handler);
     };
     actPrint = command("actPrint", tr("&Print..."), QKeySequence::Print, &TfmMain::PrintExecute);
     actPrintPreview = command("actPrintPreview", tr("Print Pre&view..."), QKeySequence(), &TfmMain::PrintPreviewExecute);

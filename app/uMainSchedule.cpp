@@ -21,11 +21,7 @@ void TfmMain::CreateScheduleCommands() {
     mnuView->addAction(actShowBaseline);
 
     auto command = [this](const char* Name, const QString& Text, void (TfmMain::*Handler)()) {
-        auto* action = new QAction(Text, this);
-        action->setObjectName(QString::fromLatin1(Name));
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, Handler] { Guard([this, Handler] { (this->*Handler)(); }); });
-        return action;
+        return MenuCommand(Name, Text, QKeySequence(), Handler);
     };
     actSetBaseline = command("actSetBaseline", tr("Set &Baseline"), &TfmMain::SetBaseline);
     actClearBaseline = command("actClearBaseline", tr("Clea&r Baseline"), &TfmMain::ClearBaseline);

@@ -91,8 +91,7 @@ void TGtPlanDrawing::PaintSlice(QPainter& Painter, int X, int Width, int FirstRo
         Painter.save();
         Painter.setClipRect(QRect(0, 0, FSize.TableWidth, height));
         TGtChartTableRows TableRows(&FView);
-        TGtTablePainter Table;
-        Table.Paint(Painter, QRect(0, 0, FSize.TableWidth, height), TableRows, *FView.Model());
+        FTablePainter.Paint(Painter, QRect(0, 0, FSize.TableWidth, height), TableRows, *FView.Model());
         Painter.restore();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "chart/GtChartView.h"
 #include "print/GtPageTiling.h"
+#include "table/GtTablePainter.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -40,6 +41,9 @@ public:
 
 private:
     TGtChartView FView;
+    // One table painter for all slices: the pages across repeat the same rows, and its
+    // prepared cell texts are kept between them.
+    TGtTablePainter FTablePainter;
     bool FTable;
     TGtDrawingSize FSize;
     TDateTime FSpanStart = 0, FSpanEnd = 0;
