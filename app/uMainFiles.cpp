@@ -154,8 +154,13 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
 void TfmMain::actNewProjectExecute() {
     if (!QuerySaveChanges())
         return;
-    FGtSimpleModel1->Clear();
-    SetCalendarData(*FGtCalendar1, TGtCalendarData::Workbench());
+    // An empty model takes the old one's place, as Open does: clearing a large project task
+    // by task would tell the chart, the table and the filter of every deletion.
+    auto model = std::make_unique<TGtSimpleModel>(FComponents.get());
+    model->SetDefaultCalendar(FGtCalendar1);
+    AdoptModel(std::move(model), TGtCalendarData::Workbench());
+    FkwGantt1->UpdateScrollBars();
+    BindUndo(FGtSimpleModel1);
     SetCurrentFile(NoName);
     StartHistory();
 }

@@ -170,6 +170,12 @@ TEST_F(UndoWindow, TheUnsavedStateFollowsTheStack) {
     W->actNewProjectExecute();
     EXPECT_EQ(Commands(), "Undo  (off) | Redo  (off)");
     EXPECT_FALSE(W->Modified());
+    // The new project is a model of its own that the chart and the undo stack follow.
+    EXPECT_EQ(W->kwGantt1()->Model(), W->GtSimpleModel1());
+    NewTask();
+    ASSERT_EQ(W->GtSimpleModel1()->Count(), 1);
+    EXPECT_EQ(W->GtSimpleModel1()->Tasks(0)->ID(), 1) << "a new project hands out ids from 1";
+    EXPECT_EQ(Commands(), "Undo New Task (on) | Redo  (off)");
     EXPECT_TRUE(Errors.empty());
 }
 
