@@ -45,7 +45,7 @@ bool RowSpan(TGtChartView& View, TDateTime& Start, TDateTime& Finish) {
 } // namespace
 
 TGtPlanDrawing::TGtPlanDrawing(const TGtChartView& Source, const TGtExportOptions& Options)
-    : FTable(Options.Table) {
+    : FSelected(Source.Selected()), FTable(Options.Table) {
     FView.SetOptions(Source.Options());
     FView.SetTimeline(Source.Timeline());
     FView.SetViewZoom(Options.Zoom >= 0 ? static_cast<TGtViewZoomType>(Options.Zoom) : Source.ViewZoom());
@@ -83,6 +83,18 @@ void TGtPlanDrawing::PaintSlice(QPainter& Painter, int X, int Width, int FirstRo
     FView.VScrollBar()->SetPosition(FirstRow * FSize.RowHeight);
     // The chart first, the table over its left: the painter sets clip rectangles of its own,
     // so what it draws left of the slice (the project line, a header label) must be covered.
+    // The selection mark lives on the task; it is taken off for the drawing and put back.
+    struct TUnselect {
+        TGtTask* Task;
+        explicit TUnselect(TGtTask* T) : Task(T && T->Selected() ? T : nullptr) {
+            if (Task)
+                Task->SetSelected(false);
+        }
+        ~TUnselect() {
+            if (Task)
+                Task->SetSelected(true);
+        }
+    } unselect(FSelected);
     Painter.save();
     Painter.translate(FSize.TableWidth, 0);
     PaintGantt(FView, Painter);

@@ -41,6 +41,8 @@ public:
 
 private:
     TGtChartView FView;
+    // The source's selected task: a printout shows the plan, not the window's selection.
+    TGtTask* FSelected = nullptr;
     // One table painter for all slices: the pages across repeat the same rows, and its
     // prepared cell texts are kept between them.
     TGtTablePainter FTablePainter;

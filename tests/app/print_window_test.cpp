@@ -60,6 +60,8 @@ protected:
 
 TEST_F(PrintWindow, ExportsWriteThePlanInEachForm) {
     ASSERT_GT(W->GtSimpleModel1()->Count(), 0);
+    TGtTask* Selected = W->GtSimpleModel1()->Tasks(0);
+    W->kwGantt1()->SetSelected(Selected);
     W->Action("actExportPdf")->trigger();
     W->Action("actExportSvg")->trigger();
     W->Action("actExportPng")->trigger();
@@ -71,6 +73,8 @@ TEST_F(PrintWindow, ExportsWriteThePlanInEachForm) {
     QImage Png(QString::fromStdString((Dir / "plan.png").string()));
     ASSERT_FALSE(Png.isNull());
     EXPECT_GT(Png.width(), 692) << "the table and the chart";
+    EXPECT_TRUE(Selected->Selected()) << "the window's selection is given back after each drawing";
+    EXPECT_EQ(W->kwGantt1()->Selected(), Selected);
 }
 
 TEST_F(PrintWindow, PicturesAreInTheExportMenuAndPrintingInFile) {

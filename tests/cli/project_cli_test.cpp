@@ -637,3 +637,19 @@ TEST_F(ProjectCli, ExportRefusesWhatItCannotWriteAndWritesNothing) {
         EXPECT_TRUE(Files().empty()) << C.Args;
     }
 }
+
+// A printout shows the plan: the task selected in the file is drawn without the window's red
+// selection frame and completion mark, which a render of the window's view shows.
+TEST_F(ProjectCli, ExportLeavesTheSelectionOut) {
+    ASSERT_EQ(Kwgantt("export '" + Demo + "' -o '" + Dir + "plan.png'").Status, 0);
+    ASSERT_EQ(Kwgantt("render '" + Demo + "' -o '" + Dir + "window.png' --now 2027-03-02").Status, 0);
+    auto Reds = [](const QImage& Image) {
+        int N = 0;
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x)
+                N += (Image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        return N;
+    };
+    EXPECT_GT(Reds(QImage(QString::fromStdString(Dir + "window.png"))), 0) << "the example has a selected task";
+    EXPECT_EQ(Reds(QImage(QString::fromStdString(Dir + "plan.png"))), 0);
+}
