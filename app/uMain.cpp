@@ -342,15 +342,12 @@ QAction* TfmMain::MenuCommand(const char* Name, const QString& Text, const QKeyS
 }
 
 void TfmMain::CreateMenus() {
-    auto command = [this](const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)()) {
-        return MenuCommand(Name, Text, Key, Handler);
-    };
-    actExit = command("actExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &TfmMain::btnExitClick);
-    actZoomIn = command("actZoomIn", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &TfmMain::btnZoomInClick);
+    actExit = MenuCommand("actExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &TfmMain::btnExitClick);
+    actZoomIn = MenuCommand("actZoomIn", tr("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &TfmMain::btnZoomInClick);
     actZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    actZoomOut = command("actZoomOut", tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &TfmMain::btnZoomOutClick);
-    actWeb = command("actWeb", tr("&Web Page"), QKeySequence(), &TfmMain::btnWebClick);
-    actAbout = command("actAbout", tr("&About..."), QKeySequence(), &TfmMain::ShowAbout);
+    actZoomOut = MenuCommand("actZoomOut", tr("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &TfmMain::btnZoomOutClick);
+    actWeb = MenuCommand("actWeb", tr("&Web Page"), QKeySequence(), &TfmMain::btnWebClick);
+    actAbout = MenuCommand("actAbout", tr("&About..."), QKeySequence(), &TfmMain::ShowAbout);
 
     ui->actNewProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     ui->actSaveProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -43,11 +43,7 @@ std::string ProjectNameOf(const std::string& Name) {
 std::string TfmMain::BackupFileName(const std::string& Name) {
     const auto slash = Name.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
-    std::string base = BaseNameOf(Name);
-    const auto dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return dir + base + ".BAK";
+    return dir + ProjectNameOf(Name) + ".BAK";
 }
 
 void TfmMain::Backup(const std::string& Name) {

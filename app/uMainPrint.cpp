@@ -39,14 +39,11 @@ TDateTime FromQDate(const QDate& Value) { return kwg::EncodeDate(Value.year(), V
 } // namespace
 
 void TfmMain::CreatePrintCommands() {
-    auto command = [this](const char* Name, const QString& Text, const QKeySequence& Key, void (TfmMain::*Handler)()) {
-        return MenuCommand(Name, Text, Key, Handler);
-    };
-    actPrint = command("actPrint", tr("&Print..."), QKeySequence::Print, &TfmMain::PrintExecute);
-    actPrintPreview = command("actPrintPreview", tr("Print Pre&view..."), QKeySequence(), &TfmMain::PrintPreviewExecute);
-    actExportPdf = command("actExportPdf", tr("&PDF (.pdf)..."), QKeySequence(), &TfmMain::ExportPdfExecute);
-    actExportSvg = command("actExportSvg", tr("&SVG (.svg)..."), QKeySequence(), &TfmMain::ExportSvgExecute);
-    actExportPng = command("actExportPng", tr("P&NG (.png)..."), QKeySequence(), &TfmMain::ExportPngExecute);
+    actPrint = MenuCommand("actPrint", tr("&Print..."), QKeySequence::Print, &TfmMain::PrintExecute);
+    actPrintPreview = MenuCommand("actPrintPreview", tr("Print Pre&view..."), QKeySequence(), &TfmMain::PrintPreviewExecute);
+    actExportPdf = MenuCommand("actExportPdf", tr("&PDF (.pdf)..."), QKeySequence(), &TfmMain::ExportPdfExecute);
+    actExportSvg = MenuCommand("actExportSvg", tr("&SVG (.svg)..."), QKeySequence(), &TfmMain::ExportSvgExecute);
+    actExportPng = MenuCommand("actExportPng", tr("P&NG (.png)..."), QKeySequence(), &TfmMain::ExportPngExecute);
     // The pictures join the project formats in File > Export; printing sits above it.
     FExportMenu->addSeparator();
     FExportMenu->addAction(actExportPdf);

@@ -145,14 +145,8 @@ void TfmMain::CreateViewActions() {
     };
     QMenu* view = mnuView;
     view->addSeparator();
-    for (const TSpec& s : specs) {
-        auto* action = new QAction(QString::fromUtf8(s.Caption), this);
-        action->setObjectName(QString::fromLatin1(s.Name));
-        action->setShortcut(s.Keys);
-        addAction(action);
-        view->addAction(action);
-        connect(action, &QAction::triggered, this, [this, h = s.Handler] { Guard([this, h] { (this->*h)(); }); });
-    }
+    for (const TSpec& s : specs)
+        view->addAction(MenuCommand(s.Name, QString::fromUtf8(s.Caption), s.Keys, s.Handler));
 }
 
 void TfmMain::kwGantt1VScroll(TObject*, TScrollCode, int) {

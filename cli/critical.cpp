@@ -21,8 +21,7 @@ const char* const CriticalUsage =
 int CriticalBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Session.Open(ProjectFile(Args));
     TGtCustomModel* M = Session.Model();
-    TGtSlackAnalysis Slack;
-    Slack.Compute(*M);
+    const TGtSlackAnalysis& Slack = M->SlackAnalysis();
     std::vector<TGtTask*> Critical;
     for (TGtTask* T : GtTasksInPreOrder(M))
         if (!T->HasChildren() && Slack.Of(T)->Critical())

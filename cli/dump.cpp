@@ -182,8 +182,7 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     Session.Document()->Clear();
 
     TGtCustomModel* M = Session.Model();
-    TGtSlackAnalysis Slack;
-    Slack.Compute(*M);
+    const TGtSlackAnalysis& Slack = M->SlackAnalysis();
     const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M), Slack);
     // Everything but the tasks, which are written into the gap left in the array.
     std::string Out;

@@ -141,7 +141,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
         kwg::RunParts(Parts, [&](std::size_t Part) {
             for (std::size_t r = R * Part / Parts, e = R * (Part + 1) / Parts; r < e; ++r) {
                 const TGtRelationShip* L = Items[r];
-                if (L->DependType() > ndFF || !L->Predecessor() || !L->Successor())
+                if (!IsKnownDependency(L->DependType()) || !L->Predecessor() || !L->Successor())
                     continue;
                 const std::int64_t p = FIndex.Find(L->Predecessor()), s = FIndex.Find(L->Successor());
                 if (p < 0 || s < 0)
