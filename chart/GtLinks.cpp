@@ -94,14 +94,9 @@ void TGtPainter::DrawLinks() {
     FCanvas->Pen().Color = linkColor;
     FCanvas->Pen().Style = psSolid;
     // Links between two critical tasks in red when the critical path is shown.
-    const TGtSlackAnalysis* slack = FGantt->CriticalPath();
-    auto critical = [slack](const TGtTask* t) {
-        const TGtTaskSlack* s = slack ? slack->Of(t) : nullptr;
-        return s && s->Critical();
-    };
     auto colourFor = [&](const TGtRelationShip* rel) {
-        if (slack)
-            FCanvas->Pen().Color = critical(rel->Predecessor()) && critical(rel->Successor()) ? clRed : linkColor;
+        if (FCriticalPath)
+            FCanvas->Pen().Color = IsCritical(rel->Predecessor()) && IsCritical(rel->Successor()) ? clRed : linkColor;
     };
     int first = 0, last = -1;
     RowsInSpan(FPaintClient.Top - LinkMargin, FPaintClient.Bottom + LinkMargin, first, last);

@@ -186,6 +186,11 @@ void TGtPainter::RestoreFont() {
 
 // --- Paint -----------------------------------------------------------------------------------
 
+bool TGtPainter::IsCritical(const TGtTask* aTask) const {
+    const TGtTaskSlack* s = FCriticalPath ? FCriticalPath->Of(aTask) : nullptr;
+    return s && s->Critical();
+}
+
 void TGtPainter::Paint() {
     if (!FGantt || !HasCanvas())
         return;
@@ -214,8 +219,11 @@ void TGtPainter::Paint() {
         FCanvas->SetFont(remembered);
     }
     DrawTodayLine();
+    // Asked once a paint: the bars and the links both read it.
+    FCriticalPath = FGantt->CriticalPath();
     DrawTasks();
     DrawLinks();
+    FCriticalPath = nullptr;
     DrawProjectDateLines();
 }
 

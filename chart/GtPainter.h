@@ -179,6 +179,8 @@ private:
     void DrawTaskText(TGtTask* aTask, const std::string& aText, const TRect& aRowRect, const TRect& aBarRect);
     void DrawSegments(TGtTask* aTask, const TRect& aBarRect, bool aCritical = false);
     void DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRect, const TRect& aBarRect);
+    // Whether the task is critical in the slack this paint shows (none: the path is off).
+    bool IsCritical(const TGtTask* aTask) const;
     void DrawCompletionHandle(TGtTask* aTask);
     void FillGradient(const TRect& R);
     void DrawSummaryBracket(const TRect& R, TColor AColor = clBlack);
@@ -208,6 +210,8 @@ private:
 
     TGtCanvas* FCanvas = nullptr;
     IGtChartView* FGantt = nullptr;
+    // The slack the current paint shows, set for its duration only.
+    const TGtSlackAnalysis* FCriticalPath = nullptr;
     TGtLock FLock;
     std::unique_ptr<TSavedAttributes> FSavedAttributes;
     // The rows of the last full pass, their project span and the links by rows.

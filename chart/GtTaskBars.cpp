@@ -103,9 +103,7 @@ void TGtPainter::DrawTask(TGtTask* aTask, int aRow) {
     if (FGantt->BaselinesShown())
         if (const TGtBaseline* b = aTask->Baseline())
             DrawBaseline(*b, rowRect, BarRectOf(rowRect));
-    const TGtSlackAnalysis* slack = FGantt->CriticalPath();
-    const TGtTaskSlack* own = slack ? slack->Of(aTask) : nullptr;
-    const bool critical = own && own->Critical();
+    const bool critical = IsCritical(aTask);
     TGtDuration* first = aTask->Durations()->First();
     if (aTask->HasChildren()) {
         TRect r = SegmentRectOf(first, bar, false);
