@@ -35,13 +35,14 @@ TEST_F(ChartTest, TasksNarrowerThanAPixelAreStillDrawn) {
 }
 
 // The selected task shows where the completion gesture takes hold: a small red mark above the
-// bar at the end of its completed part, or at its start when nothing is done.
+// bar at the end of its completed part, or at its start when nothing is done. The mark is the
+// rectangle the gesture grabs, also when the completed part is narrower than the mark.
 TEST_F(ChartTest, TheSelectedTaskShowsItsCompletionHandle) {
     struct Case {
         int Rate;
         int HandleHours; // working hours from the start to the handle's right edge
     };
-    for (const Case c : {Case{50, 8}, Case{0, -1}, Case{100, 16}}) {
+    for (const Case c : {Case{50, 8}, Case{0, -1}, Case{100, 16}, Case{7, 1}}) {
         SCOPED_TRACE(c.Rate);
         Model.Clear();
         TGtTask* t = Task(Jan(2, 8), 16);
@@ -54,9 +55,16 @@ TEST_F(ChartTest, TheSelectedTaskShowsItsCompletionHandle) {
         Paint();
         TRect strip;
         Chart->Painter()->CompleteRateRect(t->Durations()->First(), strip);
+        if (c.HandleHours == 1) {
+            ASSERT_GT(strip.Right, strip.Left);
+            ASSERT_LT(strip.Right - strip.Left, 4) << "the completed part must be narrower than the handle";
+        }
         const int right = c.HandleHours < 0 ? bar.Left + 4 : strip.Right;
-        EXPECT_EQ(CountColour(TRect{right - 4, bar.Top - 3, right, bar.Top}, Rgb(clRed)), 12);
-        EXPECT_EQ(CountColour(TRect{right, bar.Top - 3, right + 1, bar.Top}, Rgb(clRed)), 0);
+        const int left = c.HandleHours < 0 ? bar.Left : std::max(strip.Left, right - 4);
+        const TRect handle{left, bar.Top - 3, right, bar.Top};
+        EXPECT_EQ(Chart->Painter()->CompletionHandleRect(t->Durations()->First()), handle);
+        EXPECT_EQ(CountColour(handle, Rgb(clRed)), 3 * (right - left));
+        EXPECT_EQ(CountColour(zone, Rgb(clRed)), 3 * (right - left)) << "nothing red beside the handle";
     }
 }
 
