@@ -85,6 +85,12 @@ void TGtTableEditor::Run(const char* Name, TGtTask* Task, const std::function<vo
     Edit();
 }
 
+const char* TGtTableEditor::NotEditableText(const TGtTask& Task, TGtTableColumn Column) {
+    return Column == tlID          ? "The ID is given by the project and cannot be typed."
+           : Task.HasChildren()    ? "A parent's finish and hours follow its children."
+                                   : "A milestone has no length.";
+}
+
 bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::string_view Text, std::string& Error) {
     Error.clear();
     if (!FModel || !Task || !FModel->ContainsTask(Task)) {
@@ -92,9 +98,7 @@ bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::stri
         return false;
     }
     if (!IsEditable(*Task, Column)) {
-        Error = Column == tlID ? "The ID is given by the project and cannot be typed."
-                : Task->HasChildren() ? "A parent's finish and hours follow its children."
-                                      : "A milestone has no length.";
+        Error = NotEditableText(*Task, Column);
         return false;
     }
     const char* step = StepName(Column);

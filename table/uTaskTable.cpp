@@ -237,10 +237,7 @@ bool TGtTaskTable::StartEdit(const QString* Text) {
     if (!task || !FModel)
         return false;
     if (!TGtTableEditor::IsEditable(*task, column)) {
-        ShowError(column == tlID ? QStringLiteral("The ID is given by the project and cannot be typed.")
-                  : task->HasChildren() ? QStringLiteral("A parent's finish and hours follow its children.")
-                                        : QStringLiteral("A milestone has no length."),
-                  CellRect(task, column));
+        ShowError(QString::fromUtf8(TGtTableEditor::NotEditableText(*task, column)), CellRect(task, column));
         return false;
     }
     FEditTask = task;
