@@ -86,9 +86,19 @@ void TGtTableEditor::Run(const char* Name, TGtTask* Task, const std::function<vo
 }
 
 const char* TGtTableEditor::NotEditableText(const TGtTask& Task, TGtTableColumn Column) {
-    return Column == tlID          ? "The ID is given by the project and cannot be typed."
-           : Task.HasChildren()    ? "A parent's finish and hours follow its children."
-                                   : "A milestone has no length.";
+    switch (Column) {
+    case tlID:
+        return "The ID is given by the project and cannot be typed.";
+    case tlTotalSlack:
+    case tlFreeSlack:
+    case tlFinishVariance:
+        return "Slack and variance follow from the schedule and cannot be typed.";
+    case tlBaselineStart:
+    case tlBaselineFinish:
+        return "A baseline is recorded by Set Baseline and cannot be typed.";
+    default:
+        return Task.HasChildren() ? "A parent's finish and hours follow its children." : "A milestone has no length.";
+    }
 }
 
 bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::string_view Text, std::string& Error) {
