@@ -87,14 +87,18 @@ void TGtTaskTable::SetBottomMargin(int Pixels) {
 
 void TGtTaskTable::ModelNotify(TObject*) {
     // A deleted task is still in the tree while the model tells of its deletion: the current row
-    // is looked at again once the change is over.
+    // is looked at again once the change is over, once for a whole burst of notifications.
+    update();
+    if (FResolvePending)
+        return;
+    FResolvePending = true;
     QTimer::singleShot(0, this, [this] {
+        FResolvePending = false;
         ResolveCurrent();
         if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
             CancelEdit();
         update();
     });
-    update();
 }
 
 // --- current row -------------------------------------------------------------------------------
