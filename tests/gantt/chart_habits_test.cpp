@@ -1,10 +1,12 @@
 // What a user meets at once: tasks shorter than a pixel, the completion handle of the selected
-// task, links picked near their line, a changed identifier, the wheel on the time axis.
+// task, links picked near their line, a changed identifier, the wheel on the time axis, a view
+// that finds the tasks.
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "ChartFixture.h"
 #include "ControlFixture.h"
+#include "chart/GtViewCommands.h"
 
 // At the widest zoom a one-day task is far narrower than a pixel: its bar is still one pixel
 // wide, its label beside it; a milestone keeps its diamond. Nothing else of the geometry moves.
@@ -181,5 +183,43 @@ TEST_F(ChartWindowTest, BorderStyleSingleDrawsASunkenFrame) {
         Release(12, BarY(0));
         EXPECT_EQ(Chart.Selected(), Model.Tasks(0));
         Chart.SetSelected(nullptr);
+    }
+}
+
+// Opening a project whose tasks all lie outside the chart's width scrolls to the earliest start
+// (two units from the left edge); a task in view, even one wider than the view, keeps it.
+TEST_F(ChartTest, AViewWithoutTasksScrollsToTheProjectsStart) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<TDateTime, int>> Tasks; // start, hours
+        bool Scrolls;
+    };
+    const TDateTime far = Jan(1) + 400, before = Jan(1) - 400;
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"in view", {{far, 8}, {Jan(3, 8), 8}}, false},
+        {"across the view", {{before, 8 * 600}}, false},
+        {"later, the earliest not first", {{far + 10, 8}, {far, 8}, {far + 5, 8}}, true},
+        {"earlier", {{before, 8}, {before + 2, 8}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.Clear();
+        for (const auto& [start, hours] : c.Tasks)
+            Task(start, hours);
+        Chart->Timeline()->SetStartDate(Jan(1));
+        Paint();
+        EXPECT_EQ(GtShowTasksIfNoneInView(*Chart), c.Scrolls);
+        if (!c.Scrolls) {
+            EXPECT_EQ(Chart->Timeline()->StartDate(), Jan(1));
+            continue;
+        }
+        TDateTime earliest = Model.Tasks(0)->StartTime();
+        for (int i = 1; i < Model.Count(); ++i)
+            earliest = std::min(earliest, Model.Tasks(i)->StartTime());
+        const int unit = Chart->Timeline()->UnitWidth();
+        const int x = Chart->DateToX(earliest) - Chart->GetChartRect().Left;
+        EXPECT_GE(x, 2 * unit);
+        EXPECT_LT(x, 3 * unit);
     }
 }
