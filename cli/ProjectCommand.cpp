@@ -154,11 +154,12 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
 }
 
 void OpenProject(TGtProjectSession& Session, const std::string& File) {
-    // File errors name the file already.
-    Session.Document()->LoadFromFile(File, false);
     try {
-        Session.Document()->Analyse();
+        // The command's document is not saved as it was read: its text is not kept.
+        Session.Document()->AnalyseFile(File);
         Session.Adapter()->LoadFromXML();
+    } catch (const EStreamError&) {
+        throw; // file errors name the file already
     } catch (const std::exception& E) {
         throw Exception(File + ": " + E.what());
     }
