@@ -87,13 +87,17 @@ void TGtTaskTable::SetBottomMargin(int Pixels) {
 
 void TGtTaskTable::ModelNotify(TObject*) {
     // A deleted task is still in the tree while the model tells of its deletion: the current row
-    // is looked at again once the change is over.
-    QTimer::singleShot(0, this, [this] {
-        ResolveCurrent();
-        if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
-            CancelEdit();
-        update();
-    });
+    // is looked at again once the change is over, once for all the changes told until then.
+    if (!FResolvePending) {
+        FResolvePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FResolvePending = false;
+            ResolveCurrent();
+            if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
+                CancelEdit();
+            update();
+        });
+    }
     update();
 }
 
@@ -167,10 +171,12 @@ void TGtTaskTable::MakeCurrent(int Row, bool Notify) {
     const bool changed = task != FCurrent;
     FCurrent = task;
     FCurrentRow = Row;
-    EnsureRowVisible(Row);
-    update();
+    // Told before the rows scroll: the chart then paints the new selection and the new rows
+    // in one picture instead of two.
     if (changed && Notify)
         emit currentTaskChanged(task);
+    EnsureRowVisible(Row);
+    update();
 }
 
 void TGtTaskTable::SetCurrentColumn(int Column) {
