@@ -87,18 +87,18 @@ void TGtTaskTable::SetBottomMargin(int Pixels) {
 
 void TGtTaskTable::ModelNotify(TObject*) {
     // A deleted task is still in the tree while the model tells of its deletion: the current row
-    // is looked at again once the change is over, once for all the changes told until then.
-    if (!FResolvePending) {
-        FResolvePending = true;
-        QTimer::singleShot(0, this, [this] {
-            FResolvePending = false;
-            ResolveCurrent();
-            if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
-                CancelEdit();
-            update();
-        });
-    }
+    // is looked at again once the change is over, once for a whole burst of notifications.
     update();
+    if (FResolvePending)
+        return;
+    FResolvePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FResolvePending = false;
+        ResolveCurrent();
+        if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
+            CancelEdit();
+        update();
+    });
 }
 
 // --- current row -------------------------------------------------------------------------------
@@ -171,12 +171,10 @@ void TGtTaskTable::MakeCurrent(int Row, bool Notify) {
     const bool changed = task != FCurrent;
     FCurrent = task;
     FCurrentRow = Row;
-    // Told before the rows scroll: the chart then paints the new selection and the new rows
-    // in one picture instead of two.
-    if (changed && Notify)
-        emit currentTaskChanged(task);
     EnsureRowVisible(Row);
     update();
+    if (changed && Notify)
+        emit currentTaskChanged(task);
 }
 
 void TGtTaskTable::SetCurrentColumn(int Column) {
@@ -243,10 +241,7 @@ bool TGtTaskTable::StartEdit(const QString* Text) {
     if (!task || !FModel)
         return false;
     if (!TGtTableEditor::IsEditable(*task, column)) {
-        ShowError(column == tlID ? QStringLiteral("The ID is given by the project and cannot be typed.")
-                  : task->HasChildren() ? QStringLiteral("A parent's finish and hours follow its children.")
-                                        : QStringLiteral("A milestone has no length."),
-                  CellRect(task, column));
+        ShowError(QString::fromUtf8(TGtTableEditor::NotEditableText(*task, column)), CellRect(task, column));
         return false;
     }
     FEditTask = task;
