@@ -11,7 +11,7 @@
 
 #include "chart/GtChartControl.h"
 #include "chart/GtChartView.h"
-#include "gantt/GtController.h"
+#include "chart/GtController.h"
 
 class QPainter;
 class QScrollBar;
