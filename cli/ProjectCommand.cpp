@@ -165,9 +165,7 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
 
 void OpenProject(TGtProjectSession& Session, const std::string& File) {
     try {
-        // The command's document is not saved as it was read: its text is not kept.
-        Session.Document()->AnalyseFile(File);
-        Session.Adapter()->LoadFromXML();
+        Session.Open(File);
     } catch (const EStreamError&) {
         throw; // file errors name the file already
     } catch (const std::exception& E) {
