@@ -64,9 +64,8 @@ bool ReadWorking(TkwxmlNode* AParent, const std::string& AWhere) {
     return Text == "1";
 }
 
-} // namespace
-
-TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar) {
+// The element as a value, its form checked, its content not yet (see CheckCalendarData).
+TGtCalendarData ReadProjectCalendar(TkwxmlNode* ACalendar) {
     TGtCalendarData Data;
     int Days = 0;
     for (int i = 0, n = ACalendar->ChildCount(); i < n; ++i) {
@@ -96,6 +95,13 @@ TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar) {
     }
     if (Days != 7)
         Fail("the calendar needs all seven weekdays, 1 (Monday) to 7 (Sunday).");
+    return Data;
+}
+
+} // namespace
+
+TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar) {
+    TGtCalendarData Data = ReadProjectCalendar(ACalendar);
     CheckCalendarData(Data);
     return Data;
 }
@@ -132,8 +138,9 @@ void TGtAdapter::ReadCalendar(TkwxmlNode* ACalendar) {
     TGtCustomCalendar* Calendar = FModel ? FModel->DefaultCalendar() : nullptr;
     if (!Calendar)
         return;
-    TGtCalendarData Data = ACalendar ? ParseProjectCalendar(ACalendar) : FBaseCalendar;
+    TGtCalendarData Data = ACalendar ? ReadProjectCalendar(ACalendar) : FBaseCalendar;
     if (OnCalendarRead)
         OnCalendarRead(Data);
+    // Checked here, once, as it will be used: a week given in place of the file's is what counts.
     SetCalendarData(*Calendar, Data);
 }

@@ -230,6 +230,8 @@ public:
     QMenu* ExportMenu() const { return FExportMenu; }
     // Name with ".xmlprj" appended unless it ends so.
     static std::string WithProjectExtension(const std::string& Name);
+    // Name without its folder.
+    static std::string BaseNameOf(const std::string& Name);
     // "Name.BAK" in Name's folder.
     static std::string BackupFileName(const std::string& Name);
     // Asks to save unsaved changes; false when the user cancelled (or the save failed).

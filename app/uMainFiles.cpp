@@ -23,14 +23,9 @@ bool FileExists(const std::string& Name) {
     return ::stat(Name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string BaseNameOf(const std::string& Name) {
-    const auto slash = Name.rfind('/');
-    return slash == std::string::npos ? Name : Name.substr(slash + 1);
-}
-
 // The name without folder and extension.
 std::string ProjectNameOf(const std::string& Name) {
-    std::string base = BaseNameOf(Name);
+    std::string base = TfmMain::BaseNameOf(Name);
     const auto dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0)
         base.erase(dot);
@@ -39,6 +34,11 @@ std::string ProjectNameOf(const std::string& Name) {
 
 
 } // namespace
+
+std::string TfmMain::BaseNameOf(const std::string& Name) {
+    const auto slash = Name.rfind('/');
+    return slash == std::string::npos ? Name : Name.substr(slash + 1);
+}
 
 std::string TfmMain::BackupFileName(const std::string& Name) {
     const auto slash = Name.rfind('/');

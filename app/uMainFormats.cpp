@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string BaseName(const std::string& Name) {
-    const auto Slash = Name.rfind('/');
-    return Slash == std::string::npos ? Name : Name.substr(Slash + 1);
-}
-
 bool EndsWith(const std::string& Text, const std::string& Tail) {
     return Text.size() >= Tail.size() && kwg::SameText(Text.substr(Text.size() - Tail.size()), Tail);
 }
@@ -52,7 +47,7 @@ bool TfmMain::OpenForeign(const std::string& Name) {
     StartHistory();
     // Untitled, so that Save asks for a project file name and never writes into this file.
     SetCurrentFile(NoName);
-    FImportedName = BaseName(Name);
+    FImportedName = BaseNameOf(Name);
     UpdateCaption();
     ShowWarnings(QStringLiteral("Import"), Warnings);
     return true;
@@ -73,7 +68,7 @@ void TfmMain::ExportFile(const std::string& Name, bool Mspdi) {
     TGtProject Header;
     Header.Assign(FGtAdapter1->Project());
     if (Header.ProjectName().empty()) {
-        const std::string Base = BaseName(FFileName == NoName ? Target : FFileName);
+        const std::string Base = BaseNameOf(FFileName == NoName ? Target : FFileName);
         Header.SetProjectName(Base.substr(0, Base.rfind('.')));
     }
     TGtWarnings Warnings;

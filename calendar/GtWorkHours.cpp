@@ -161,22 +161,18 @@ struct TGtWorkHours {
                 --FHint;
             if (FHint == days.size() || days[FHint] != Day)
                 return {d->WorkTime(), d->DayKind() == dkWorkDay};
-            const TGtWorkTime* own = FDates.WorkTime[FHint].get();
-            if (!own) // a holiday: no working time, the weekday's sections for the rest-day rules
-                return {d->WorkTime(), false};
-            return {own, own->WorkMinutesPerDay() > 0};
+            return OnDate(d, FDates.WorkTime[FHint].get());
+        }
+        // A dated day: its own sections, or none on a holiday, which keeps its weekday's
+        // sections for the rest-day rules.
+        static TDay OnDate(const TGtWeekCalendarDay* Weekday, const TGtWorkTime* Own) {
+            if (!Own)
+                return {Weekday->WorkTime(), false};
+            return {Own, Own->WorkMinutesPerDay() > 0};
         }
         // Working minutes the dates from First to Last (inclusive) add to their weekdays'.
         std::int64_t Delta(std::int64_t First, std::int64_t Last) const {
-            if (First > Last)
-                return 0;
-            const std::size_t lo = FDates.LowerBound(First), hi = FDates.LowerBound(Last + 1);
-            if (lo == hi)
-                return 0;
-            std::int64_t delta = FDates.MinutesBefore[hi] - FDates.MinutesBefore[lo];
-            for (size_t w = 0; w < 7; ++w)
-                delta -= static_cast<std::int64_t>(FDates.CountBefore[hi][w] - FDates.CountBefore[lo][w]) * FNormal[w];
-            return delta;
+            return First > Last ? 0 : DeltaIdx(FDates.LowerBound(First), FDates.LowerBound(Last + 1));
         }
         bool AnyIn(std::int64_t First, std::int64_t Last) const {
             return First <= Last && FDates.LowerBound(First) != FDates.LowerBound(Last + 1);
@@ -389,7 +385,8 @@ const TGtWorkTime* TGtWeekCalendar::WorkTimeOn(TDateTime Moment, bool& Working) 
     const TGtWeekCalendarDay* rec = DayOf(Moment);
     TDay d{rec->WorkTime(), rec->DayKind() == dkWorkDay};
     if (FDates)
-        d = TGtWorkHours::TWithDates(*this, *FDates).At(SerialDay(Moment));
+        if (const std::ptrdiff_t i = FDates->Find(SerialDay(Moment)); i >= 0)
+            d = TGtWorkHours::TWithDates::OnDate(rec, FDates->WorkTime[static_cast<std::size_t>(i)].get());
     Working = d.Working;
     return d.Wt;
 }

@@ -134,30 +134,25 @@ void TGtPainter::DrawBaseline(const TGtBaseline& aBaseline, const TRect& aRowRec
 void TGtPainter::DrawCompletionHandle(TGtTask* aTask) {
     // Where the completion gesture takes hold: above the bar at the end of the completed part,
     // or at the task's start when nothing is complete. Without a calendar there is no gesture.
+    // Drawn from the rectangle the hit test uses, so that what shows is what can be grabbed.
     if (!FGantt->DefaultCalendar())
         return;
     TGtDurations* segments = aTask->Durations();
     TGtDuration* at = segments->First();
-    int x = 0;
-    TRect strip;
-    if (aTask->CompletedHours() > 0) {
-        for (int i = 0; i < segments->Count(); ++i) {
-            at = segments->Items(i);
-            if (at->HoursThrough() >= aTask->CompletedHours())
-                break;
-        }
-        CompleteRateRect(at, strip);
-        x = strip.Right - CompletionHandleWidth;
-    } else {
-        CompleteRateRect(at, strip);
-        x = strip.Left;
+    for (int i = 0; i < segments->Count(); ++i) {
+        at = segments->Items(i);
+        if (at->HoursThrough() >= aTask->CompletedHours())
+            break;
     }
-    if (strip.Bottom <= strip.Top)
+    if (!at)
+        return;
+    const TRect handle = CompletionHandleRect(at);
+    if (handle.Bottom <= handle.Top || handle.Right <= handle.Left)
         return;
     SaveBrush();
     FCanvas->Brush().Style = bsSolid;
     FCanvas->Brush().Color = clRed;
-    FCanvas->FillRect(TRect{x, strip.Top, x + CompletionHandleWidth, strip.Bottom});
+    FCanvas->FillRect(handle);
     RestoreBrush();
 }
 

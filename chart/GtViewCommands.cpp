@@ -50,17 +50,21 @@ void GtZoomToFit(TGtChartView& Chart) {
 }
 
 bool GtShowTasksIfNoneInView(TGtChartView& Chart) {
-    TDateTime start = 0, finish = 0;
-    if (!GtProjectSpan(Chart, start, finish))
+    TGtCustomModel* model = Chart.Model();
+    const int count = model ? model->Count() : 0;
+    if (count == 0)
         return false;
     const TRect area = Chart.GetChartRect();
     const TDateTime viewStart = Chart.XToDate(area.Left);
     const TDateTime viewEnd = Chart.XToDate(area.Right);
-    TGtCustomModel* model = Chart.Model();
-    for (int i = 0; i < model->Count(); ++i) {
+    // One walk over the top level (parents cover their children): a task in view ends it,
+    // otherwise it gives the project's start.
+    TDateTime start = model->Tasks(0)->StartTime();
+    for (int i = 0; i < count; ++i) {
         const TGtTask* t = model->Tasks(i);
         if (t->StartTime() <= viewEnd && t->FinishTime() >= viewStart)
             return false;
+        start = std::min(start, t->StartTime());
     }
     GtScrollChartTo(Chart, start);
     return true;

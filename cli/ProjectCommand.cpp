@@ -95,6 +95,16 @@ int ParseCount(const std::string& Option, const std::string& Text, int Min, int 
     return Value;
 }
 
+std::optional<TDateTime> ParseNow(const TProjectArgs& Args) {
+    const auto It = Args.Values.find("--now");
+    if (It == Args.Values.end())
+        return std::nullopt;
+    TDateTime Now = 0;
+    if (!TryStrToDateTime(It->second, Now))
+        throw EUsage("bad value for --now: '" + It->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
+    return Now;
+}
+
 const std::string& ProjectFile(const TProjectArgs& Args) {
     if (Args.Files.size() != 1)
         throw EUsage(Args.Files.empty() ? "missing project file" : "more than one project file");

@@ -3,6 +3,7 @@
 // options of `calc`, the Qt application the chart needs, and the error convention (the
 // message on stderr, nothing on stdout, status 1; status 2 for bad arguments).
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ void ParseWorkDays(const std::string& Text, TGtCalendarSetup& Setup);
 void ParseSections(const std::string& Text, TGtCalendarSetup& Setup);
 
 int ParseCount(const std::string& Option, const std::string& Text, int Min, int Max);
+// The moment --now gives the today line, when given; EUsage on bad text.
+std::optional<TDateTime> ParseNow(const TProjectArgs& Args);
 
 // The one project file named; EUsage when there is none or more than one.
 const std::string& ProjectFile(const TProjectArgs& Args);

@@ -86,8 +86,8 @@ int ExportBody(TProjectArgs& Args, TGtProjectSession& Session) {
     if (Kind != "pdf" && (Args.Values.count("--paper") || Args.Values.count("--pages-wide") ||
                           Args.Flags.count("--landscape")))
         throw EUsage("--paper, --landscape and --pages-wide are for PDF pages only");
-    if (auto it = Args.Values.find("--now"); it != Args.Values.end() && !TryStrToDateTime(it->second, Options.Now))
-        throw EUsage("bad value for --now: '" + it->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
+    if (const std::optional<TDateTime> Now = ParseNow(Args))
+        Options.Now = *Now;
 
     OpenAnyProject(Session, File);
     TGtChartView* Gantt = Session.Gantt();

@@ -62,10 +62,7 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     int Height = Get("--height", 1000, 1, MaxSide);
     int Frames = Get("--frames", 0, 1, 100000);
     // The today line at a given moment instead of the clock's, for pictures that can be compared.
-    TDateTime Now = 0;
-    const auto NowArg = Args.Values.find("--now");
-    if (NowArg != Args.Values.end() && !TryStrToDateTime(NowArg->second, Now))
-        throw EUsage("bad value for --now: '" + NowArg->second + "' (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)");
+    const std::optional<TDateTime> Now = ParseNow(Args);
 
     const int TableWidth = Args.Flags.count("--table") ? TGtTableColumns().TotalWidth() : 0;
     if (TableWidth > 0 && Width <= TableWidth)
@@ -75,8 +72,8 @@ int RenderBody(TProjectArgs& Args, TGtProjectSession& Session) {
     TGtChartView* Gantt = Session.Gantt();
     // As the workbench opens it: a project's baselines are shown when it has any.
     Gantt->SetShowBaseline(Session.Model()->HasBaselines());
-    if (NowArg != Args.Values.end())
-        Gantt->SetClock([Now] { return Now; });
+    if (Now)
+        Gantt->SetClock([At = *Now] { return At; });
     Gantt->SetViewSize(Width - TableWidth, Height);
     QImage Image(Width, Height, QImage::Format_RGB32);
     PaintMs(Gantt, Image, TableWidth);

@@ -64,7 +64,7 @@ TCustomGantt::TCustomGantt(TComponent* AOwner, QWidget* Parent) : QWidget(Parent
     FWindowHBar = std::make_unique<QScrollBar>(Qt::Horizontal, this);
     FWindowVBar = std::make_unique<QScrollBar>(Qt::Vertical, this);
     for (TScrollBarKind kind : {sbHorizontal, sbVertical}) {
-        QScrollBar* bar = kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+        QScrollBar* bar = BarOf(kind);
         bar->setFocusPolicy(Qt::NoFocus);
         // The settings objects own position and range: every user action goes through them.
         connect(bar, &QScrollBar::actionTriggered, this, [this, kind](int action) { ScrollBarAction(kind, action); });
@@ -179,7 +179,7 @@ TRect TCustomGantt::ClientRectangle() const {
 }
 
 QScrollBar* TCustomGantt::WindowScrollBar(TScrollBarKind Kind) const {
-    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+    QScrollBar* bar = BarOf(Kind);
     return bar && !bar->isHidden() ? bar : nullptr;
 }
 
@@ -211,16 +211,16 @@ void TCustomGantt::ScrollBarAction(TScrollBarKind Kind, int Action) {
     if (found == std::end(Codes))
         return;
     const TScrollCode code = found->second;
-    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
-    TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
+    QScrollBar* bar = BarOf(Kind);
+    TGtScrollBar* settings = SettingsOf(Kind);
     settings->HandleScrollMessage(code, bar->sliderPosition());
     // The bar shows the settings' position, not the one it proposed.
     settings->Apply();
 }
 
 void TCustomGantt::ScrollBarReleased(TScrollBarKind Kind) {
-    QScrollBar* bar = Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
-    TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
+    QScrollBar* bar = BarOf(Kind);
+    TGtScrollBar* settings = SettingsOf(Kind);
     settings->HandleScrollMessage(scPosition, bar->sliderPosition());
     settings->HandleScrollMessage(scEndScroll, bar->sliderPosition());
     settings->Apply();
@@ -232,7 +232,7 @@ void TCustomGantt::ScrollBarChanged(TScrollBarKind Kind, TGtScrollBarPart Part) 
     QScrollBar* bar = WindowScrollBar(Kind);
     if (!bar)
         return;
-    const TGtScrollBar* settings = Kind == sbHorizontal ? HScrollBar() : VScrollBar();
+    const TGtScrollBar* settings = SettingsOf(Kind);
     switch (Part) {
     case spRange:
         bar->setRange(settings->Min(), settings->Max());

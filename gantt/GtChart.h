@@ -125,6 +125,11 @@ protected:
     QPoint ClientPoint(const QMouseEvent* Event) const;
 
 private:
+    // The window's scroll bar of that kind, shown or not, and the settings behind it.
+    QScrollBar* BarOf(TScrollBarKind Kind) const {
+        return Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
+    }
+    TGtScrollBar* SettingsOf(TScrollBarKind Kind) const { return Kind == sbHorizontal ? HScrollBar() : VScrollBar(); }
     void LayoutScrollBars();
     void ScrollBarAction(TScrollBarKind Kind, int Action);
     void ScrollBarReleased(TScrollBarKind Kind);

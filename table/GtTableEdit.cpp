@@ -85,6 +85,22 @@ void TGtTableEditor::Run(const char* Name, TGtTask* Task, const std::function<vo
     Edit();
 }
 
+const char* TGtTableEditor::NotEditableText(const TGtTask& Task, TGtTableColumn Column) {
+    switch (Column) {
+    case tlID:
+        return "The ID is given by the project and cannot be typed.";
+    case tlTotalSlack:
+    case tlFreeSlack:
+    case tlFinishVariance:
+        return "Slack and variance follow from the schedule and cannot be typed.";
+    case tlBaselineStart:
+    case tlBaselineFinish:
+        return "A baseline is recorded by Set Baseline and cannot be typed.";
+    default:
+        return Task.HasChildren() ? "A parent's finish and hours follow its children." : "A milestone has no length.";
+    }
+}
+
 bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::string_view Text, std::string& Error) {
     Error.clear();
     if (!FModel || !Task || !FModel->ContainsTask(Task)) {
@@ -92,9 +108,7 @@ bool TGtTableEditor::SetCellText(TGtTask* Task, TGtTableColumn Column, std::stri
         return false;
     }
     if (!IsEditable(*Task, Column)) {
-        Error = Column == tlID ? "The ID is given by the project and cannot be typed."
-                : Task->HasChildren() ? "A parent's finish and hours follow its children."
-                                      : "A milestone has no length.";
+        Error = NotEditableText(*Task, Column);
         return false;
     }
     const char* step = StepName(Column);

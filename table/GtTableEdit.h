@@ -28,6 +28,8 @@ public:
     // Whether the cell takes typing: the ID never; Finish and Hours not on a parent (they
     // follow its children) nor on a milestone (it has no length).
     static bool IsEditable(const TGtTask& Task, TGtTableColumn Column);
+    // Why a cell that is not editable takes no typing.
+    static const char* NotEditableText(const TGtTask& Task, TGtTableColumn Column);
     // Applies a typed text. False with a message when the text is refused; the model is then
     // unchanged. A text that changes nothing makes no step.
     bool SetCellText(TGtTask* Task, TGtTableColumn Column, std::string_view Text, std::string& Error);

@@ -87,14 +87,18 @@ void TGtTaskTable::SetBottomMargin(int Pixels) {
 
 void TGtTaskTable::ModelNotify(TObject*) {
     // A deleted task is still in the tree while the model tells of its deletion: the current row
-    // is looked at again once the change is over.
+    // is looked at again once the change is over, once for a whole burst of notifications.
+    update();
+    if (FResolvePending)
+        return;
+    FResolvePending = true;
     QTimer::singleShot(0, this, [this] {
+        FResolvePending = false;
         ResolveCurrent();
         if (IsEditing() && (!FModel || !FModel->ContainsTask(FEditTask)))
             CancelEdit();
         update();
     });
-    update();
 }
 
 // --- current row -------------------------------------------------------------------------------
@@ -237,10 +241,7 @@ bool TGtTaskTable::StartEdit(const QString* Text) {
     if (!task || !FModel)
         return false;
     if (!TGtTableEditor::IsEditable(*task, column)) {
-        ShowError(column == tlID ? QStringLiteral("The ID is given by the project and cannot be typed.")
-                  : task->HasChildren() ? QStringLiteral("A parent's finish and hours follow its children.")
-                                        : QStringLiteral("A milestone has no length."),
-                  CellRect(task, column));
+        ShowError(QString::fromUtf8(TGtTableEditor::NotEditableText(*task, column)), CellRect(task, column));
         return false;
     }
     FEditTask = task;

@@ -112,4 +112,5 @@ private:
     int FResizeStartX = 0;
     int FResizeStartWidth = 0;
     bool FCommitting = false;
+    bool FResolvePending = false; // a look at the current row is queued after model changes
 };

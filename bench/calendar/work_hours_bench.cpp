@@ -132,8 +132,12 @@ template <int Op> void BM_WithHolidays(benchmark::State& state) {
             benchmark::DoNotOptimize(cal.AddWorkHours(c.Hours, c.Moment));
         else if constexpr (Op == 1)
             benchmark::DoNotOptimize(cal.SubtractWorkHours(c.Hours, c.Moment));
-        else
+        else if constexpr (Op == 2)
             benchmark::DoNotOptimize(cal.WorkHoursBetween(c.Moment, c.Other));
+        else if constexpr (Op == 3)
+            benchmark::DoNotOptimize(cal.IsRestDay(c.Moment));
+        else
+            benchmark::DoNotOptimize(cal.IsRestTime(c.Moment));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -141,12 +145,17 @@ template <int Op> void BM_WithHolidays(benchmark::State& state) {
 void BM_AddWorkHours_200Holidays(benchmark::State& state) { BM_WithHolidays<0>(state); }
 void BM_SubtractWorkHours_200Holidays(benchmark::State& state) { BM_WithHolidays<1>(state); }
 void BM_WorkHoursBetween_200Holidays(benchmark::State& state) { BM_WithHolidays<2>(state); }
+// The questions the chart asks per column when it shades rest time.
+void BM_IsRestDay_200Holidays(benchmark::State& state) { BM_WithHolidays<3>(state); }
+void BM_IsRestTime_200Holidays(benchmark::State& state) { BM_WithHolidays<4>(state); }
 
 } // namespace
 
 BENCHMARK(BM_AddWorkHours_200Holidays);
 BENCHMARK(BM_SubtractWorkHours_200Holidays);
 BENCHMARK(BM_WorkHoursBetween_200Holidays);
+BENCHMARK(BM_IsRestDay_200Holidays);
+BENCHMARK(BM_IsRestTime_200Holidays);
 BENCHMARK(BM_AddWorkHours);
 BENCHMARK(BM_SubtractWorkHours);
 BENCHMARK(BM_WorkHoursBetween);

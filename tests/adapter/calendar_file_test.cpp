@@ -173,3 +173,25 @@ TEST(CalendarFile, AGivenWeekReplacesTheFilesWeek) {
     // Monday from 8:00 gives 7 hours on the given week, Tuesday is the file's holiday.
     EXPECT_EQ(kwg::DateTimeToISO(S.Model()->Tasks(0)->FinishTime()), "2027-03-03T08:00:00.000");
 }
+
+// The calendar is judged as it is used: a fault in the file's week, which the given week
+// replaces, does not stop the load; a fault in the file's dates still does.
+TEST(CalendarFile, AGivenWeekIsJudgedInPlaceOfTheFilesWeek) {
+    TGtCalendarSetup Setup;
+    Setup.ReplacesFileWeek = true;
+    std::string BadWeek = kCalendarXml;
+    BadWeek.replace(BadWeek.find("<To>12:00</To>"), 14, "<To>07:00</To>");
+    TGtProjectSession S(Setup);
+    LoadText(S, ProjectDoc(kTask, "", BadWeek));
+    EXPECT_EQ(GetCalendarData(*S.Calendar()).WeekDays, CalendarDataOf(Setup).WeekDays);
+
+    std::string BadDate = kCalendarXml;
+    BadDate.insert(BadDate.find("<Holiday>"), "<SpecialDay><Date>2027-03-06</Date></SpecialDay>");
+    TGtProjectSession T(Setup);
+    try {
+        LoadText(T, ProjectDoc(kTask, "", BadDate));
+        ADD_FAILURE() << "loaded";
+    } catch (const EAdapter& E) {
+        EXPECT_STREQ(E.what(), "Error calendar in project file: Special day 2027-03-06: no working time (add a section).");
+    }
+}

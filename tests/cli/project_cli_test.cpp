@@ -220,7 +220,7 @@ TEST_F(ProjectCli, MissingFileAndBadArguments) {
     EXPECT_NE(Missing.Err.find("none.xmlprj"), std::string::npos) << Missing.Err;
     for (const char* Args : {"dump", "dump a b", "dump x --workdays mon,xyz", "dump x --sections 09:00",
                              "save x", "render x -o y --width 0", "render x -o y --frames many", "dump x --bogus",
-                             "render x -o y --now soon"}) {
+                             "render x -o y --now soon", "export x -o y.png --now soon"}) {
         TRun R = Kwgantt(Args);
         EXPECT_EQ(R.Status, 2) << Args;
         EXPECT_EQ(R.Out, "") << Args;

@@ -1,10 +1,12 @@
 // What a user meets at once: tasks shorter than a pixel, the completion handle of the selected
-// task, links picked near their line, a changed identifier, the wheel on the time axis.
+// task, links picked near their line, a changed identifier, the wheel on the time axis, a view
+// that finds the tasks.
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "ChartFixture.h"
 #include "ControlFixture.h"
+#include "chart/GtViewCommands.h"
 
 // At the widest zoom a one-day task is far narrower than a pixel: its bar is still one pixel
 // wide, its label beside it; a milestone keeps its diamond. Nothing else of the geometry moves.
@@ -35,13 +37,14 @@ TEST_F(ChartTest, TasksNarrowerThanAPixelAreStillDrawn) {
 }
 
 // The selected task shows where the completion gesture takes hold: a small red mark above the
-// bar at the end of its completed part, or at its start when nothing is done.
+// bar at the end of its completed part, or at its start when nothing is done. The mark is the
+// rectangle the gesture grabs, also when the completed part is narrower than the mark.
 TEST_F(ChartTest, TheSelectedTaskShowsItsCompletionHandle) {
     struct Case {
         int Rate;
         int HandleHours; // working hours from the start to the handle's right edge
     };
-    for (const Case c : {Case{50, 8}, Case{0, -1}, Case{100, 16}}) {
+    for (const Case c : {Case{50, 8}, Case{0, -1}, Case{100, 16}, Case{7, 1}}) {
         SCOPED_TRACE(c.Rate);
         Model.Clear();
         TGtTask* t = Task(Jan(2, 8), 16);
@@ -54,9 +57,16 @@ TEST_F(ChartTest, TheSelectedTaskShowsItsCompletionHandle) {
         Paint();
         TRect strip;
         Chart->Painter()->CompleteRateRect(t->Durations()->First(), strip);
+        if (c.HandleHours == 1) {
+            ASSERT_GT(strip.Right, strip.Left);
+            ASSERT_LT(strip.Right - strip.Left, 4) << "the completed part must be narrower than the handle";
+        }
         const int right = c.HandleHours < 0 ? bar.Left + 4 : strip.Right;
-        EXPECT_EQ(CountColour(TRect{right - 4, bar.Top - 3, right, bar.Top}, Rgb(clRed)), 12);
-        EXPECT_EQ(CountColour(TRect{right, bar.Top - 3, right + 1, bar.Top}, Rgb(clRed)), 0);
+        const int left = c.HandleHours < 0 ? bar.Left : std::max(strip.Left, right - 4);
+        const TRect handle{left, bar.Top - 3, right, bar.Top};
+        EXPECT_EQ(Chart->Painter()->CompletionHandleRect(t->Durations()->First()), handle);
+        EXPECT_EQ(CountColour(handle, Rgb(clRed)), 3 * (right - left));
+        EXPECT_EQ(CountColour(zone, Rgb(clRed)), 3 * (right - left)) << "nothing red beside the handle";
     }
 }
 
@@ -173,5 +183,43 @@ TEST_F(ChartWindowTest, BorderStyleSingleDrawsASunkenFrame) {
         Release(12, BarY(0));
         EXPECT_EQ(Chart.Selected(), Model.Tasks(0));
         Chart.SetSelected(nullptr);
+    }
+}
+
+// Opening a project whose tasks all lie outside the chart's width scrolls to the earliest start
+// (two units from the left edge); a task in view, even one wider than the view, keeps it.
+TEST_F(ChartTest, AViewWithoutTasksScrollsToTheProjectsStart) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<TDateTime, int>> Tasks; // start, hours
+        bool Scrolls;
+    };
+    const TDateTime far = Jan(1) + 400, before = Jan(1) - 400;
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"in view", {{far, 8}, {Jan(3, 8), 8}}, false},
+        {"across the view", {{before, 8 * 600}}, false},
+        {"later, the earliest not first", {{far + 10, 8}, {far, 8}, {far + 5, 8}}, true},
+        {"earlier", {{before, 8}, {before + 2, 8}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Model.Clear();
+        for (const auto& [start, hours] : c.Tasks)
+            Task(start, hours);
+        Chart->Timeline()->SetStartDate(Jan(1));
+        Paint();
+        EXPECT_EQ(GtShowTasksIfNoneInView(*Chart), c.Scrolls);
+        if (!c.Scrolls) {
+            EXPECT_EQ(Chart->Timeline()->StartDate(), Jan(1));
+            continue;
+        }
+        TDateTime earliest = Model.Tasks(0)->StartTime();
+        for (int i = 1; i < Model.Count(); ++i)
+            earliest = std::min(earliest, Model.Tasks(i)->StartTime());
+        const int unit = Chart->Timeline()->UnitWidth();
+        const int x = Chart->DateToX(earliest) - Chart->GetChartRect().Left;
+        EXPECT_GE(x, 2 * unit);
+        EXPECT_LT(x, 3 * unit);
     }
 }

@@ -169,6 +169,11 @@ TEST_F(TableEditTest, RefusedTextsChangeNothing) {
     };
     const Case cases[] = {
         {A, tlID, "7", "cannot be typed"},
+        {A, tlTotalSlack, "3", "follow from the schedule"},
+        {A, tlFreeSlack, "3", "follow from the schedule"},
+        {A, tlFinishVariance, "3", "follow from the schedule"},
+        {A, tlBaselineStart, "2024-01-02 08:00", "Set Baseline"},
+        {A, tlBaselineFinish, "2024-01-02 08:00", "Set Baseline"},
         {A, tlName, "two\nlines", "one line"},
         {A, tlStart, "2024-02-30 08:00", "no date"},
         {A, tlStart, "tomorrow", "Cannot read the date"},

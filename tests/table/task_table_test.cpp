@@ -175,6 +175,28 @@ TEST_F(TaskTableTest, KeyboardMovesTheCurrentRowAndRunsTheRowCommands) {
     EXPECT_EQ(Table.CurrentTask(), P);
 }
 
+// Changes made past the table (undo, the chart, another window) are caught up once each burst
+// of notifications is over, and again after every later burst: an edit of a deleted task ends
+// and the row now in its place becomes current.
+TEST_F(TaskTableTest, ChangesMadeElsewhereAreCaughtUpAfterEveryBurst) {
+    QSignalSpy current(&Table, &TGtTaskTable::currentTaskChanged);
+    for (TGtTask* gone : {A, B}) {
+        SCOPED_TRACE(gone->Text());
+        Table.SetCurrentTask(gone);
+        Table.SetCurrentColumn(tlName);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Table.IsEditing());
+        current.clear();
+        for (int i = 0; i < 3; ++i)
+            Task(Mon(8), 8, "Extra");
+        Model.DeleteTask(gone);
+        QApplication::processEvents();
+        EXPECT_FALSE(Table.IsEditing());
+        ASSERT_EQ(current.count(), 1);
+        EXPECT_EQ(current.at(0).at(0).value<TGtTask*>(), Model.Tasks(0));
+    }
+}
+
 TEST_F(TaskTableTest, RowsLieWhereTheChartsRowsLie) {
     for (int i = 0; i < 40; ++i)
         Task(Mon(8, i % 5), 8, "More");
