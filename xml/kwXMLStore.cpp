@@ -1,5 +1,6 @@
 #include "xml/kwXMLStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtl/Classes.h"
@@ -46,19 +47,40 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
 std::uint32_t TkwxmlStore::Add(std::string_view AName) {
     if (FCount == UINT32_MAX)
         throw EListError("Too many elements");
-    if ((FCount & kMask) == 0)
-        FChunks.push_back(std::make_unique<TRec[]>(std::size_t(1) << kShift));
+    const std::uint32_t name = Intern(AName);
+    if (FCount == FCapacity)
+        Grow();
     const std::uint32_t i = FCount++;
-    Rec(i).Name = Intern(AName);
+    Rec(i) = TRec{nullptr, 0, name, 0, 0};
     return i;
+}
+
+void TkwxmlStore::Grow() {
+    constexpr std::size_t chunk = std::size_t(kMask) + 1;
+    if (FCapacity >= chunk) {
+        FChunks.push_back(std::make_unique_for_overwrite<TRec[]>(chunk));
+        FCapacity += chunk;
+        return;
+    }
+    // Only the first chunk grows; records are indexes, never pointers, so moving them is safe.
+    const std::size_t capacity = FCapacity ? std::min(FCapacity * 2, chunk) : kFirstRecs;
+    auto first = std::make_unique_for_overwrite<TRec[]>(capacity);
+    if (FCount)
+        std::memcpy(first.get(), FChunks[0].get(), FCount * sizeof(TRec));
+    if (FChunks.empty())
+        FChunks.push_back(std::move(first));
+    else
+        FChunks[0] = std::move(first);
+    FCapacity = capacity;
 }
 
 std::string_view TkwxmlStore::Keep(std::string_view S) {
     if (S.empty())
         return {};
     if (S.size() > FLeft) {
-        const std::size_t size = std::max<std::size_t>(S.size(), 1 << 20);
-        FBlocks.push_back(std::make_unique<char[]>(size));
+        const std::size_t next = FBlocks.size() < 8 ? kFirstBlock << FBlocks.size() : kBlock;
+        const std::size_t size = std::max(S.size(), std::min(next, kBlock));
+        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         FFree = FBlocks.back().get();
         FLeft = size;
     }

@@ -15,13 +15,14 @@ class TkwxmlEntitys;
 
 class TkwxmlStore {
 public:
-    // Record 0 is a container whose children are the top-level records.
+    // Record 0 is a container whose children are the top-level records. Add writes a record
+    // whole, so chunks are not cleared beforehand.
     struct TRec {
-        const char* Text = nullptr; // the value's XML text
-        std::uint32_t Len = 0;
-        std::uint32_t Name = 0;
-        std::uint32_t Next = 0; // the next sibling; 0 for none
-        std::uint32_t Flags = 0;
+        const char* Text; // the value's XML text
+        std::uint32_t Len;
+        std::uint32_t Name;
+        std::uint32_t Next; // the next sibling; 0 for none
+        std::uint32_t Flags;
     };
     enum : std::uint32_t {
         kHasChildren = 1, // the first child is the next record
@@ -64,11 +65,18 @@ public:
 private:
     static constexpr unsigned kShift = 16;
     static constexpr std::uint32_t kMask = (1u << kShift) - 1;
+    // The first chunk and the first blocks start small and double: most documents (a
+    // settings file, one part of a save) are small, and a store is made for every one.
+    static constexpr std::uint32_t kFirstRecs = 64;
+    static constexpr std::size_t kFirstBlock = 4096;
+    static constexpr std::size_t kBlock = 1 << 20;
     std::uint32_t Intern(std::string_view S);
+    void Grow();
 
     std::shared_ptr<const std::string> FBuffer;
     std::vector<std::unique_ptr<TRec[]>> FChunks;
     std::uint32_t FCount = 0;
+    std::size_t FCapacity = 0; // records the chunks hold
     std::deque<std::string> FNames; // a deque: names are viewed where they stand
     std::unordered_map<std::string_view, std::uint32_t> FNameIndex;
     std::uint32_t FRecent[64] = {}; // last name per hash slot: element names repeat in cycles

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 #include "xml/kwXMLDoc.h"
@@ -17,8 +18,9 @@ std::string Saved(TkwXMLDocument& D) {
     return out.str();
 }
 
-// The same three children, through the builder or through AddChild, SetName and SetValue.
-void Fill(TkwxmlNode* Parent, bool Records) {
+// The same three children, then More numbered leaves, through the builder or through
+// AddChild, SetName and SetValue.
+void Fill(TkwxmlNode* Parent, bool Records, int More) {
     if (Records) {
         TkwxmlBuilder B(Parent);
         B.Leaf("Name", "R&D <1>");
@@ -26,10 +28,12 @@ void Fill(TkwxmlNode* Parent, bool Records) {
         B.Leaf("Empty", "");
         B.Leaf("Value", "2");
         B.Close();
+        for (int i = 0; i < More; ++i)
+            B.Leaf("N", std::to_string(i) + "&");
         B.Finish();
         return;
     }
-    auto add = [](TkwxmlNode* P, const char* Name, const char* Value) {
+    auto add = [](TkwxmlNode* P, const char* Name, const std::string& Value) {
         TkwxmlNode* N = P->AddChild();
         N->SetName(Name);
         N->SetValue(Value);
@@ -39,24 +43,29 @@ void Fill(TkwxmlNode* Parent, bool Records) {
     TkwxmlNode* G = add(Parent, "Group", "");
     add(G, "Empty", "");
     add(G, "Value", "2");
+    for (int i = 0; i < More; ++i)
+        add(Parent, "N", std::to_string(i) + "&");
 }
 
+// More leaves than one chunk of records and one block of kept text hold.
 TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
-    for (bool existing : {false, true}) {
-        TkwXMLDocument Nodes, Records;
-        for (TkwXMLDocument* D : {&Nodes, &Records}) {
-            TkwxmlNode* P = D->FindNode("Project\\Tasks", true);
-            if (existing)
-                P->AddChild()->SetName("First");
-            Fill(P, D == &Records);
+    for (int more : {0, 70000}) {
+        for (bool existing : {false, true}) {
+            TkwXMLDocument Nodes, Records;
+            for (TkwXMLDocument* D : {&Nodes, &Records}) {
+                TkwxmlNode* P = D->FindNode("Project\\Tasks", true);
+                if (existing)
+                    P->AddChild()->SetName("First");
+                Fill(P, D == &Records, more);
+            }
+            EXPECT_EQ(Saved(Records), Saved(Nodes)) << existing << " " << more;
+            TkwxmlNode* P = Records.FindNode("Project\\Tasks", false);
+            TkwxmlNode* Name = P->FindChild("Name");
+            ASSERT_NE(Name, nullptr);
+            EXPECT_EQ(Name->Value(), "R&D <1>");
+            EXPECT_EQ(Name->XMLValue(), "R&amp;D &lt;1&gt;");
+            EXPECT_EQ(P->FindChild("Group")->Child(1)->Level(), 4);
         }
-        EXPECT_EQ(Saved(Records), Saved(Nodes)) << existing;
-        TkwxmlNode* P = Records.FindNode("Project\\Tasks", false);
-        TkwxmlNode* Name = P->FindChild("Name");
-        ASSERT_NE(Name, nullptr);
-        EXPECT_EQ(Name->Value(), "R&D <1>");
-        EXPECT_EQ(Name->XMLValue(), "R&amp;D &lt;1&gt;");
-        EXPECT_EQ(P->FindChild("Group")->Child(1)->Level(), 4);
     }
 }
 
@@ -83,11 +92,11 @@ TEST(RecordsTest, CursorsReadWhatNodesHoldAndMakeTheNodeAsked) {
     EXPECT_EQ(A.FindChild("c").FirstChild().Name(), "d");
 }
 
-// A long list of records, some with records of their own, writes the text it was read from,
-// and again after some of it was made into nodes and changed.
+// A long list of records (more than one chunk holds), some with records of their own, writes
+// the text it was read from, and again after some of it was made into nodes and changed.
 TEST(RecordsTest, LongListsWriteTheSameText) {
     std::string text = "<?xml  version='1.0' ?>\r\n<a>\r\n";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 70000; ++i) {
         if (i % 997 == 0)
             text += "        <b>\r\n                <c>x&amp;" + std::to_string(i) + "</c>\r\n                <e/>\r\n        </b>\r\n";
         else
