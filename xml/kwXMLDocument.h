@@ -27,7 +27,9 @@ public:
     void SetEntitys(TkwxmlEntitys* Value);
     int Indent() const { return FParser->Indent(); }
     void SetIndent(int Value) { FParser->SetIndent(Value); }
-    TStringList* XMLText() const { return FXMLText.get(); }
+    // After a save, the text is made from the tree the first time it is asked for: a save writes
+    // the tree straight into the file and never holds the whole text.
+    TStringList* XMLText() const;
     // Copies the given list's lines.
     void SetXMLText(TStringList* Value);
     std::string XMLVersion() const { return FParser->Declare()->GetVersion(); }
@@ -55,9 +57,12 @@ public:
     virtual void SaveToStream(std::ostream& Stream);
 
 private:
+    void TextDue();
+
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;
     std::unique_ptr<TkwxmlEntitys> FEntitys;
     std::unique_ptr<TkwXMLParse> FParser;
     std::unique_ptr<TStringList> FXMLText;
+    bool FTextDue = false; // the text is still to be made from the tree
 };
