@@ -321,13 +321,21 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
     FRowIndex.Remap(newRow);
     FLinkIndexRows = FRows;
 
-    // The links: every kept row moves; those of the new rows are found through their tasks.
+    // The links: every kept row moves. The ends in new rows are found through the links of
+    // their tasks when those are few against the ends without a row, else by a look-up of each
+    // such end (asking a task for its links costs about as much as several look-ups).
+    size_t rowless = 0;
     for (TLinkRows& k : FLinkRows) {
         if (k.RowP >= 0)
             k.RowP = newRow(k.RowP);
         if (k.RowS >= 0)
             k.RowS = newRow(k.RowS);
+        rowless += (k.RowP < 0) + (k.RowS < 0);
     }
+    size_t added = 0;
+    for (const TSplice& s : FSplices)
+        added += static_cast<size_t>(s.Added);
+    const bool byTask = added * 8 < rowless;
     TGtRelationships* set = aModel->Relationships();
     bool keysHold = true;
     int shift = 0;
@@ -343,6 +351,8 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
             const int row = at + j;
             FRowIndex.Insert(t, row);
             for (bool from : {true, false}) {
+                if (!byTask)
+                    break;
                 FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
                 for (TGtRelationShip* rel : FSplicedLinks) {
                     const int i = rel->Index();
@@ -369,6 +379,14 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
             }
         }
     }
+    if (!byTask)
+        for (size_t i = 0; i < FLinkRows.size(); ++i) {
+            TLinkRows& k = FLinkRows[i];
+            if (k.RowP < 0)
+                k.RowP = FRowIndex.Find(FLinkKeys[i].Predecessor);
+            if (k.RowS < 0)
+                k.RowS = FRowIndex.Find(FLinkKeys[i].Successor);
+        }
     if (keysHold) {
         BucketLinks();
     } else {
