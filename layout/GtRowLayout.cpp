@@ -256,7 +256,8 @@ bool TGtRowLayout::CatchUp(TGtCustomModel* aModel) {
             if (r >= 0)
                 FToggledRows.emplace_back(r, t);
         }
-        std::sort(FToggledRows.begin(), FToggledRows.end());
+        std::sort(FToggledRows.begin(), FToggledRows.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         FSplices.clear();
         FSpliced.clear();
         int covered = 0;
@@ -275,12 +276,21 @@ bool TGtRowLayout::CatchUp(TGtCustomModel* aModel) {
             }
             FSplices.push_back({row + 1, removed, added, from});
         }
-        // Each splice moves the rows after it; past a few, one pass over the tree is cheaper.
+        // Each splice moves all rows after it; past a few, a full pass costs no more.
         constexpr size_t maxSplices = 8;
         if (FSplices.size() > maxSplices)
             return false;
-        if (!FSplices.empty())
-            ApplySplices(aModel);
+        if (!FSplices.empty()) {
+            // Rows half spliced are no rows: nothing valid is left behind by a failure.
+            FValid = false;
+            try {
+                ApplySplices(aModel);
+            } catch (...) {
+                ForgetLinkIndex();
+                throw;
+            }
+            FValid = true;
+        }
         FStructure = aModel->StructureStamp();
     }
     UpdateSpan(aModel);
@@ -350,19 +360,18 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
             TGtTask* t = FSpliced[s.From + static_cast<size_t>(j)];
             const int row = at + j;
             FRowIndex.Insert(t, row);
-            for (bool from : {true, false}) {
-                if (!byTask)
-                    break;
-                FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
-                for (TGtRelationShip* rel : FSplicedLinks) {
-                    const int i = rel->Index();
-                    if (i < 0 || static_cast<size_t>(i) >= FLinkKeys.size() || FLinkKeys[static_cast<size_t>(i)].Relationship != rel) {
-                        keysHold = false;
-                        continue;
+            if (byTask)
+                for (bool from : {true, false}) {
+                    FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
+                    for (TGtRelationShip* rel : FSplicedLinks) {
+                        const size_t i = static_cast<size_t>(rel->Index());
+                        if (i >= FLinkKeys.size() || FLinkKeys[i].Relationship != rel) {
+                            keysHold = false; // the set is not as indexed: index it afresh
+                            continue;
+                        }
+                        (from ? FLinkRows[i].RowP : FLinkRows[i].RowS) = row;
                     }
-                    (from ? FLinkRows[static_cast<size_t>(i)].RowP : FLinkRows[static_cast<size_t>(i)].RowS) = row;
                 }
-            }
             if (!spanLost && FStartRow >= 0) {
                 // The first row with the earliest start and the first with the latest finish,
                 // as a pass in row order finds them.
