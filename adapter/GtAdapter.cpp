@@ -244,6 +244,18 @@ void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
     B.Finish();
 }
 
+void TGtAdapter::WriteTask(TkwxmlNode* ANode, TGtTask* ATask) {
+    TkwxmlBuilder B(ANode);
+    TaskRecords(B, ATask);
+    B.Finish();
+}
+
+void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+    TkwxmlBuilder B(ANode);
+    DurationRecords(B, ATask);
+    B.Finish();
+}
+
 void TGtAdapter::WriteRelationships(TkwxmlNode* ANode) {
     TGtRelationships* Set = FModel->Relationships();
     TkwxmlBuilder B(ANode);
@@ -252,6 +264,12 @@ void TGtAdapter::WriteRelationships(TkwxmlNode* ANode) {
         RelationshipRecords(B, Set->Items(i));
         B.Close();
     }
+    B.Finish();
+}
+
+void TGtAdapter::WriteRelationship(TkwxmlNode* ANode, TGtRelationShip* ARelationship) {
+    TkwxmlBuilder B(ANode);
+    RelationshipRecords(B, ARelationship);
     B.Finish();
 }
 
@@ -516,6 +534,11 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
         if (!Task->HasChildren())
             Task->SetMilestone(true);
     FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
+}
+
+void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
+    std::string Scratch;
+    ReadDurationsAt(TkwxmlCursor(ANode), ATask, Scratch);
 }
 
 void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {

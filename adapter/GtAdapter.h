@@ -95,7 +95,10 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     void WriteTasks(TkwxmlNode* ANode);
+    void WriteTask(TkwxmlNode* ANode, TGtTask* ATask);
+    void WriteDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void WriteRelationships(TkwxmlNode* ANode);
+    void WriteRelationship(TkwxmlNode* ANode, TGtRelationShip* ARelationship);
     void WriteView(TkwxmlNode* ANode);
     void WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);
 
@@ -106,6 +109,7 @@ protected:
     // anything changes; ECalendarError names the fault.
     void ReadCalendar(TkwxmlNode* ACalendar);
     void ReadTasks(TkwxmlNode* ANode);
+    void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadRelationships(TkwxmlNode* ANode);
     void ReadView(TkwxmlNode* ANode);
     void ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue);

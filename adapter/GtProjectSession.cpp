@@ -1,5 +1,7 @@
 #include "adapter/GtProjectSession.h"
 
+#include "chart/GtViewFields.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,13 +15,7 @@ void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Set
         Default->SetFrom(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].first : 0.0);
         Default->SetTo(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].second : 0.0);
     }
-    TGtWeekCalendar* Week = Calendar->WeekCalendar();
-    for (int d = 0; d < 7; ++d) {
-        TGtWeekCalendarDay* Day = Week->Days(static_cast<TGtWeekDay>(d));
-        Day->SetWorkTime(Default);
-        Day->SetDayKind(Setup.WorkDays[static_cast<std::size_t>(d)] ? dkWorkDay : dkRestDay);
-    }
-    Calendar->Changed();
+    SetCalendarData(*Calendar, CalendarDataOf(Setup));
 }
 
 TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
@@ -27,9 +23,11 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
     for (const auto& [From, To] : Setup.Sections)
         Sections.push_back({static_cast<int>(kwg::Round(From * kwg::MinsPerDay)),
                             static_cast<int>(kwg::Round(To * kwg::MinsPerDay))});
+    // Saturday's entry is a rest day's: the work time's defaults.
+    const TGtWorkSections RestDay = TGtCalendarData::Workbench().WeekDays[5].Sections;
     TGtCalendarData Data;
     for (std::size_t d = 0; d < 7; ++d)
-        Data.WeekDays[d] = {Setup.WorkDays[d], Sections};
+        Data.WeekDays[d] = {Setup.WorkDays[d], Setup.WorkDays[d] ? Sections : RestDay};
     return Data;
 }
 
@@ -42,7 +40,8 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FModel->SetName("GtSimpleModel1");
     FModel->SetDefaultCalendar(FCalendar);
 
-    FGantt = std::make_unique<TGtChartView>();
+    FOwnGantt = std::make_unique<TGtChartView>();
+    FGantt = FOwnGantt.get();
     FGantt->SetDefaultCalendar(FCalendar);
     FGantt->SetModel(FModel);
 
@@ -52,7 +51,7 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
 
     FAdapter = new TGtAdapter(FOwner.get());
     FAdapter->SetName("GtAdapter1");
-    FAdapter->SetGantt(FGantt.get());
+    FAdapter->SetGantt(FGantt);
     FAdapter->SetModel(FModel);
     FAdapter->SetxmlDocument(FDocument);
     FAdapter->SetBaseCalendar(CalendarDataOf(Setup));
@@ -65,15 +64,44 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
 TGtProjectSession::~TGtProjectSession() {
     // The chart goes first: it watches the model, which its owner frees next.
     FAdapter->SetGantt(nullptr);
-    FGantt.reset();
+    FOwnGantt.reset();
 }
 
 void TGtProjectSession::Open(const std::string& FileName) {
-    FDocument->LoadFromFile(FileName, true);
+    // The text is not kept: a save rebuilds the document from the objects.
+    FDocument->AnalyseFile(FileName);
     FAdapter->LoadFromXML();
 }
 
-void TGtProjectSession::Save(const std::string& FileName) {
+void TGtProjectSession::Save(const std::string& FileName, const std::function<void()>& BeforeReplace) {
     FAdapter->SaveToXML();
-    FDocument->SaveToFile(FileName);
+    if (!BeforeReplace) {
+        FDocument->SaveToFile(FileName);
+        return;
+    }
+    ReplaceFile(FileName, [&](const std::string& Temp) {
+        FDocument->SaveToFile(Temp);
+        BeforeReplace();
+    });
+}
+
+void TGtProjectSession::ShowIn(TGtChartView& Chart) {
+    if (&Chart == FGantt)
+        return;
+    TGtTask* Selected = FGantt ? FGantt->Selected() : nullptr;
+    if (FGantt)
+        FGantt->SetSelected(nullptr);
+    Chart.SetModel(FModel);
+    Chart.SetDefaultCalendar(FCalendar);
+    if (FGantt)
+        CopyViewFields(*FGantt, Chart);
+    Chart.SetSelected(Selected);
+    FAdapter->SetGantt(&Chart);
+    FGantt = &Chart;
+    FOwnGantt.reset();
+}
+
+void TGtProjectSession::LeaveChart() {
+    FAdapter->SetGantt(nullptr);
+    FGantt = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -65,7 +66,7 @@ void AddMenuActions(QMenu* Menu, std::initializer_list<QAction*> Actions) {
 } // namespace
 
 TfmMain::TfmMain(QWidget* Parent)
-    : QMainWindow(Parent), ui(std::make_unique<Ui::TfmMain>()), FComponents(std::make_unique<TComponent>()) {
+    : QMainWindow(Parent), ui(std::make_unique<Ui::TfmMain>()) {
     ui->setupUi(this);
     // The edit boxes of the number fields keep their designer names.
     const std::pair<QSpinBox*, const char*> edits[] = {{ui->edtHour, "Edit1"},
@@ -89,15 +90,6 @@ TfmMain::TfmMain(QWidget* Parent)
     FkwGantt1->setObjectName(QStringLiteral("kwGantt1"));
     FkwGantt1->SetName("kwGantt1");
     CreateTaskTable();
-
-    FGtCalendar1 = new TGtCalendar(FComponents.get());
-    FGtCalendar1->SetName("GtCalendar1");
-    FGtSimpleModel1 = new TGtSimpleModel(FComponents.get());
-    FGtSimpleModel1->SetName("GtSimpleModel1");
-    FkwXMLDoc = new TkwXMLDocument(FComponents.get());
-    FkwXMLDoc->SetName("kwXMLDoc");
-    FGtAdapter1 = new TGtAdapter(FComponents.get());
-    FGtAdapter1->SetName("GtAdapter1");
 
     Dialogs.MessageBox = [this](const QString& Title, const QString& Text, QMessageBox::Icon Icon,
                                 QMessageBox::StandardButtons Buttons) {
@@ -135,6 +127,10 @@ TfmMain::TfmMain(QWidget* Parent)
     Dialogs.ShowModal = [](TfmComputeTesting& Window) { Window.exec(); };
     Dialogs.EditCalendar = [](TfmCalendar& Window) { return Window.exec() == QDialog::Accepted; };
 
+    FFreeReplacedTimer = new QTimer(this);
+    FFreeReplacedTimer->setSingleShot(true);
+    connect(FFreeReplacedTimer, &QTimer::timeout, this, [this] { FreeReplacedProject(); });
+
     CreateActions();
     CreateToolBars();
     CreatePopupMenu();
@@ -142,10 +138,8 @@ TfmMain::TfmMain(QWidget* Parent)
     CreateCalendarAction();
     LoadFormComponents();
     ConnectControls();
-    BindModel(FGtSimpleModel1);
     CreateUndoActions();
     BindUndo(FGtSimpleModel1);
-    FTaskTable->SetModel(FGtSimpleModel1);
     CreateViewActions();
 
     FComputeTesting = std::make_unique<TfmComputeTesting>(this);
@@ -157,62 +151,37 @@ TfmMain::~TfmMain() {
         FRegistration.join();
     JoinAutosave();
     FComputeTesting.reset();
+    FReplaced.reset();
     BindModel(nullptr);
     // The table reads the chart's rows and watches the model; the chart watches the model and
     // the calendar: both go before them.
     FTaskTable.reset();
     FTableRows.reset();
+    FSession->LeaveChart();
     FkwGantt1.reset();
-    FComponents.reset();
+    FSession.reset();
 }
 
 QAction* TfmMain::Action(const char* Name) const { return findChild<QAction*>(QString::fromLatin1(Name)); }
 
-// The stored property values of the form's components, in one place, then their loaded hooks.
+// The stored property values of the form: the chart's, then the first (empty) project's, whose
+// calendar, document and adapter are the session's.
 void TfmMain::LoadFormComponents() {
     FFormLoading = true;
-    FComponents->BeginLoad();
     FkwGantt1->BeginLoad();
 
-    TGtDefaultWorkTime* work = FGtCalendar1->DefaultWorkTime();
-    work->SetFrom1(0.291666666666667);
-    work->SetTo1(0.458333333333333);
-    work->SetFrom2(0.541666666666667);
-    work->SetTo2(0.708333333333333);
-    work->SetWorktimePerDay(8);
-    work->SetWorktimePerWeek(40);
-    work->SetWorktimePerMonth(160);
-    work->SetWorktimePerYear(1920);
-
-    FGtSimpleModel1->SetDefaultCalendar(FGtCalendar1);
-
     TkwGantt* chart = FkwGantt1.get();
-    chart->SetDefaultCalendar(FGtCalendar1);
-    chart->SetModel(FGtSimpleModel1);
     ApplyWorkbenchSettings(*chart);
     // The form's stored start; the start steps replace it with yesterday.
     chart->Timeline()->SetStartDate(39356.125);
 
-    FkwXMLDoc->SetIndent(8);
-    FkwXMLDoc->SetXMLVersion("1.0");
-    TkwxmlEntitys entities;
-    entities.Add("&lt;", "<");
-    entities.Add("&gt;", ">");
-    entities.Add("&quot;", "\"");
-    entities.Add("&apos;", "'");
-    entities.Add("&amp;", "&");
-    FkwXMLDoc->SetEntitys(&entities);
-
-    FGtAdapter1->SetGantt(chart);
-    FGtAdapter1->SetModel(FGtSimpleModel1);
-    FGtAdapter1->SetxmlDocument(FkwXMLDoc);
+    ShowSession(NewSession());
     TGtProject* project = FGtAdapter1->Project();
     project->SetCreationDate(39115.8768836227);
     project->SetAuthor("morvane");
     project->SetCompany("vaZoruder");
 
     FkwGantt1->EndLoad();
-    FComponents->EndLoad();
     FFormLoading = false;
 }
 

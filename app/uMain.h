@@ -18,7 +18,7 @@ class QPrinter;
 #include <unordered_set>
 #include <vector>
 
-#include "adapter/GtAdapter.h"
+#include "adapter/GtProjectSession.h"
 #include "app/uCalendarWindow.h"
 #include "calendar/GtCalendar.h"
 #include "gantt/kwGantt.h"
@@ -128,7 +128,8 @@ public:
     // Exports the plan as "pdf", "svg" or "png" after asking for options and a file.
     void ExportPicture(const char* Kind);
 
-    // --- components of the form ---
+    // --- components of the form: those of the open project's session ---
+    TGtProjectSession* Session() const { return FSession.get(); }
     TGtCalendar* GtCalendar1() const { return FGtCalendar1; }
     TGtSimpleModel* GtSimpleModel1() const { return FGtSimpleModel1; }
     TkwGantt* kwGantt1() const { return FkwGantt1.get(); }
@@ -215,9 +216,21 @@ public:
     void FileSaveAs1Execute();
     void FileOpen1Accept(const std::string& Name);
     void FileSaveAs1Accept(const std::string& Name);
-    // Reads the file into fresh objects first: the open project changes only when the whole
-    // file loaded.
+    // Reads the file into a session of its own first: the open project changes only when the
+    // whole file loaded, and is then replaced whole.
     void Open(const std::string& Name);
+    // A project replaced by Open, New Project or an import is freed once the one that took its
+    // place has been painted (or at the next turn of the event loop while the window is
+    // hidden), so that the user sees the new project first.
+    bool ReplacedProjectPending() const { return FReplaced != nullptr; }
+    // Frees the replaced project now.
+    void FreeReplacedProject();
+
+signals:
+    // The project that replaced another is on screen; the replaced one is freed next.
+    void projectShown();
+
+public:
     // Writes the whole file beside Name and renames it over Name; with WithBackup the old
     // file becomes the backup once the new one is complete.
     void Save(const std::string& Name, bool WithBackup = false);
@@ -308,8 +321,13 @@ private:
     void RandomPlacement(TGtTask* aTask, TGtDuration* aSegment);
     int RandomInt(int Low, int High);
     void ReportError(const std::exception& E);
-    // Makes Pending the window's model and Calendar the window's calendar in place of the old.
-    void AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar);
+    // A session wired as the command line's, with the chart's view settings as they are now,
+    // so that what a file does not set stays as the window shows it.
+    std::unique_ptr<TGtProjectSession> NewSession() const;
+    // Makes Next the window's project: the chart, the table, the filter, the undo actions and
+    // the calculator move to it; the old session waits whole to be freed (FreeReplacedProject).
+    void ShowSession(std::unique_ptr<TGtProjectSession> Next);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Foreign files (uMainFormats.cpp).
     void CreateExportActions();
     void ShowWarnings(const QString& What, const std::vector<std::string>& Warnings);
@@ -317,13 +335,20 @@ private:
     void Backup(const std::string& Name);
 
     std::unique_ptr<Ui::TfmMain> ui;
-    // Owns the non-visual components of the form.
-    std::unique_ptr<TComponent> FComponents;
+    // The open project. The four below are its pieces, as the handlers name them.
+    std::unique_ptr<TGtProjectSession> FSession;
     TGtCalendar* FGtCalendar1 = nullptr;
     TGtSimpleModel* FGtSimpleModel1 = nullptr;
     TkwXMLDocument* FkwXMLDoc = nullptr;
     TGtAdapter* FGtAdapter1 = nullptr;
     std::unique_ptr<TkwGantt> FkwGantt1;
+    // What a replaced project leaves: its session and the name filter's set of its tasks.
+    struct TReplacedProject {
+        std::unique_ptr<TGtProjectSession> Session;
+        std::unordered_set<const TGtTask*> Filter;
+    };
+    std::unique_ptr<TReplacedProject> FReplaced;
+    QTimer* FFreeReplacedTimer = nullptr;
 
     std::unique_ptr<TfmComputeTesting> FComputeTesting;
     QMenu* FPopupMenu1 = nullptr;

@@ -1,15 +1,17 @@
 // The project-file commands of the main window: new, open, save, save as, and the backup of
 // the previous file.
+#include <QEvent>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTime>
+#include <QTimer>
 
-#include <cerrno>
-#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 #include "adapter/GtProjectSession.h"
 #include "app/kwCommFuncs.h"
+#include "app/uComputeTesting.h"
 #include "app/uMain.h"
 #include "chart/GtViewFields.h"
 #include "rtl/DateUtils.h"
@@ -60,39 +62,12 @@ void TfmMain::Backup(const std::string& Name) {
 }
 
 void TfmMain::Open(const std::string& Name) {
-    FkwXMLDoc->LoadFromFile(Name, true);
-
-    // The file is read into a model and a chart view of its own (no widget); the window's
-    // project is replaced only when all of it loaded, so a bad file leaves what was open as it was.
-    // The file's calendar too goes to a calendar of its own until the whole file has loaded.
-    TGtCalendar calendar;
-    calendar.Assign(FGtCalendar1);
-    auto* model = new TGtSimpleModel(FComponents.get());
-    std::unique_ptr<TGtSimpleModel> pending(model);
-    model->SetDefaultCalendar(&calendar);
-    {
-        TGtChartView chart;
-        chart.SetViewSize(FkwGantt1->width(), FkwGantt1->height());
-        chart.SetDefaultCalendar(&calendar);
-        CopyViewFields(*FkwGantt1, chart);
-        chart.SetModel(model);
-        TGtAdapter adapter;
-        adapter.SetGantt(&chart);
-        adapter.SetModel(model);
-        adapter.SetxmlDocument(FkwXMLDoc);
-        adapter.LoadFromXML();
-
-        TGtTask* selected = chart.Selected();
-        chart.SetSelected(nullptr);
-        adapter.SetGantt(nullptr);
-        chart.SetModel(nullptr);
-
-        AdoptModel(std::move(pending), GetCalendarData(calendar));
-
-        FGtAdapter1->SetProject(adapter.Project());
-        CopyViewFields(chart, *FkwGantt1);
-        FkwGantt1->SetSelected(selected);
-    }
+    // The file is read into a session of its own, the way the command line reads it; the
+    // window's project is replaced only when all of it loaded, so a bad file leaves what was
+    // open as it was.
+    std::unique_ptr<TGtProjectSession> next = NewSession();
+    next->Open(Name);
+    ShowSession(std::move(next));
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
     ShowTasksIfNoneInView();
@@ -100,26 +75,68 @@ void TfmMain::Open(const std::string& Name) {
     StartHistory();
 }
 
-void TfmMain::AdoptModel(std::unique_ptr<TGtSimpleModel> Pending, const TGtCalendarData& Calendar) {
-    TGtSimpleModel* model = Pending.get();
-    // The whole model is swapped: the chart, the table, the filter and the undo actions leave
-    // the old one before it goes, so that it is freed at once instead of telling them of each
-    // of its tasks' deletions.
-    std::unique_ptr<TGtSimpleModel> old(FGtSimpleModel1);
+std::unique_ptr<TGtProjectSession> TfmMain::NewSession() const {
+    auto session = std::make_unique<TGtProjectSession>();
+    TGtChartView* chart = session->Gantt();
+    chart->SetViewSize(FkwGantt1->width(), FkwGantt1->height());
+    CopyViewFields(*FkwGantt1, *chart);
+    return session;
+}
+
+void TfmMain::ShowSession(std::unique_ptr<TGtProjectSession> Next) {
+    // Never three projects at once: one still waiting to be freed goes before the swap.
+    FreeReplacedProject();
+    auto replaced = std::make_unique<TReplacedProject>();
+    // The filter's set of the old tasks goes with them, instead of being emptied task by task.
+    replaced->Filter = std::move(FFilterSet);
+    FFilterSet.clear();
+    TGtSimpleModel* model = Next->Model();
     BindModel(model);
-    FGtSimpleModel1 = model;
-    Pending.release();
-    FkwGantt1->SetModel(model);
-    FGtAdapter1->SetModel(model);
+    // The table first: it takes the chart's selection of the new project as its current row.
     if (FTaskTable)
         FTaskTable->SetModel(model);
+    if (FSession)
+        FSession->LeaveChart();
+    Next->ShowIn(*FkwGantt1);
+    if (FComputeTesting)
+        FComputeTesting->SetCalendar(Next->Calendar());
+    replaced->Session = std::move(FSession);
+    FSession = std::move(Next);
+    FGtCalendar1 = FSession->Calendar();
+    FGtSimpleModel1 = model;
+    FkwXMLDoc = FSession->Document();
+    FGtAdapter1 = FSession->Adapter();
     ClearFilter();
-    old.reset();
-    // Only now the window's calendar takes the new contents (the old model would have been
-    // rescheduled on them); the new model was scheduled on them already.
-    SetCalendarData(*FGtCalendar1, Calendar);
-    model->SetDefaultCalendar(FGtCalendar1);
-    model->SetName("GtSimpleModel1");
+    if (!replaced->Session)
+        return;
+    // The old project is freed whole once the new one is on screen. Until then nothing of it
+    // is watched: chart, table, filter and undo actions left it above.
+    FReplaced = std::move(replaced);
+    if (FkwGantt1->isVisible()) {
+        FkwGantt1->installEventFilter(this);
+        // A window that is never painted (minimised, say) does not keep the old project long.
+        FFreeReplacedTimer->start(2000);
+    } else {
+        FFreeReplacedTimer->start(0);
+    }
+}
+
+bool TfmMain::eventFilter(QObject* Watched, QEvent* Event) {
+    // The chart's paint of the new project: the old one is freed after it, once the window's
+    // picture is on screen.
+    if (Watched == FkwGantt1.get() && Event->type() == QEvent::Paint && FReplaced)
+        FFreeReplacedTimer->start(0);
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TfmMain::FreeReplacedProject() {
+    if (FFreeReplacedTimer)
+        FFreeReplacedTimer->stop();
+    if (!FReplaced)
+        return;
+    FkwGantt1->removeEventFilter(this);
+    emit projectShown();
+    FReplaced.reset();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {
@@ -131,15 +148,12 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
     std::string user;
     GetCurrentUserName(user);
     project->SetAuthor(user);
-    FGtAdapter1->SaveToXML();
-
     // The new file is complete before the backup is made, and takes the project's name only
     // after it: a failure anywhere leaves the old file under that name.
-    ReplaceFile(Name, [&](const std::string& Temp) {
-        FkwXMLDoc->SaveToFile(Temp);
-        if (WithBackup)
-            Backup(Name);
-    });
+    std::function<void()> backup;
+    if (WithBackup)
+        backup = [&] { Backup(Name); };
+    FSession->Save(Name, backup);
     SetModified(false);
     const kwg::TDateParts now = kwg::DecodeDateTime(FkwGantt1->Now());
     const QString time = QTime(now.Hour, now.Minute).toString(QStringLiteral("HH:mm"));
@@ -150,11 +164,12 @@ void TfmMain::Save(const std::string& Name, bool WithBackup) {
 void TfmMain::actNewProjectExecute() {
     if (!QuerySaveChanges())
         return;
-    // An empty model takes the old one's place, as Open does: clearing a large project task
+    // An empty session takes the open one's place, as Open does: clearing a large project task
     // by task would tell the chart, the table and the filter of every deletion.
-    auto model = std::make_unique<TGtSimpleModel>(FComponents.get());
-    model->SetDefaultCalendar(FGtCalendar1);
-    AdoptModel(std::move(model), TGtCalendarData::Workbench());
+    std::unique_ptr<TGtProjectSession> next = NewSession();
+    // The project header stays as it was.
+    next->Adapter()->SetProject(FGtAdapter1->Project());
+    ShowSession(std::move(next));
     FkwGantt1->UpdateScrollBars();
     BindUndo(FGtSimpleModel1);
     SetCurrentFile(NoName);

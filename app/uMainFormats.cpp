@@ -25,25 +25,15 @@ bool TfmMain::OpenForeign(const std::string& Name) {
     const TGtFileFormat Format = DetectInputFormat(Name);
     if (Format == TGtFileFormat::ffXmlprj)
         return false;
-    TGtPlan Plan = ReadForeignPlan(Format, Name, kwg::DateOf(kwg::Now()));
-    TGtWarnings Warnings = Plan.Warnings;
-    // Built on a calendar of its own: a failure leaves the window's project and calendar alone.
-    // A file without a calendar gets the workbench's, as a new project does.
-    const TGtCalendarData CalendarData = Plan.Calendar ? *Plan.Calendar : TGtCalendarData::Workbench();
-    TGtCalendar Calendar;
-    SetCalendarData(Calendar, CalendarData);
-    auto Pending = std::make_unique<TGtSimpleModel>(FComponents.get());
-    Pending->SetDefaultCalendar(&Calendar);
-    BuildPlan(Plan, Pending.get(), Warnings);
-
-    TGtSimpleModel* Model = Pending.get();
-    AdoptModel(std::move(Pending), CalendarData);
-    CopyPlanHeader(Plan.Header, FGtAdapter1->Project());
-    if (auto Start = FirstTaskStart(Model))
-        FkwGantt1->SetStartDay(*Start - 1);
+    // Read into a session of its own, as the command line reads it: a failure leaves the
+    // window's project and calendar alone. A file without a calendar gets the workbench's, as a
+    // new project does.
+    std::unique_ptr<TGtProjectSession> Next = NewSession();
+    const TGtWarnings Warnings = OpenForeignFile(*Next, Name, Format);
+    ShowSession(std::move(Next));
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
-    BindUndo(Model);
+    BindUndo(FGtSimpleModel1);
     StartHistory();
     // Untitled, so that Save asks for a project file name and never writes into this file.
     SetCurrentFile(NoName);

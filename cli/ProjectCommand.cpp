@@ -164,11 +164,10 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
 }
 
 void OpenProject(TGtProjectSession& Session, const std::string& File) {
-    // File errors name the file already.
-    Session.Document()->LoadFromFile(File, false);
     try {
-        Session.Document()->Analyse();
-        Session.Adapter()->LoadFromXML();
+        Session.Open(File);
+    } catch (const EStreamError&) {
+        throw; // file errors name the file already
     } catch (const std::exception& E) {
         throw Exception(File + ": " + E.what());
     }

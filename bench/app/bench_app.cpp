@@ -48,33 +48,90 @@ void BM_StartToFirstPaint(benchmark::State& State) {
 }
 BENCHMARK(BM_StartToFirstPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Opens File in the shown window and runs the event loop until the chart has painted it and
+// the project it replaced has been freed after that paint. Returns the seconds from the open
+// command until the new project was on screen; Freed gets the milliseconds the freeing took.
+double OpenUntilShown(TfmMain& Window, const std::string& File, double& Freed) {
+    const unsigned painted = Window.kwGantt1()->BufferGeneration();
+    QElapsedTimer clock;
+    qint64 shown = -1;
+    const QMetaObject::Connection c =
+        QObject::connect(&Window, &TfmMain::projectShown, [&] { shown = clock.nsecsElapsed(); });
+    clock.start();
+    Window.FileOpen1Accept(File);
+    WaitForPaint(Window, painted);
+    while (Window.ReplacedProjectPending()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (clock.elapsed() > 60000)
+            throw std::runtime_error("the replaced project was never freed");
+    }
+    QObject::disconnect(c);
+    Freed = static_cast<double>(clock.nsecsElapsed() - shown) / 1e6;
+    return static_cast<double>(shown) / 1e9;
+}
+
 // The open command of a shown window that already holds the same project, until the chart
-// has painted the newly opened one (KWG_BENCH_PROJECT: that file at every size).
+// has painted the newly opened one (KWG_BENCH_PROJECT: that file at every size). The replaced
+// project is freed after that paint, outside the timed part: freed_ms.
 void BM_OpenAndPaint(benchmark::State& State) {
     const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
     TfmMain window;
     window.FormCreate({}, false);
     window.show();
     WaitForPaint(window, 0);
+    double freed = 0, total = 0;
     // Every timed open replaces a project of the same size.
-    const unsigned empty = window.kwGantt1()->BufferGeneration();
-    window.FileOpen1Accept(file);
-    WaitForPaint(window, empty);
+    OpenUntilShown(window, file, freed);
     for (auto _ : State) {
-        const unsigned painted = window.kwGantt1()->BufferGeneration();
-        window.FileOpen1Accept(file);
-        WaitForPaint(window, painted);
+        State.SetIterationTime(OpenUntilShown(window, file, freed));
+        total += freed;
     }
     State.counters["top_level_tasks"] = window.GtSimpleModel1()->Count();
+    State.counters["freed_ms"] = total / static_cast<double>(State.iterations());
 }
-BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenAndPaint)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenAndPaint)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same open in a shown window that holds no project: the new project's load and paint
 // alone, against which BM_OpenAndPaint shows what replacing the old project adds.
 void BM_OpenIntoEmptyWindow(benchmark::State& State) {
     const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
     int tasks = 0;
+    double freed = 0;
+    for (auto _ : State) {
+        auto window = std::make_unique<TfmMain>();
+        window->FormCreate({}, false);
+        window->show();
+        WaitForPaint(*window, 0);
+        State.SetIterationTime(OpenUntilShown(*window, file, freed));
+        tasks = window->GtSimpleModel1()->Count();
+        window.reset();
+    }
+    State.counters["top_level_tasks"] = tasks;
+}
+BENCHMARK(BM_OpenIntoEmptyWindow)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same open split into its phases, in counters (milliseconds): reading the file, the
+// parse, the load (the adapter filling the model, the window taking it and laying out its
+// rows), and the paints of chart and table until the first picture (wherever they fell).
+class TPaintClock : public QObject {
+public:
+    qint64 Spent = 0; // nanoseconds in the widget's paints
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::Paint)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        Watched->event(Event);
+        Spent += t.nsecsElapsed();
+        return true;
+    }
+};
+
+void BM_OpenPhases(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    double read = 0, parse = 0, load = 0, rest = 0, chart = 0, table = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto window = std::make_unique<TfmMain>();
@@ -82,17 +139,43 @@ void BM_OpenIntoEmptyWindow(benchmark::State& State) {
         window->show();
         WaitForPaint(*window, 0);
         const unsigned painted = window->kwGantt1()->BufferGeneration();
+        QElapsedTimer clock;
+        qint64 parsing = 0, parsed = 0;
+        window->kwXMLDoc()->SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsing = clock.nsecsElapsed(); }));
+        window->kwXMLDoc()->SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsed = clock.nsecsElapsed(); }));
+        TPaintClock chartClock, tableClock;
+        window->kwGantt1()->installEventFilter(&chartClock);
+        window->TaskTable()->installEventFilter(&tableClock);
         State.ResumeTiming();
+        clock.start();
         window->FileOpen1Accept(file);
+        const qint64 opened = clock.nsecsElapsed();
+        const qint64 paintsInOpen = chartClock.Spent + tableClock.Spent;
         WaitForPaint(*window, painted);
+        QCoreApplication::processEvents(); // the table's paint, when it comes apart
+        const qint64 done = clock.nsecsElapsed();
         State.PauseTiming();
-        tasks = window->GtSimpleModel1()->Count();
+        constexpr double ms = 1e-6;
+        read += static_cast<double>(parsing) * ms;
+        parse += static_cast<double>(parsed - parsing) * ms;
+        load += static_cast<double>(opened - parsed - paintsInOpen) * ms;
+        chart += static_cast<double>(chartClock.Spent) * ms;
+        table += static_cast<double>(tableClock.Spent) * ms;
+        rest += static_cast<double>(done - opened - (chartClock.Spent + tableClock.Spent - paintsInOpen)) * ms;
+        window->kwGantt1()->removeEventFilter(&chartClock);
+        window->TaskTable()->removeEventFilter(&tableClock);
         window.reset();
         State.ResumeTiming();
     }
-    State.counters["top_level_tasks"] = tasks;
+    const double n = static_cast<double>(State.iterations());
+    State.counters["read_ms"] = read / n;
+    State.counters["parse_ms"] = parse / n;
+    State.counters["load_ms"] = load / n;
+    State.counters["chart_paint_ms"] = chart / n;
+    State.counters["table_paint_ms"] = table / n;
+    State.counters["events_ms"] = rest / n;
 }
-BENCHMARK(BM_OpenIntoEmptyWindow)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPhases)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

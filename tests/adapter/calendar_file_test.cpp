@@ -107,6 +107,14 @@ TEST(CalendarFile, AFileWithoutOneBringsBackTheBaseCalendar) {
     EXPECT_EQ(kwg::DateTimeToISO(S.Model()->Tasks(0)->FinishTime()), "2027-03-02T08:00:00.000");
 }
 
+// A project read without calendar options is on the workbench's calendar, in the command line
+// as in the window, down to the hours a rest day would get if it were made a working day.
+TEST(CalendarFile, TheDefaultSetupIsTheWorkbenchsCalendar) {
+    EXPECT_EQ(CalendarDataOf(TGtCalendarSetup{}), TGtCalendarData::Workbench());
+    TGtProjectSession S;
+    EXPECT_EQ(GetCalendarData(*S.Calendar()), TGtCalendarData::Workbench());
+}
+
 TEST(CalendarFile, FaultyCalendarsAreClearLoadErrors) {
     auto Swap = [](const std::string& From, const std::string& To) {
         std::string C = kCalendarXml;

@@ -1,4 +1,5 @@
 // Writing projects and reading them back.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -85,6 +86,25 @@ TEST_F(RoundTrip, ReadsBackTheSameProjectAndWritesTheSameBytes) {
 TEST_F(RoundTrip, SavingTwiceGivesTheSameTree) {
     std::string First = SaveText(S);
     EXPECT_EQ(SaveText(S), First);
+}
+
+// The window shows a project in its own chart: the project's view and selection go there, and
+// the file then carries what that chart shows.
+TEST_F(RoundTrip, AProjectShownInAnotherChartKeepsItsViewAndSavesThatChart) {
+    const std::string First = SaveText(S);
+    const std::string Shown = Snapshot(S);
+    TGtChartView Window;
+    S.ShowIn(Window);
+    EXPECT_EQ(S.Gantt(), &Window);
+    EXPECT_EQ(Window.Model(), S.Model());
+    EXPECT_EQ(Window.DefaultCalendar(), S.Calendar());
+    EXPECT_EQ(Window.Selected(), Deep);
+    EXPECT_TRUE(Deep->Selected());
+    EXPECT_EQ(Snapshot(S), Shown);
+    EXPECT_EQ(SaveText(S), First);
+    Window.Timeline()->SetUnitWidth(41);
+    EXPECT_NE(SaveText(S).find("<UnitWidth>41</UnitWidth>"), std::string::npos);
+    S.LeaveChart();
 }
 
 TEST_F(RoundTrip, NextIdentifierFollowsTheGreatestRead) {
@@ -211,6 +231,44 @@ TEST(ProjectFile, SessionSaveReplacesTheFileWhole) {
     Copy.Open(Name);
     EXPECT_EQ(Copy.Model()->Tasks(0)->Text(), "new");
     std::remove(Name.c_str());
+}
+
+// The window's backup is made in the last step of a save: the new file is complete, the name
+// still holds the old one, and a failure there keeps the old file with nothing left beside it.
+TEST(ProjectFile, SaveRunsItsLastStepBetweenTheCompleteFileAndTheRename) {
+    const std::string Dir = ::testing::TempDir() + "kwg_adapter_last_step/";
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    const std::string Name = Dir + "plan.xmlprj";
+    auto Read = [](const std::string& File) {
+        std::ifstream In(File, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    };
+    auto Files = [&] {
+        std::set<std::string> Names;
+        for (const auto& E : std::filesystem::directory_iterator(Dir))
+            Names.insert(E.path().filename().string());
+        return Names;
+    };
+    std::ofstream(Name, std::ios::binary) << "old";
+    TGtProjectSession S;
+    S.Model()->AddTask()->SetText("new");
+    std::string AtName;
+    std::size_t Beside = 0;
+    S.Save(Name, [&] {
+        AtName = Read(Name);
+        Beside = Files().size();
+    });
+    EXPECT_EQ(AtName, "old");
+    EXPECT_EQ(Beside, 2u) << "the complete temporary beside the file";
+    const std::string Saved = Read(Name);
+    EXPECT_EQ(Saved, SaveText(S));
+
+    S.Model()->AddTask()->SetText("newer");
+    EXPECT_THROW(S.Save(Name, [] { throw EGtError("Unable to create backup file."); }), EGtError);
+    EXPECT_EQ(Read(Name), Saved);
+    EXPECT_EQ(Files(), std::set<std::string>{"plan.xmlprj"});
+    std::filesystem::remove_all(Dir);
 }
 
 TEST(ProjectFile, BundledExampleIsARealProject) {

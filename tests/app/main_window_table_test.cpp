@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/uComputeTesting.h"
 #include "app/uMain.h"
 #include "rtl/DateUtils.h"
 
@@ -101,6 +102,26 @@ TEST_F(MainWindowTable, OneSelectionForTableAndChart) {
     ASSERT_TRUE(Table()->CurrentTask());
     EXPECT_EQ(Table()->CurrentTask()->ID(), 8);
     EXPECT_EQ(Chart()->Selected(), Table()->CurrentTask());
+}
+
+// A page of rows in the table selects the task there and scrolls both sides: the chart paints
+// that in one picture, not once for the rows and again for the selection.
+TEST_F(MainWindowTable, APageDownInTheTablePaintsTheChartOnce) {
+    for (int i = 0; i < 200; ++i) {
+        TGtTask* t = Model()->AddTask();
+        t->Durations()->First()->SetStartAndHours(8, FixedNow + i % 5);
+    }
+    Table()->setFocus();
+    Key(Qt::Key_Home);
+    for (int page = 0; page < 3; ++page) {
+        const int offset = Chart()->VScrollBar()->Position();
+        const unsigned painted = Chart()->BufferGeneration();
+        Key(Qt::Key_PageDown);
+        ASSERT_GT(Chart()->VScrollBar()->Position(), offset);
+        EXPECT_EQ(Chart()->BufferGeneration(), painted + 1);
+        EXPECT_EQ(Chart()->Selected(), Table()->CurrentTask());
+        EXPECT_TRUE(Table()->rect().contains(Table()->RowRect(Table()->CurrentTask())));
+    }
 }
 
 TEST_F(MainWindowTable, AnEmptyProjectStartsWithTheFirstTaskCurrentOnceThereIsOne) {
@@ -240,6 +261,60 @@ TEST_F(MainWindowTable, OpeningOverAProjectInUseLeavesNothingOfIt) {
     EXPECT_TRUE(W->findChild<QAction*>(QStringLiteral("actUndo"))->isEnabled());
     Trigger("actUndo");
     EXPECT_EQ(Model()->Tasks(0)->ID(), 1);
+}
+
+namespace {
+
+// Learns when the component it watches is destroyed.
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* Watched) { FreeNotification(Watched); }
+    bool Freed = false;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove)
+            Freed = true;
+    }
+};
+
+} // namespace
+
+// The user sees the opened project before the one it replaced is freed, and the replaced one
+// is freed whole, with nothing of the window left on it.
+TEST_F(MainWindowTable, AReplacedProjectIsFreedOnlyOnceTheNewOneIsPainted) {
+    W = Make({Demo});
+    TFreeWatch first(Model());
+    unsigned paintedWhenShown = 0;
+    bool freedWhenShown = true;
+    QObject::connect(W.get(), &TfmMain::projectShown, [&] {
+        paintedWhenShown = Chart()->BufferGeneration();
+        freedWhenShown = first.Freed;
+    });
+    const unsigned painted = Chart()->BufferGeneration();
+    W->FileOpen1Accept(Demo);
+    EXPECT_TRUE(W->ReplacedProjectPending());
+    EXPECT_FALSE(first.Freed);
+    for (int i = 0; i < 500 && W->ReplacedProjectPending(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(W->ReplacedProjectPending());
+    EXPECT_TRUE(first.Freed);
+    EXPECT_GT(paintedWhenShown, painted) << "painted before the old project went";
+    EXPECT_FALSE(freedWhenShown);
+    // The calculator and the chart work on the new project's calendar.
+    EXPECT_EQ(W->ComputeTesting()->Calendar(), W->GtCalendar1());
+    EXPECT_EQ(Chart()->DefaultCalendar(), W->GtCalendar1());
+    EXPECT_EQ(W->GtAdapter1()->Gantt(), Chart());
+
+    // Opened again before anything was painted: never three projects at once.
+    TFreeWatch second(Model());
+    W->FileOpen1Accept(Demo);
+    W->Action("actNewProject")->trigger();
+    EXPECT_TRUE(second.Freed);
+    EXPECT_TRUE(W->ReplacedProjectPending());
+    EXPECT_EQ(Model()->Count(), 0);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(MainWindowTable, SplitterAndColumnsAreRememberedBetweenRuns) {

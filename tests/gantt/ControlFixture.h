@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chart/GtController.h"
 #include "gantt/GtChart.h"
-#include "gantt/GtController.h"
 #include "model/GtModels.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "gantt/GtController.h"
+#include "chart/GtController.h"
 
 #include <QImage>
 #include <QPainter>
