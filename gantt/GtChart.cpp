@@ -100,8 +100,17 @@ void TCustomGantt::DoDblClickTask(TGtTask* aTask) {
 
 void TCustomGantt::RepaintChart() {
     FBufferValid = false;
-    if (isVisible())
+    if (FRepaintsHeld > 0)
+        FRepaintHeld = true;
+    else if (isVisible())
         repaint();
+}
+
+TCustomGantt::THeldRepaints::~THeldRepaints() {
+    if (--FChart.FRepaintsHeld > 0 || !FChart.FRepaintHeld)
+        return;
+    FChart.FRepaintHeld = false;
+    FChart.RepaintChart();
 }
 
 void TCustomGantt::InvalidateChart() {
@@ -406,9 +415,15 @@ void TCustomGantt::ScrollTimeByWheel(int Delta) {
     FWheelRemainder += Delta;
     const int units = FWheelRemainder / perUnit;
     FWheelRemainder -= units * perUnit;
-    for (int i = 0; i < std::abs(units); ++i) {
-        HScrollBar()->HandleScrollMessage(units > 0 ? scLineUp : scLineDown, HScrollBar()->Position());
-        HScrollBar()->Apply();
+    if (units == 0)
+        return;
+    // The units of one notch are one step for the eye: painted once, after the last.
+    {
+        THeldRepaints held(*this);
+        for (int i = 0; i < std::abs(units); ++i) {
+            HScrollBar()->HandleScrollMessage(units > 0 ? scLineUp : scLineDown, HScrollBar()->Position());
+            HScrollBar()->Apply();
+        }
     }
 }
 

@@ -125,6 +125,18 @@ protected:
     QPoint ClientPoint(const QMouseEvent* Event) const;
 
 private:
+    // While one is alive, RepaintChart only marks the picture stale; the last one to go
+    // repaints once when any was asked for.
+    class THeldRepaints {
+    public:
+        explicit THeldRepaints(TCustomGantt& Chart) : FChart(Chart) { ++FChart.FRepaintsHeld; }
+        ~THeldRepaints();
+        THeldRepaints(const THeldRepaints&) = delete;
+        THeldRepaints& operator=(const THeldRepaints&) = delete;
+
+    private:
+        TCustomGantt& FChart;
+    };
     // The window's scroll bar of that kind, shown or not, and the settings behind it.
     QScrollBar* BarOf(TScrollBarKind Kind) const {
         return Kind == sbHorizontal ? FWindowHBar.get() : FWindowVBar.get();
@@ -142,6 +154,8 @@ private:
     bool FBufferValid = false;
     unsigned FBufferGeneration = 0;
     int FWheelRemainder = 0;
+    int FRepaintsHeld = 0;
+    bool FRepaintHeld = false;
     std::unique_ptr<TfmGtHintWindow> FTaskInfoWindow;
     std::unique_ptr<QScrollBar> FWindowHBar;
     std::unique_ptr<QScrollBar> FWindowVBar;

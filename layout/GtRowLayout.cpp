@@ -441,9 +441,8 @@ bool TGtRowLayout::LinksNear(TGtCustomModel* aModel, int First, int Last, std::v
             if (!take(FShortLinks[static_cast<size_t>(i)], i))
                 return false;
     const int longBase = static_cast<int>(FShortLinks.size());
-    for (size_t i = 0; i < FLongLinks.size(); ++i)
-        if (!take(FLongLinks[i], longBase + static_cast<int>(i)))
-            return false;
+    if (!FLongLinks.ForEachMeeting(First, Last, [&](size_t i) { return take(FLongLinks[i], longBase + static_cast<int>(i)); }))
+        return false;
     auto entry = [&](int i) -> const TLinkEntry& {
         return i < longBase ? FShortLinks[static_cast<size_t>(i)] : FLongLinks[static_cast<size_t>(i - longBase)];
     };

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "layout/GtRowSpans.h"
 #include "model/GtModels.h"
 
 // Task -> row, rebuilt by every layout pass and cleared in constant time by a generation stamp.
@@ -147,7 +148,7 @@ private:
     static constexpr int ShortLinkRows = 64;
     std::vector<TLinkEntry> FShortLinks;
     std::vector<int> FShortLinkStart; // bucket of row r: FShortLinks[start[r] .. start[r+1])
-    std::vector<TLinkEntry> FLongLinks;
+    TGtRowSpanList<TLinkEntry> FLongLinks;
     // What the index was built from: the rows, and every item of the set with its two tasks
     // in the set's order.
     struct TLinkKey {

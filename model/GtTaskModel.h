@@ -9,6 +9,7 @@
 
 #include "calendar/GtCalendar.h"
 #include "notify/GtNotify.h"
+#include "model/GtPointerSet.h"
 #include "model/GtRelationships.h"
 #include "model/GtTask.h"
 #include "model/GtUndo.h"
@@ -279,7 +280,7 @@ private:
     int& ListBase(TGtTask* AParent) { return AParent ? AParent->FChildBase : FTopBase; }
     // The task's place in its list, or -1 when it hangs in none.
     int PositionOf(const TGtTask* ATask) const;
-    bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
+    bool Owns(const TGtTask* ATask) const { return FOwned.contains(ATask); }
     void Unhook(TGtTask* ATask);
     // InsertTask at a position of the list instead of its end.
     void PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex);
@@ -340,9 +341,18 @@ private:
     TGtTask* FOperationTask = nullptr;
     TGtChange FLastOperation;
     template <typename F> TGtChange RunOperation(TGtTask* ATask, const F& Edit);
-    // Every task this model created, owned here until DeleteTask frees it.
-    std::unordered_map<TGtTask*, std::unique_ptr<TGtTask>> FOwned;
+    // Every task this model created, owned here until DeleteTask frees it (or an undo step
+    // takes it); a task deleted from outside is let go first (its FReleased).
+    TGtPointerSet<TGtTask> FOwned;
+    // Tasks by identifier: the first task indexed under each identifier up to a few times
+    // the number of tasks in a table, the others (more tasks of one identifier, identifiers
+    // far beyond) in the hash index.
+    std::vector<TGtTask*> FByIDTable;
     std::unordered_multimap<int, TGtTask*> FByID;
+    // Whether AID has a place in the table (growing it when that stays in proportion).
+    bool TableHolds(int AID);
+    std::size_t MaxTableSize() const;
+    std::vector<TGtTask*> OwnedTasks() const;
     std::vector<TGtTask*> FDeleting; // roots of the deletions under way
     std::vector<TScheduleFrame> FSchedule;
     bool FScheduling = false;

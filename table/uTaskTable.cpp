@@ -171,10 +171,12 @@ void TGtTaskTable::MakeCurrent(int Row, bool Notify) {
     const bool changed = task != FCurrent;
     FCurrent = task;
     FCurrentRow = Row;
-    EnsureRowVisible(Row);
-    update();
+    // Told before the rows scroll: the chart then paints the new selection and the new rows
+    // in one picture instead of two.
     if (changed && Notify)
         emit currentTaskChanged(task);
+    EnsureRowVisible(Row);
+    update();
 }
 
 void TGtTaskTable::SetCurrentColumn(int Column) {

@@ -111,6 +111,72 @@ void BM_OpenIntoEmptyWindow(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenIntoEmptyWindow)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The same open split into its phases, in counters (milliseconds): reading the file, the
+// parse, the load (the adapter filling the model, the window taking it and laying out its
+// rows), and the paints of chart and table until the first picture (wherever they fell).
+class TPaintClock : public QObject {
+public:
+    qint64 Spent = 0; // nanoseconds in the widget's paints
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::Paint)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        Watched->event(Event);
+        Spent += t.nsecsElapsed();
+        return true;
+    }
+};
+
+void BM_OpenPhases(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    double read = 0, parse = 0, load = 0, rest = 0, chart = 0, table = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto window = std::make_unique<TfmMain>();
+        window->FormCreate({}, false);
+        window->show();
+        WaitForPaint(*window, 0);
+        const unsigned painted = window->kwGantt1()->BufferGeneration();
+        QElapsedTimer clock;
+        qint64 parsing = 0, parsed = 0;
+        window->kwXMLDoc()->SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsing = clock.nsecsElapsed(); }));
+        window->kwXMLDoc()->SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsed = clock.nsecsElapsed(); }));
+        TPaintClock chartClock, tableClock;
+        window->kwGantt1()->installEventFilter(&chartClock);
+        window->TaskTable()->installEventFilter(&tableClock);
+        State.ResumeTiming();
+        clock.start();
+        window->FileOpen1Accept(file);
+        const qint64 opened = clock.nsecsElapsed();
+        const qint64 paintsInOpen = chartClock.Spent + tableClock.Spent;
+        WaitForPaint(*window, painted);
+        QCoreApplication::processEvents(); // the table's paint, when it comes apart
+        const qint64 done = clock.nsecsElapsed();
+        State.PauseTiming();
+        constexpr double ms = 1e-6;
+        read += static_cast<double>(parsing) * ms;
+        parse += static_cast<double>(parsed - parsing) * ms;
+        load += static_cast<double>(opened - parsed - paintsInOpen) * ms;
+        chart += static_cast<double>(chartClock.Spent) * ms;
+        table += static_cast<double>(tableClock.Spent) * ms;
+        rest += static_cast<double>(done - opened - (chartClock.Spent + tableClock.Spent - paintsInOpen)) * ms;
+        window->kwGantt1()->removeEventFilter(&chartClock);
+        window->TaskTable()->removeEventFilter(&tableClock);
+        window.reset();
+        State.ResumeTiming();
+    }
+    const double n = static_cast<double>(State.iterations());
+    State.counters["read_ms"] = read / n;
+    State.counters["parse_ms"] = parse / n;
+    State.counters["load_ms"] = load / n;
+    State.counters["chart_paint_ms"] = chart / n;
+    State.counters["table_paint_ms"] = table / n;
+    State.counters["events_ms"] = rest / n;
+}
+BENCHMARK(BM_OpenPhases)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -104,6 +104,26 @@ TEST_F(MainWindowTable, OneSelectionForTableAndChart) {
     EXPECT_EQ(Chart()->Selected(), Table()->CurrentTask());
 }
 
+// A page of rows in the table selects the task there and scrolls both sides: the chart paints
+// that in one picture, not once for the rows and again for the selection.
+TEST_F(MainWindowTable, APageDownInTheTablePaintsTheChartOnce) {
+    for (int i = 0; i < 200; ++i) {
+        TGtTask* t = Model()->AddTask();
+        t->Durations()->First()->SetStartAndHours(8, FixedNow + i % 5);
+    }
+    Table()->setFocus();
+    Key(Qt::Key_Home);
+    for (int page = 0; page < 3; ++page) {
+        const int offset = Chart()->VScrollBar()->Position();
+        const unsigned painted = Chart()->BufferGeneration();
+        Key(Qt::Key_PageDown);
+        ASSERT_GT(Chart()->VScrollBar()->Position(), offset);
+        EXPECT_EQ(Chart()->BufferGeneration(), painted + 1);
+        EXPECT_EQ(Chart()->Selected(), Table()->CurrentTask());
+        EXPECT_TRUE(Table()->rect().contains(Table()->RowRect(Table()->CurrentTask())));
+    }
+}
+
 TEST_F(MainWindowTable, AnEmptyProjectStartsWithTheFirstTaskCurrentOnceThereIsOne) {
     EXPECT_EQ(Table()->CurrentTask(), nullptr);
     Key(Qt::Key_Insert);

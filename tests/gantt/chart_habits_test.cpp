@@ -129,10 +129,13 @@ TEST_F(ChartWindowTest, ShiftWheelAndSidewaysScrollMoveTheTimeAxis) {
         Chart.HScrollBar()->SetPosition(400);
         const TDateTime start = Chart.StartDate();
         const int rows = Chart.VScrollBar()->Position();
+        const unsigned painted = Chart.BufferGeneration();
         for (const QPoint& d : c.Deltas)
             Wheel(Chart, d, c.Modifiers);
         EXPECT_EQ(Stamp(Chart.StartDate()), Stamp(start + c.Days));
         EXPECT_EQ(Chart.VScrollBar()->Position(), rows);
+        // Painted at once, and once for all the units of a step.
+        EXPECT_EQ(Chart.BufferGeneration(), painted + (c.Deltas.size() == 1 ? 1 : 3));
     }
     // At the right end of the range the axis goes on and the range grows.
     TGtScrollBar* s = Chart.HScrollBar();
