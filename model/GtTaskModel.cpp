@@ -352,6 +352,30 @@ bool TGtCustomModel::DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask
     return true;
 }
 
+void TGtCustomModel::NoteExpansion(TGtTask* ATask) {
+    constexpr std::size_t logLimit = 256;
+    ++FStructureStamp;
+    if (FExpansions.size() >= logLimit) {
+        // The older half goes: whoever took the stamp recently can still catch up.
+        const auto keep = FExpansions.begin() + logLimit / 2;
+        FExpansionsFloor = std::prev(keep)->first;
+        FExpansions.erase(FExpansions.begin(), keep);
+    }
+    FExpansions.emplace_back(FStructureStamp, ATask);
+}
+
+bool TGtCustomModel::ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const {
+    ATasks.clear();
+    if (AStamp < FExpansionsFloor || AStamp > FStructureStamp)
+        return false;
+    auto from = FExpansions.end();
+    while (from != FExpansions.begin() && std::prev(from)->first > AStamp)
+        --from;
+    for (auto it = from; it != FExpansions.end(); ++it)
+        ATasks.push_back(it->second);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Operations
 
