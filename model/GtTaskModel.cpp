@@ -279,6 +279,9 @@ const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
 }
 
 bool TGtCustomModel::HasBaselines() const {
+    // Most projects never had one: no pass over every task for them.
+    if (FBaselinesGiven == 0)
+        return false;
     for (const auto& [Task, Owned] : FOwned)
         if (Task->FInTree && Task->FBaseline)
             return true;
