@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,7 +117,102 @@ std::string CreateTemp(const std::string& Dir, const std::string& Base, const st
     Fail(FileName, std::strerror(EEXIST));
 }
 
+// Direct writes need their memory, sizes and offsets aligned to the device's block, which no
+// common device makes larger than this.
+constexpr std::size_t kDirectAlign = 4096;
+
+bool SetDirect(int Fd, bool On) {
+#ifdef O_DIRECT
+    const int flags = ::fcntl(Fd, F_GETFL);
+    return flags != -1 && ::fcntl(Fd, F_SETFL, On ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
+#else
+    (void)Fd;
+    (void)On;
+    return false;
+#endif
+}
+
 } // namespace
+
+void TFileWriter::TFree::operator()(char* P) const { ::operator delete(P, std::align_val_t(kDirectAlign)); }
+
+TFileWriter::TFileWriter(int Fd, std::string FileName)
+    : FFd(Fd), FName(std::move(FileName)),
+      FBuffer(static_cast<char*>(::operator new(kBufferSize, std::align_val_t(kDirectAlign)))), FAt(FBuffer.get()),
+      FRoom(kBufferSize) {}
+
+TFileWriter::~TFileWriter() = default;
+
+void TFileWriter::Fail(int Err) const {
+    throw EFCreateError("Cannot create file \"" + FName + "\". " + std::strerror(Err));
+}
+
+void TFileWriter::PutAll(const char* P, std::size_t N) {
+    while (N > 0) {
+        const ssize_t put = ::write(FFd, P, N);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            // A file system may take the flag and still refuse the write: such a write
+            // writes nothing, and the bytes go through the cache instead.
+            if (errno == EINVAL && FDirect && SetDirect(FFd, false)) {
+                FDirect = false;
+                continue;
+            }
+            Fail(errno);
+        }
+        P += put;
+        N -= static_cast<std::size_t>(put);
+    }
+}
+
+void TFileWriter::FlushFull() {
+    if (!FTriedDirect) {
+        FTriedDirect = true;
+        FDirect = FWritten == 0 && SetDirect(FFd, true);
+    }
+    PutAll(FBuffer.get(), kBufferSize);
+    FWritten += kBufferSize;
+    FAt = FBuffer.get();
+    FRoom = kBufferSize;
+}
+
+void TFileWriter::WriteOver(const char* P, std::size_t N) {
+    while (N > FRoom) {
+        std::memcpy(FAt, P, FRoom);
+        P += FRoom;
+        N -= FRoom;
+        FAt += FRoom;
+        FRoom = 0;
+        FlushFull();
+    }
+    Write(P, N);
+}
+
+void TFileWriter::FillOver(char C, std::size_t N) {
+    while (N > FRoom) {
+        std::memset(FAt, C, FRoom);
+        N -= FRoom;
+        FAt += FRoom;
+        FRoom = 0;
+        FlushFull();
+    }
+    Fill(C, N);
+}
+
+void TFileWriter::Finish() {
+    const std::size_t left = static_cast<std::size_t>(FAt - FBuffer.get());
+    // The tail is not a whole block: it goes through the cache.
+    if (FDirect && left > 0) {
+        if (!SetDirect(FFd, false))
+            Fail(errno);
+        FDirect = false;
+    }
+    PutAll(FBuffer.get(), left);
+    FWritten += left;
+    FAt = FBuffer.get();
+    FRoom = kBufferSize;
+}
 
 std::string SaveTarget(const std::string& FileName) {
     fs::path p = FileName;
@@ -186,6 +282,24 @@ void ReplaceFile(const std::string& FileName, const std::function<void(const std
         ::unlink(temp.c_str());
         throw;
     }
+}
+
+void ReplaceFile(const std::string& FileName, const std::function<void(TFileWriter& Out)>& Write) {
+    ReplaceFile(FileName, [&](const std::string& Temp) {
+        const int fd = ::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            Fail(FileName, std::strerror(errno));
+        try {
+            TFileWriter out(fd, FileName);
+            Write(out);
+            out.Finish();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0)
+            Fail(FileName, std::strerror(errno));
+    });
 }
 
 bool MakeBackup(const std::string& Source, const std::string& Backup) {

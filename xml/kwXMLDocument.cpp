@@ -1,5 +1,8 @@
 #include "xml/kwXMLDocument.h"
 
+#include "rtl/MappedFile.h"
+#include "rtl/ReplaceFile.h"
+
 TkwXMLDocument::TkwXMLDocument(TComponent* AOwner)
     : TComponent(AOwner), FEntitys(std::make_unique<TkwxmlEntitys>(this)),
       FParser(std::make_unique<TkwXMLParse>(FEntitys.get())), FXMLText(std::make_unique<TStringList>()) {
@@ -16,7 +19,16 @@ TkwXMLDocument::~TkwXMLDocument() {
 
 void TkwXMLDocument::SetEntitys(TkwxmlEntitys* Value) { FEntitys->Assign(Value); }
 
-void TkwXMLDocument::SetXMLText(TStringList* Value) { FXMLText->Assign(Value); }
+TStringList* TkwXMLDocument::XMLText() const {
+    if (FTextDue)
+        const_cast<TkwXMLDocument*>(this)->UpdateXMLText();
+    return FXMLText.get();
+}
+
+void TkwXMLDocument::SetXMLText(TStringList* Value) {
+    FXMLText->Assign(Value);
+    FTextDue = false;
+}
 
 void TkwXMLDocument::DoAfterAnalyse() {
     if (FAfterAnalyse)
@@ -41,7 +53,7 @@ void TkwXMLDocument::AddDefaultEntitys() {
 void TkwXMLDocument::Analyse() {
     DoBeforeAnalyse();
     // The tree keeps views into the text instead of copies of its values.
-    FParser->Parse(FXMLText->SharedText());
+    FParser->Parse(XMLText()->SharedText());
     DoAfterAnalyse();
 }
 
@@ -51,32 +63,93 @@ void TkwXMLDocument::UpdateXMLText() {
     std::string s;
     FParser->WriteDocumentLines(s);
     FXMLText->AdoptText(std::move(s));
+    FTextDue = false;
 }
 
 void TkwXMLDocument::Clear() {
     RootNode()->ClearChildren();
     FParser->ClearTextEnd();
     FXMLText->Clear();
+    FTextDue = false;
 }
 
 void TkwXMLDocument::LoadFromFile(const std::string& FileName, bool DoAnalyse) {
+    // A failed load keeps the text (one still due stays due).
     FXMLText->LoadFromFile(FileName);
+    FTextDue = false;
     if (DoAnalyse)
         Analyse();
+}
+
+namespace {
+[[noreturn]] void ChangedWhileRead(const std::string& FileName) {
+    throw EReadError("Cannot read file \"" + FileName + "\". It was changed while it was read.");
+}
+} // namespace
+
+void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
+    const std::unique_ptr<kwg::TMappedFile> Map = kwg::TMappedFile::Open(FileName);
+    auto Forget = [&] {
+        FXMLText->Clear();
+        FTextDue = false;
+        RootNode()->ClearChildren();
+        FParser->ClearTextEnd();
+    };
+    if (!Map || !TStringList::InListForm(Map->Text())) {
+        // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
+        if (Map)
+            FXMLText->SetText(Map->Text());
+        else
+            FXMLText->LoadFromFile(FileName);
+        FTextDue = false;
+        if (Map && Map->Cut()) {
+            Forget();
+            ChangedWhileRead(FileName);
+        }
+        Analyse();
+        FXMLText->Clear();
+        return;
+    }
+    FXMLText->Clear();
+    FTextDue = false;
+    DoBeforeAnalyse();
+    try {
+        FParser->Parse(Map->Text());
+    } catch (...) {
+        // What the zeros of a cut file made the parser say is not the error.
+        if (!Map->Cut())
+            throw;
+    }
+    if (Map->Cut()) {
+        Forget();
+        ChangedWhileRead(FileName);
+    }
+    DoAfterAnalyse();
 }
 
 void TkwXMLDocument::LoadFromStream(std::istream& Stream, bool DoAnalyse) {
     FXMLText->LoadFromStream(Stream);
+    FTextDue = false;
     if (DoAnalyse)
         Analyse();
 }
 
+// A save brings the text up to date with the tree whether the writing succeeds or not.
 void TkwXMLDocument::SaveToFile(const std::string& FileName) {
-    UpdateXMLText();
-    FXMLText->SaveToFile(FileName);
+    TextDue();
+    kwg::ReplaceFile(FileName, [&](kwg::TFileWriter& Out) { FParser->WriteDocumentLines(Out); });
 }
 
 void TkwXMLDocument::SaveToStream(std::ostream& Stream) {
-    UpdateXMLText();
-    FXMLText->SaveToStream(Stream);
+    TextDue();
+    FParser->WriteDocumentLines(Stream);
+    Stream.flush();
+    if (!Stream)
+        throw EWriteError("Stream write error");
+}
+
+void TkwXMLDocument::TextDue() {
+    // The text of a load may still be viewed by the tree; the tree keeps it alive itself.
+    FXMLText->Clear();
+    FTextDue = true;
 }

@@ -27,7 +27,9 @@ public:
     void SetEntitys(TkwxmlEntitys* Value);
     int Indent() const { return FParser->Indent(); }
     void SetIndent(int Value) { FParser->SetIndent(Value); }
-    TStringList* XMLText() const { return FXMLText.get(); }
+    // After a save, the text is made from the tree the first time it is asked for: a save writes
+    // the tree straight into the file and never holds the whole text.
+    TStringList* XMLText() const;
     // Copies the given list's lines.
     void SetXMLText(TStringList* Value);
     std::string XMLVersion() const { return FParser->Declare()->GetVersion(); }
@@ -46,14 +48,21 @@ public:
     virtual void UpdateXMLText();
     virtual void Clear();
     virtual void LoadFromFile(const std::string& FileName, bool DoAnalyse);
+    // Reads and analyses a file without keeping its text (XMLText is left empty): a large file
+    // is read through a mapping of its bytes, and the tree keeps copies of its values. A file
+    // that another program cuts meanwhile raises EReadError and leaves the tree empty.
+    void AnalyseFile(const std::string& FileName);
     virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
     virtual void SaveToFile(const std::string& FileName);
     virtual void SaveToStream(std::ostream& Stream);
 
 private:
+    void TextDue();
+
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;
     std::unique_ptr<TkwxmlEntitys> FEntitys;
     std::unique_ptr<TkwXMLParse> FParser;
     std::unique_ptr<TStringList> FXMLText;
+    bool FTextDue = false; // the text is still to be made from the tree
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <unordered_set>
+
+#include "rtl/ReplaceFile.h"
 
 namespace {
 
@@ -384,4 +387,20 @@ void TkwXMLParse::WriteDocumentLines(std::string& S) const {
     FDeclare->AppendLines(S);
     if (const TkwxmlNode* top = FRootNode->FirstChild())
         top->AppendLines(S);
+}
+
+void TkwXMLParse::WriteDocumentLines(kwg::TFileWriter& Out) const {
+    std::string declare;
+    FDeclare->AppendLines(declare);
+    Out.Write(declare);
+    if (const TkwxmlNode* top = FRootNode->FirstChild())
+        top->WriteLines(Out);
+}
+
+void TkwXMLParse::WriteDocumentLines(std::ostream& Out) const {
+    std::string declare;
+    FDeclare->AppendLines(declare);
+    Out.write(declare.data(), static_cast<std::streamsize>(declare.size()));
+    if (const TkwxmlNode* top = FRootNode->FirstChild())
+        top->WriteLines(Out);
 }

@@ -41,6 +41,9 @@ public:
     // The same text with every line break as CR LF and a CR LF after the last line: what the
     // document's text becomes, produced in one pass.
     void WriteDocumentLines(std::string& S) const;
+    // The same text written into a file or a stream as it is made, never held whole.
+    void WriteDocumentLines(kwg::TFileWriter& Out) const;
+    void WriteDocumentLines(std::ostream& Out) const;
 
 private:
     struct TClosingMemo {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
+#include <thread>
 
+#include "rtl/Parallel.h"
+#include "rtl/ReplaceFile.h"
 #include "rtl/SysUtils.h"
 #include "xml/kwXMLParse.h"
 #include "xml/kwXMLStore.h"
@@ -759,24 +763,86 @@ template <typename Sink> void WalkRecordAttrs(const std::vector<TkwxmlStore::TAt
     }
 }
 
+// CRLF: the form of the document text, every line break a CR LF pair; otherwise the writer's
+// own form, single CRs between lines and names and values as they are.
+template <bool CRLF> struct TMeasure {
+    static constexpr bool kSplits = false;
+    std::size_t Size = 0;
+    void Spaces(long long N) { Size += static_cast<std::size_t>(N); }
+    void Put(std::string_view S) { Size += S.size(); }
+    void Text(std::string_view S) {
+        Size += S.size();
+        if (CRLF && HasBreak(S))
+            Size += BreakCount(S);
+    }
+    void Break() { Size += CRLF ? 2 : 1; }
+};
+
+// Calls Put for the text of V with every line break as CR LF.
+template <typename FPut> void PutLines(std::string_view V, FPut&& Put) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < V.size(); ++i) {
+        if (V[i] == '\r' || V[i] == '\n') {
+            Put(V.substr(from, i - from));
+            Put(std::string_view("\r\n"));
+            if (V[i] == '\r' && i + 1 < V.size() && V[i + 1] == '\n')
+                ++i;
+            from = i + 1;
+        }
+    }
+    Put(V.substr(from));
+}
+
+template <bool CRLF> struct TAppend {
+    static constexpr bool kSplits = false;
+    std::string& S;
+    void Spaces(long long N) { S.append(static_cast<std::size_t>(N), ' '); }
+    void Put(std::string_view V) { S.append(V); }
+    void Text(std::string_view V) {
+        if (!CRLF || !HasBreak(V))
+            S.append(V);
+        else
+            PutLines(V, [this](std::string_view P) { S.append(P); });
+    }
+    void Break() { S.append(CRLF ? "\r\n" : "\r"); }
+};
+
 // Walks a subtree in document order and feeds its XML text to a sink, without recursion. The
 // same walk first measures the text and then writes it, so the output is allocated once.
 // Names and values go through Text, the line separator through Break. Children not yet made
 // into nodes are written from their records, which give the same text.
-template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
+template <typename Sink> class TWalker {
+public:
+    explicit TWalker(Sink& AOut) : Out(AOut) {}
+
+    void Tree(const TkwxmlNode* Root) {
+        Start(Root);
+        Drain();
+    }
+    // Count siblings from First on, each after a line break, without their parent's end tag.
+    void Run(const TkwxmlStore* S, std::uint32_t First, std::uint32_t Count, int Level, int Width) {
+        stack.push_back({nullptr, 0, S, First, Count, Level, Width, 0, {}, false, false});
+        Drain();
+    }
+
+private:
     struct TFrame {
         const TkwxmlNode* Node; // children taken from the node, by index
         int Next;
         const TkwxmlStore* Store; // or from the store's records, NextRec onwards
         std::uint32_t NextRec;
-        int Level; // of those records
-        int Width; // their indentation step
+        std::uint32_t Left; // records still to write
+        int Level;          // of those records
+        int Width;          // their indentation step
         long long Indent;
         std::string_view Name;
+        bool Close;   // ends with the parent's end tag
+        bool Checked; // the records' number was looked at
     };
-    std::vector<TFrame> stack;
-    auto element = [&](long long Indent, std::string_view Name, bool Children, bool Value, auto&& Attrs,
-                       auto&& XMLValue, auto&& Push) {
+
+    template <typename FAttrs, typename FXMLValue, typename FPush>
+    void Element(long long Indent, std::string_view Name, bool Children, bool Value, FAttrs&& Attrs,
+                 FXMLValue&& XMLValue, FPush&& Push) {
         const long long spaces = Indent > 0 ? Indent : 0;
         Out.Spaces(spaces);
         Out.Put("<");
@@ -796,9 +862,9 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
         } else {
             Out.Put("/>");
         }
-    };
-    auto start = [&](const TkwxmlNode* n) {
-        element(
+    }
+    void Start(const TkwxmlNode* n) {
+        Element(
             static_cast<long long>(n->IndentWidth()) * (n->Level() - 1), n->Name(), n->HasChildren(), n->HasValue(),
             [&] {
                 if (n->HasAttributes())
@@ -808,15 +874,15 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
             [&](long long Spaces) {
                 if (const auto* pending = TkwxmlTreeAccess::Pending(n)) {
                     const auto& p = *pending;
-                    stack.push_back({nullptr, 0, p.Store.get(), p.Store->FirstChild(p.Rec), p.Level + 1,
-                                     n->IndentWidth(), Spaces, n->Name()});
+                    stack.push_back({nullptr, 0, p.Store.get(), p.Store->FirstChild(p.Rec), kAll, p.Level + 1,
+                                     n->IndentWidth(), Spaces, n->Name(), true, false});
                 } else {
-                    stack.push_back({n, 0, nullptr, 0, 0, 0, Spaces, n->Name()});
+                    stack.push_back({n, 0, nullptr, 0, 0, 0, 0, Spaces, n->Name(), true, false});
                 }
             });
-    };
-    auto startRecord = [&](const TkwxmlStore* s, std::uint32_t r, int Level, int Width) {
-        element(
+    }
+    void StartRecord(const TkwxmlStore* s, std::uint32_t r, int Level, int Width) {
+        Element(
             static_cast<long long>(Width) * (Level - 1), s->Name(r), s->FirstChild(r) != 0, s->HasValue(r),
             [&] {
                 if (const auto* a = s->Attrs(r))
@@ -824,70 +890,144 @@ template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) {
             },
             [&] { return s->XML(r); },
             [&](long long Spaces) {
-                stack.push_back({nullptr, 0, s, s->FirstChild(r), Level + 1, Width, Spaces, s->Name(r)});
+                stack.push_back({nullptr, 0, s, s->FirstChild(r), kAll, Level + 1, Width, Spaces, s->Name(r), true,
+                                 false});
             });
-    };
-    start(Root);
-    while (!stack.empty()) {
-        TFrame& f = stack.back();
-        if (f.Store && f.NextRec) {
-            const std::uint32_t r = f.NextRec;
-            f.NextRec = f.Store->Rec(r).Next;
-            const TFrame copy = f;
-            Out.Break();
-            startRecord(copy.Store, r, copy.Level, copy.Width);
-            continue;
-        }
-        if (!f.Store && f.Next < f.Node->ChildCount()) {
-            const TkwxmlNode* c = f.Node->Child(f.Next++);
-            Out.Break();
-            start(c);
-            continue;
-        }
-        Out.Break();
-        Out.Spaces(f.Indent);
-        Out.Put("</");
-        Out.Text(f.Name);
-        Out.Put(">");
-        stack.pop_back();
     }
-}
-
-// CRLF: the form of the document text, every line break a CR LF pair; otherwise the writer's
-// own form, single CRs between lines and names and values as they are.
-template <bool CRLF> struct TMeasure {
-    std::size_t Size = 0;
-    void Spaces(long long N) { Size += static_cast<std::size_t>(N); }
-    void Put(std::string_view S) { Size += S.size(); }
-    void Text(std::string_view S) {
-        Size += S.size();
-        if (CRLF && HasBreak(S))
-            Size += BreakCount(S);
-    }
-    void Break() { Size += CRLF ? 2 : 1; }
-};
-
-template <bool CRLF> struct TAppend {
-    std::string& S;
-    void Spaces(long long N) { S.append(static_cast<std::size_t>(N), ' '); }
-    void Put(std::string_view V) { S.append(V); }
-    void Text(std::string_view V) {
-        if (!CRLF || !HasBreak(V)) {
-            S.append(V);
-            return;
-        }
-        for (std::size_t i = 0; i < V.size(); ++i) {
-            if (V[i] == '\r' || V[i] == '\n') {
-                S += "\r\n";
-                if (V[i] == '\r' && i + 1 < V.size() && V[i + 1] == '\n')
-                    ++i;
-            } else {
-                S += V[i];
+    void Drain() {
+        while (!stack.empty()) {
+            TFrame& f = stack.back();
+            if (f.Store && f.NextRec && f.Left) {
+                if constexpr (Sink::kSplits) {
+                    if (!f.Checked) {
+                        f.Checked = true;
+                        if (LongRun(f.Store, f.NextRec)) {
+                            const TFrame copy = f;
+                            f.NextRec = 0;
+                            SplitRun(copy);
+                            continue;
+                        }
+                    }
+                }
+                const std::uint32_t r = f.NextRec;
+                f.NextRec = f.Store->Rec(r).Next;
+                --f.Left;
+                const TFrame copy = f;
+                Out.Break();
+                StartRecord(copy.Store, r, copy.Level, copy.Width);
+                continue;
             }
+            if (!f.Store && f.Next < f.Node->ChildCount()) {
+                const TkwxmlNode* c = f.Node->Child(f.Next++);
+                Out.Break();
+                Start(c);
+                continue;
+            }
+            if (f.Close) {
+                Out.Break();
+                Out.Spaces(f.Indent);
+                Out.Put("</");
+                Out.Text(f.Name);
+                Out.Put(">");
+            }
+            stack.pop_back();
         }
     }
-    void Break() { S.append(CRLF ? "\r\n" : "\r"); }
+
+    // Long runs of sibling records (the tasks of a large project) are formatted in parts on
+    // several threads while the parts before them are written; records are only read meanwhile.
+    static constexpr std::uint32_t kAll = 0xffffffffu;
+    static constexpr std::uint32_t kSplitAt = 8192; // siblings
+    static constexpr std::uint32_t kPart = 2048;    // siblings a thread formats at a time
+
+    static bool LongRun(const TkwxmlStore* S, std::uint32_t R) {
+        std::uint32_t n = 0;
+        for (; R && n < kSplitAt; R = S->Rec(R).Next)
+            ++n;
+        return n >= kSplitAt;
+    }
+    void SplitRun(const TFrame& F) {
+        std::vector<std::uint32_t> starts;
+        std::uint32_t n = 0;
+        for (std::uint32_t r = F.NextRec; r; r = F.Store->Rec(r).Next)
+            if (n++ % kPart == 0)
+                starts.push_back(r);
+        const std::size_t parts = starts.size();
+        auto count = [&](std::size_t i) { return i + 1 < parts ? kPart : n - static_cast<std::uint32_t>(i) * kPart; };
+        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+        const std::size_t rounds = (parts + threads - 1) / threads;
+        // Two rounds of buffers, reused: one being formatted while the one before it is written.
+        std::vector<std::string> bufs[2] = {std::vector<std::string>(threads), std::vector<std::string>(threads)};
+        for (std::size_t round = 0; round <= rounds; ++round) {
+            std::vector<std::string>& now = bufs[round % 2];
+            const std::vector<std::string>& before = bufs[1 - round % 2];
+            kwg::RunParts(round < rounds ? threads + 1 : 1, [&](std::size_t p) {
+                if (p == 0) {
+                    if (round > 0)
+                        for (const std::string& b : before)
+                            Out.Put(b);
+                    return;
+                }
+                std::string& b = now[p - 1];
+                b.clear();
+                const std::size_t i = round * threads + p - 1;
+                if (i >= parts)
+                    return;
+                TAppend<true> a{b};
+                TWalker<TAppend<true>>(a).Run(F.Store, starts[i], count(i), F.Level, F.Width);
+            });
+        }
+    }
+
+    Sink& Out;
+    std::vector<TFrame> stack;
 };
+
+// The document's lines straight into a file, through the writer's bounded buffer.
+struct TFileOut {
+    static constexpr bool kSplits = true;
+    kwg::TFileWriter& W;
+    void Spaces(long long N) { W.Fill(' ', static_cast<std::size_t>(N)); }
+    void Put(std::string_view V) { W.Write(V); }
+    void Text(std::string_view V) {
+        if (!HasBreak(V))
+            W.Write(V);
+        else
+            PutLines(V, [this](std::string_view P) { W.Write(P); });
+    }
+    void Break() { W.Write("\r\n", 2); }
+};
+
+// The same into a stream, a bounded piece at a time.
+struct TStreamOut {
+    static constexpr bool kSplits = true;
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::ostream& Stream;
+    std::string Buf;
+    void Spaces(long long N) {
+        Buf.append(static_cast<std::size_t>(N), ' ');
+        Spill();
+    }
+    void Put(std::string_view V) {
+        Buf.append(V);
+        Spill();
+    }
+    void Text(std::string_view V) {
+        TAppend<true>{Buf}.Text(V);
+        Spill();
+    }
+    void Break() { Buf.append("\r\n"); }
+    void Spill() {
+        if (Buf.size() >= kPiece)
+            Flush();
+    }
+    void Flush() {
+        Stream.write(Buf.data(), static_cast<std::streamsize>(Buf.size()));
+        Buf.clear();
+    }
+};
+
+template <typename Sink> void WalkXML(const TkwxmlNode* Root, Sink& Out) { TWalker<Sink>(Out).Tree(Root); }
 
 template <bool CRLF> void AppendTree(const TkwxmlNode* Root, std::string& S) {
     TMeasure<CRLF> m;
@@ -904,6 +1044,19 @@ void TkwxmlNode::AppendXML(std::string& S) const { AppendTree<false>(this, S); }
 void TkwxmlNode::AppendLines(std::string& S) const {
     AppendTree<true>(this, S);
     S += "\r\n";
+}
+
+void TkwxmlNode::WriteLines(kwg::TFileWriter& Out) const {
+    TFileOut o{Out};
+    WalkXML(this, o);
+    o.Break();
+}
+
+void TkwxmlNode::WriteLines(std::ostream& Out) const {
+    TStreamOut o{Out, {}};
+    WalkXML(this, o);
+    o.Break();
+    o.Flush();
 }
 
 void TkwxmlNode::WriteXML(std::string& S) const {

@@ -2,6 +2,7 @@
 // The XML object tree: escape table, elements, attributes and the declaration. Every value is
 // kept as plain text and as escaped XML text; the two are stored once while they are equal.
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
 
+namespace kwg {
+class TFileWriter;
+}
 class TkwXMLParse;
 class TkwxmlEntitys;
 class TkwxmlStore;
@@ -241,6 +245,10 @@ public:
     // Appends the same text in the form of the document's lines: every line break, those
     // inside names and values included, as CR LF, and one after the last line.
     void AppendLines(std::string& S) const;
+    // The same lines written out as they are made, a bounded piece at a time; long runs of
+    // sibling records are formatted on several threads meanwhile.
+    void WriteLines(kwg::TFileWriter& Out) const;
+    void WriteLines(std::ostream& Out) const;
 
 private:
     friend class TkwXMLParse;

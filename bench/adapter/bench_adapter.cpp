@@ -89,8 +89,21 @@ void BM_ProjectSave(benchmark::State& State) {
     TGtProjectSession Session;
     Session.Open(Name);
     std::string Out = Name + ".out";
-    for (auto _ : State)
-        Session.Save(Out);
+    // The two halves of a save: the adapter building the document, the document writing it.
+    double Build = 0, Write = 0;
+    for (auto _ : State) {
+        auto T0 = std::chrono::steady_clock::now();
+        Session.Adapter()->SaveToXML();
+        auto T1 = std::chrono::steady_clock::now();
+        Session.Document()->SaveToFile(Out);
+        auto T2 = std::chrono::steady_clock::now();
+        Build += std::chrono::duration<double>(T1 - T0).count();
+        Write += std::chrono::duration<double>(T2 - T1).count();
+    }
+    const double N = static_cast<double>(State.iterations());
+    State.counters["build_ms"] = Build / N * 1e3;
+    State.counters["write_ms"] = Write / N * 1e3;
+    State.counters["peak_rss_MB"] = PeakRssMB();
     std::remove(Out.c_str());
 }
 

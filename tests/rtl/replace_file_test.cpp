@@ -2,10 +2,14 @@
 // owner kept, odd targets refused, temporaries of killed saves cleared, backups by link.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -201,6 +205,103 @@ TEST_F(ReplaceFileTest, ABackupOnAnotherFileSystemIsACopy) {
     EXPECT_EQ(Read(P("copy.BAK")), "elsewhere");
     EXPECT_EQ(Mode(P("copy.BAK")), 0604u);
     EXPECT_EQ(Names(), std::vector<std::string>{"copy.BAK"});
+}
+
+// Pieces of every size around the buffer's: the file holds exactly what was handed over, in
+// order, on this file system and on a memory one (which may refuse direct writes).
+TEST_F(ReplaceFileTest, TheWriterWritesEveryByteInOrder) {
+    constexpr std::size_t B = kwg::TFileWriter::kBufferSize;
+    const std::vector<std::vector<std::size_t>> Cases = {
+        {}, {1}, {B - 1}, {B}, {B + 1}, {7, B - 7, 3}, {4093, B + 3, 1, 2 * B + 4097}, {B / 2, B / 2 + 1, B / 2 - 1}};
+    const fs::path Shm = fs::path("/dev/shm") / ("kwg_writer_" + std::to_string(::getpid()));
+    std::vector<std::string> Dirs{Dir.string()};
+    if (fs::is_directory("/dev/shm") && fs::create_directories(Shm))
+        Dirs.push_back(Shm.string());
+    for (const std::string& In : Dirs) {
+        for (std::size_t c = 0; c < Cases.size(); ++c) {
+            std::string Expected;
+            const std::string Name = In + "/w" + std::to_string(c);
+            kwg::ReplaceFile(Name, [&](kwg::TFileWriter& Out) {
+                for (std::size_t i = 0; i < Cases[c].size(); ++i) {
+                    const std::size_t N = Cases[c][i];
+                    if (i % 2) {
+                        Out.Fill(' ', N);
+                        Expected.append(N, ' ');
+                    } else {
+                        std::string Piece(N, 'a');
+                        for (std::size_t k = 0; k < N; k += 4001)
+                            Piece[k] = static_cast<char>('b' + (Expected.size() + k) % 20);
+                        Out.Write(Piece);
+                        Expected += Piece;
+                    }
+                }
+                EXPECT_EQ(Out.Size(), Expected.size());
+            });
+            EXPECT_TRUE(Read(Name) == Expected) << In << " case " << c << ": " << Read(Name).size() << " bytes, "
+                                                << Expected.size() << " expected";
+        }
+    }
+    fs::remove_all(Shm);
+    EXPECT_EQ(Names().size(), Cases.size());
+}
+
+// Whether the writing fails in the program or on the disk, early or late, the old file stays
+// and the temporary goes; the disk's error names the file.
+TEST_F(ReplaceFileTest, AWriteFailingMidwayLeavesTheFileAndNoTemporary) {
+    constexpr std::size_t B = kwg::TFileWriter::kBufferSize;
+    const std::string Big(B + B / 2, 'x');
+    Write(P("keep"), "previous");
+    EXPECT_THROW(kwg::ReplaceFile(P("keep"),
+                                  [&](kwg::TFileWriter& Out) {
+                                      Out.Write(Big);
+                                      Out.Write(Big);
+                                      throw EWriteError("formatting failed");
+                                  }),
+                 EWriteError);
+    EXPECT_EQ(Read(P("keep")), "previous");
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep"});
+
+    // A file size limit makes the disk refuse, even for a privileged user: once within the
+    // whole buffers, once in the tail.
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+    for (rlim_t Limit : {rlim_t(B + 100), rlim_t(2 * B + 100)}) {
+        rlimit Small = Old;
+        Small.rlim_cur = Limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+        try {
+            kwg::ReplaceFile(P("keep"), [&](kwg::TFileWriter& Out) {
+                Out.Write(Big);
+                Out.Write(Big);
+            });
+            ADD_FAILURE() << "no error at a limit of " << Limit;
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(std::string(E.what()), "Cannot create file \"" + P("keep") + "\". " + std::strerror(EFBIG));
+        }
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        EXPECT_TRUE(Read(P("keep")) == "previous");
+        EXPECT_EQ(Names(), std::vector<std::string>{"keep"});
+    }
+    std::signal(SIGXFSZ, OldHandler);
+}
+
+TEST(FileWriterTest, AFullDiskIsAnErrorWhereverItIsMet) {
+    const int Fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (Fd < 0)
+        GTEST_SKIP() << "no /dev/full";
+    const std::string Full = "Cannot create file \"plan.xmlprj\". " + std::string(std::strerror(ENOSPC));
+    for (std::size_t N : {std::size_t(10), kwg::TFileWriter::kBufferSize * 2}) {
+        try {
+            kwg::TFileWriter Out(Fd, "plan.xmlprj");
+            Out.Fill('x', N);
+            Out.Finish();
+            ADD_FAILURE() << "no error for " << N << " bytes";
+        } catch (const EFCreateError& E) {
+            EXPECT_EQ(std::string(E.what()), Full);
+        }
+    }
+    ::close(Fd);
 }
 
 } // namespace

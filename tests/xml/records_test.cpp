@@ -2,8 +2,11 @@
 // made one by one, whether the parent was empty or already had children.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "xml/kwXMLDoc.h"
 
@@ -109,6 +112,55 @@ TEST(RecordsTest, LongListsWriteTheSameText) {
     const std::string saved = Saved(D);
     EXPECT_NE(saved.find("<b>one\r\ntwo\r\nthree</b>\r\n        <b>4</b>"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.size() - 20), "        <z/>\r\n</a>\r\n");
+}
+
+// Saves format long runs of records in parts on several threads and write them as they go,
+// into a file or a stream: the bytes are those of the document's text made in one piece, for
+// parsed records (attributes, entities, empty elements, children) and built ones (line breaks
+// in values), in a document larger than the file writer's buffer.
+TEST(RecordsTest, SavesInPartsWriteTheWholeText) {
+    std::string text = "<?xml  version='1.0' ?>\r\n<a>\r\n        <first>1</first>\r\n        <run>\r\n";
+    for (int i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 1013 == 0)
+            text += "                <b k='v&amp;" + n + "' >\r\n                        <c>x&lt;" + n +
+                    "</c>\r\n                        <e/>\r\n                </b>\r\n";
+        else if (i % 7 == 0)
+            text += "                <b/>\r\n";
+        else
+            text += "                <b>" + n + " and some more text to make the file long</b>\r\n";
+    }
+    text += "        </run>\r\n</a>\r\n";
+    TkwXMLDocument D;
+    std::istringstream in(text);
+    D.LoadFromStream(in, true);
+    TkwxmlNode* Built = D.FindNode("a\\built", true);
+    TkwxmlBuilder B(Built);
+    for (int i = 0; i < 40000; ++i) {
+        B.Open("t");
+        B.Leaf("v", i % 3 ? std::to_string(i) : "one\ntwo\r\nthree " + std::to_string(i));
+        B.Close();
+    }
+    B.Finish();
+    D.FindNode("a\\last", true)->SetValue("end");
+    D.UpdateXMLText();
+    const std::string Whole = D.XMLText()->Text();
+    ASSERT_GT(Whole.size(), std::size_t(5) << 20);
+    ASSERT_EQ(Whole.compare(0, text.size() - 8, text, 0, text.size() - 8), 0);
+
+    std::ostringstream out;
+    D.SaveToStream(out);
+    EXPECT_TRUE(out.str() == Whole);
+    const std::string File =
+        (std::filesystem::temp_directory_path() / ("kwg_parts_" + std::to_string(::getpid()) + ".xml")).string();
+    D.SaveToFile(File);
+    std::ifstream F(File, std::ios::binary);
+    std::stringstream Read;
+    Read << F.rdbuf();
+    std::filesystem::remove(File);
+    EXPECT_TRUE(Read.str() == Whole);
+    // The text asked for after a save is the one saved.
+    EXPECT_TRUE(D.XMLText()->Text() == Whole);
 }
 
 } // namespace
