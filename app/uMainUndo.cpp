@@ -140,9 +140,8 @@ void TfmMain::Autosave() {
     if (FRecoveryWritten && FAutosavedEdits == FEdits)
         return;
     // The snapshot is taken here, where the model lives; only the disk sees the worker.
-    FGtAdapter1->SaveToXML();
     std::ostringstream out;
-    FkwXMLDoc->SaveToStream(out);
+    FSession->SaveToStream(out);
     JoinAutosave();
     FAutosaveBusy = true;
     const std::uint64_t edits = FEdits;

@@ -156,8 +156,10 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
         NoteDates(ATask);
         break;
     case tcParent:
-    case tcExpanded:
         TouchStructure();
+        break;
+    case tcExpanded:
+        NoteExpansion(ATask);
         break;
     default:
         break;

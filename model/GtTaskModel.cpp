@@ -281,6 +281,9 @@ const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
 }
 
 bool TGtCustomModel::HasBaselines() const {
+    // Most projects never had one: no pass over every task for them.
+    if (FBaselinesGiven == 0)
+        return false;
     bool found = false;
     FOwned.ForEach([&](const TGtTask* Task) { found = found || (Task->FInTree && Task->FBaseline); });
     return found;
@@ -348,6 +351,30 @@ bool TGtCustomModel::DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask
     while (from != FDatesLog.begin() && std::prev(from)->first > AStamp)
         --from;
     for (auto it = from; it != FDatesLog.end(); ++it)
+        ATasks.push_back(it->second);
+    return true;
+}
+
+void TGtCustomModel::NoteExpansion(TGtTask* ATask) {
+    constexpr std::size_t logLimit = 256;
+    ++FStructureStamp;
+    if (FExpansions.size() >= logLimit) {
+        // The older half goes: whoever took the stamp recently can still catch up.
+        const auto keep = FExpansions.begin() + logLimit / 2;
+        FExpansionsFloor = std::prev(keep)->first;
+        FExpansions.erase(FExpansions.begin(), keep);
+    }
+    FExpansions.emplace_back(FStructureStamp, ATask);
+}
+
+bool TGtCustomModel::ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const {
+    ATasks.clear();
+    if (AStamp < FExpansionsFloor || AStamp > FStructureStamp)
+        return false;
+    auto from = FExpansions.end();
+    while (from != FExpansions.begin() && std::prev(from)->first > AStamp)
+        --from;
+    for (auto it = from; it != FExpansions.end(); ++it)
         ATasks.push_back(it->second);
     return true;
 }

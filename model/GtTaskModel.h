@@ -128,7 +128,11 @@ public:
     // kind, and of the calendar. Caches of rows key on the first, caches of dates on both.
     std::uint64_t StructureStamp() const { return FStructureStamp; }
     std::uint64_t DatesStamp() const { return FDatesStamp; }
-    void TouchStructure() { ++FStructureStamp; }
+    void TouchStructure() {
+        ++FStructureStamp;
+        FExpansions.clear();
+        FExpansionsFloor = FStructureStamp;
+    }
     // A change of dates that concerns no task in particular (the calendar, a dependency).
     void TouchDates() { NoteDates(nullptr); }
     // The tasks whose dates changed after the dates stamp was AStamp, oldest first (a task may
@@ -137,6 +141,11 @@ public:
     // then every task counts as changed. Only while the structure stamp holds are the tasks
     // sure to be alive.
     bool DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
+    // The tasks expanded or collapsed after the structure stamp was AStamp, oldest first (a task
+    // may come more than once), when nothing else changed the structure since and the model
+    // still remembers them all; false otherwise. Rows kept from AStamp can then be spliced
+    // instead of laid out again; the tasks are alive.
+    bool ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
 
     // --- operations: one user edit each, the observers told once at its end ---
     // Moves a segment to start at AStart (into working time), keeping its hours.
@@ -325,12 +334,19 @@ private:
     bool FApplyingCalendar = false; // the calendar changes under ApplyCalendar, which reschedules
     mutable std::unique_ptr<TGtSlackAnalysis> FSlack;
     std::uint64_t FStructureStamp = 0;
+    // How often a task of this model was given a baseline: while never, no task has one.
+    std::uint64_t FBaselinesGiven = 0;
     std::uint64_t FDatesStamp = 0;
     // The recent changes of dates with the stamp each took; changes at or below the floor are
     // not in it.
     std::vector<std::pair<std::uint64_t, TGtTask*>> FDatesLog;
     std::uint64_t FDatesLogFloor = 0;
     void NoteDates(TGtTask* ATask);
+    // The recent expansions and collapses with the structure stamp each took, back to the last
+    // other change of structure (the floor).
+    std::vector<std::pair<std::uint64_t, TGtTask*>> FExpansions;
+    std::uint64_t FExpansionsFloor = 0;
+    void NoteExpansion(TGtTask* ATask);
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
     // and whether observers are owed a notification.
     int FOperationDepth = 0;
