@@ -68,7 +68,8 @@ TGtProjectSession::~TGtProjectSession() {
 }
 
 void TGtProjectSession::Open(const std::string& FileName) {
-    FDocument->LoadFromFile(FileName, true);
+    // The text is not kept: a save rebuilds the document from the objects.
+    FDocument->AnalyseFile(FileName);
     FAdapter->LoadFromXML();
 }
 

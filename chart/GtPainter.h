@@ -203,6 +203,9 @@ private:
     void ResetRows();
     // Full task pass: rows, records, project dates and the link index, drawing what is in view.
     void RebuildLayout(TGtCustomModel* aModel);
+    // The kept rows brought up to date without a full pass, when only expansions and
+    // collapses happened since; false when a full pass is due.
+    bool CatchUpLayout(TGtCustomModel* aModel);
     // Rows whose band meets the vertical span [Top, Bottom), clamped to the rows there are.
     void RowsInSpan(int Top, int Bottom, int& First, int& Last) const {
         FLayout.RowsInSpan(Top, Bottom, RowHeight(), RowOffset(), First, Last);

@@ -10,7 +10,7 @@ void TGtPainter::DrawTasks() {
     FVisibleTasks.clear();
     ForgetLinks();
     TGtCustomModel* model = Model();
-    if (!LayoutValidFor(model)) {
+    if (!LayoutValidFor(model) && !CatchUpLayout(model)) {
         RebuildLayout(model);
         return;
     }
@@ -37,9 +37,15 @@ void TGtPainter::RebuildLayout(TGtCustomModel* aModel) {
     });
 }
 
+bool TGtPainter::CatchUpLayout(TGtCustomModel* aModel) {
+    FVisibleTasks.clear();
+    ForgetLinks();
+    return FLayout.CatchUp(aModel);
+}
+
 int TGtPainter::LayoutRows(TGtCustomModel* aModel) {
     TGtLockGuard guard(FLock);
-    if (!LayoutValidFor(aModel)) {
+    if (!LayoutValidFor(aModel) && !CatchUpLayout(aModel)) {
         FLayoutOnly = true;
         try {
             RebuildLayout(aModel);

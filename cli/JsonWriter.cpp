@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "rtl/SysUtils.h"
+
 namespace kwg::cli {
 
 namespace {
@@ -129,6 +131,14 @@ void TJsonWriter::Int(std::int64_t Value) {
     char Buf[24];
     auto R = std::to_chars(Buf, Buf + sizeof Buf, Value);
     FOut.append(Buf, R.ptr);
+}
+
+void TJsonWriter::DateTime(double Value) {
+    BeforeValue();
+    // Digits and separators only: nothing to escape.
+    FOut += '"';
+    kwg::AppendDateTimeISO(FOut, Value);
+    FOut += '"';
 }
 
 void TJsonWriter::Bool(bool Value) {

@@ -25,6 +25,11 @@ public:
     void String(std::string_view Value);
     void Int(std::int64_t Value);
     void Bool(bool Value);
+    // A moment in the form DateTimeToISO gives.
+    void DateTime(double Value);
+    // Goes on with an array whose opening bracket (and, when HasItems, elements) another text
+    // holds: a long array is written in pieces.
+    void ContinueArray(bool HasItems) { FHasItems.push_back(HasItems); }
 
     // Shorthands for Key + value.
     void Field(std::string_view Name, std::string_view Value) { Key(Name), String(Value); }

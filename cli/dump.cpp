@@ -23,7 +23,10 @@ const char* const DumpUsage =
     "The dates use the file's own calendar; --workdays and --sections replace its week\n"
     "  (its holidays and special days stay)\n";
 
-void Moment(TJsonWriter& J, const char* Name, TDateTime Value) { J.Field(Name, DateTimeToISO(Value)); }
+void Moment(TJsonWriter& J, const char* Name, TDateTime Value) {
+    J.Key(Name);
+    J.DateTime(Value);
+}
 
 void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
     J.Key(Name);
@@ -71,42 +74,13 @@ void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
     J.EndObject();
 }
 
-// The tasks as runs of array elements ("{...},{...}"), in pre-order. A large project is
-// written by several threads, each a run of the list into a text of its own: the model is
-// only read, and nothing changes it meanwhile.
-std::vector<std::string> TaskRuns(const std::vector<TGtTask*>& List, const TGtSlackAnalysis& Slack) {
-    const std::size_t Threads = PartsFor(List.size(), 10000);
-    std::vector<std::string> Runs(Threads);
-    auto Write = [&](std::size_t Run) {
-        const std::size_t From = List.size() * Run / Threads, To = List.size() * (Run + 1) / Threads;
-        std::string& Text = Runs[Run];
-        Text.reserve((To - From) * 400);
-        TJsonWriter W(Text);
-        W.BeginArray();
-        for (std::size_t i = From; i < To; ++i)
-            Task(W, List[i], Slack);
-        W.EndArray();
-        // The brackets go; the runs are joined by commas when written.
-        Text.pop_back();
-        Text.erase(0, 1);
-    };
-    RunParts(Threads, Write);
-    return Runs;
-}
-
-void Relationships(TJsonWriter& J, TGtCustomModel* M) {
-    TGtRelationships* Set = M->Relationships();
-    J.BeginArray();
-    for (int i = 0, n = Set->Count(); i < n; ++i) {
-        TGtRelationShip* R = Set->Items(i);
-        J.BeginObject();
-        J.Field("predecessor", R->Predecessor()->ID());
-        J.Field("successor", R->Successor()->ID());
-        J.Field("kind", static_cast<int>(R->DependType()));
-        J.Field("interval", R->Interval());
-        J.EndObject();
-    }
-    J.EndArray();
+void Relationship(TJsonWriter& J, const TGtRelationShip* R) {
+    J.BeginObject();
+    J.Field("predecessor", R->Predecessor()->ID());
+    J.Field("successor", R->Successor()->ID());
+    J.Field("kind", static_cast<int>(R->DependType()));
+    J.Field("interval", R->Interval());
+    J.EndObject();
 }
 
 void Sections(TJsonWriter& J, const TGtWorkSections& List) {
@@ -175,18 +149,27 @@ void View(TJsonWriter& J, TGtChartView* G) {
     J.EndObject();
 }
 
+// Elements of the two long arrays per piece of output: a piece is formatted on a thread of its
+// own and written as soon as the pieces before it are.
+constexpr std::size_t kTasksPerPiece = 2048;
+constexpr std::size_t kLinksPerPiece = 8192;
+
+std::size_t PiecesOf(std::size_t Count, std::size_t PerPiece) { return (Count + PerPiece - 1) / PerPiece; }
+
 int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     OpenAnyProject(Session, ProjectFile(Args));
-    // The file's text and tree are not needed once the project is read: the output of a large
-    // project would otherwise be formatted beside them.
+    // The file's tree is not needed once the project is read: the output of a large project
+    // would otherwise be formatted beside it.
     Session.Document()->Clear();
 
     TGtCustomModel* M = Session.Model();
     const TGtSlackAnalysis& Slack = M->SlackAnalysis();
-    const std::vector<std::string> Runs = TaskRuns(GtTasksInPreOrder(M), Slack);
-    // Everything but the tasks, which are written into the gap left in the array.
+    const std::vector<TGtTask*> Tasks = GtTasksInPreOrder(M);
+    TGtRelationships* Set = M->Relationships();
+    const std::size_t LinkCount = static_cast<std::size_t>(Set->Count());
+
+    // Everything but the elements of the two long arrays, cut where those go.
     std::string Out;
-    Out.reserve(static_cast<std::size_t>(M->Relationships()->Count()) * 80 + 4096);
     TJsonWriter J(Out);
     TGtProject* P = Session.Adapter()->Project();
     J.BeginObject();
@@ -203,25 +186,46 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
     J.Field("nextId", M->PeekNextID());
     J.Key("tasks");
     J.BeginArray();
-    const std::size_t Gap = Out.size();
+    const std::size_t TasksGap = Out.size();
     J.EndArray();
     J.Key("relationships");
-    Relationships(J, M);
+    J.BeginArray();
+    const std::size_t LinksGap = Out.size();
+    J.EndArray();
     J.Key("view");
     View(J, Session.Gantt());
     J.Key("calendar");
     Calendar(J, GetCalendarData(*Session.Calendar()));
     J.EndObject();
     Out += '\n';
-    bool Written = WriteStdout(std::string_view(Out).substr(0, Gap));
-    bool First = true;
-    for (const std::string& Run : Runs) {
-        if (Run.empty())
-            continue;
-        Written = Written && (First || WriteStdout(",")) && WriteStdout(Run);
-        First = false;
-    }
-    if (!Written || !WriteStdout(std::string_view(Out).substr(Gap)))
+    const std::string Fixed[3] = {Out.substr(0, TasksGap), Out.substr(TasksGap, LinksGap - TasksGap),
+                                  Out.substr(LinksGap)};
+
+    // Pieces: Fixed[0], the tasks, Fixed[1], the relationships, Fixed[2]. The model is only
+    // read meanwhile, and nothing changes it.
+    const std::size_t TaskPieces = PiecesOf(Tasks.size(), kTasksPerPiece);
+    const std::size_t LinkPieces = PiecesOf(LinkCount, kLinksPerPiece);
+    auto Format = [&](std::size_t i, std::string& Text) {
+        if (i == 0 || i == TaskPieces + 1 || i == TaskPieces + LinkPieces + 2) {
+            Text = Fixed[i == 0 ? 0 : i == TaskPieces + 1 ? 1 : 2];
+            return;
+        }
+        TJsonWriter W(Text);
+        if (i <= TaskPieces) {
+            const std::size_t From = (i - 1) * kTasksPerPiece, To = std::min(Tasks.size(), From + kTasksPerPiece);
+            W.ContinueArray(From > 0);
+            for (std::size_t t = From; t < To; ++t)
+                Task(W, Tasks[t], Slack);
+            return;
+        }
+        const std::size_t From = (i - TaskPieces - 2) * kLinksPerPiece, To = std::min(LinkCount, From + kLinksPerPiece);
+        W.ContinueArray(From > 0);
+        for (std::size_t r = From; r < To; ++r)
+            Relationship(W, Set->Items(static_cast<int>(r)));
+    };
+    const std::size_t Pieces = TaskPieces + LinkPieces + 3;
+    const std::size_t Threads = std::min<std::size_t>(PartsFor(Tasks.size() + LinkCount, 20000), Pieces);
+    if (!FormatInOrder(Pieces, Threads, Format, [](const std::string& Text) { return WriteStdout(Text); }))
         throw EInOutError("Cannot write the output.");
     return 0;
 }

@@ -146,45 +146,53 @@ void TGtRowLayout::Begin(TGtCustomModel* aModel) {
     }
 }
 
-void TGtRowLayout::AppendSubtree(TGtTask* aTask) {
+template <typename F> void TGtRowLayout::ForEachRow(TGtTask* aTask, bool WithRoot, const F& Take) {
     const std::unordered_set<const TGtTask*>* filter = FFilter;
-    if (!aTask || !aTask->IsVisible() || (filter && !filter->count(aTask)))
+    if (!aTask || (WithRoot && (!aTask->IsVisible() || (filter && !filter->count(aTask)))))
         return;
-    // The rows of the subtree, in pre-order and without recursion: a tree of any depth must
-    // not deepen the call stack. Only the tree is read here.
-    struct TFrame {
-        const TGtTaskList* Children;
-        size_t Next;
-    };
-    std::vector<TFrame> stack;
+    // Pre-order without recursion: a tree of any depth must not deepen the call stack. Only
+    // the tree is read here.
     constexpr size_t ahead = 16;
-    auto visit = [&](TGtTask* t) {
-        if (filter && !filter->count(t))
-            return;
-        FRowIndex.Insert(t, Count());
-        FRows.push_back(t);
-        __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
+    auto descend = [&](TGtTask* t) {
         if ((t->Expanded() || filter) && t->HasChildren()) {
             // Tasks lie all over the heap: ask for the first children at once and for each
             // later one a few siblings ahead, so that the reads overlap.
             const TGtTaskList& children = t->Children();
             for (size_t i = 0; i < std::min(ahead, children.size()); ++i)
                 PrefetchTask(children[i]);
-            stack.push_back({&children, 0});
+            FWalk.push_back({&children, 0});
         }
     };
-    visit(aTask);
-    while (!stack.empty()) {
-        TFrame& f = stack.back();
+    auto visit = [&](TGtTask* t) {
+        if (filter && !filter->count(t))
+            return;
+        Take(t);
+        descend(t);
+    };
+    FWalk.clear();
+    if (WithRoot)
+        visit(aTask);
+    else
+        descend(aTask);
+    while (!FWalk.empty()) {
+        TFrame& f = FWalk.back();
         const size_t n = f.Children->size();
         if (f.Next >= n) {
-            stack.pop_back();
+            FWalk.pop_back();
             continue;
         }
         if (f.Next + ahead < n)
             PrefetchTask((*f.Children)[f.Next + ahead]);
         visit((*f.Children)[f.Next++]); // may grow the stack: f is not used after this
     }
+}
+
+void TGtRowLayout::AppendSubtree(TGtTask* aTask) {
+    ForEachRow(aTask, true, [this](TGtTask* t) {
+        FRowIndex.Insert(t, Count());
+        FRows.push_back(t);
+        __builtin_prefetch(t->Durations()); // for the project dates, taken a little later
+    });
 }
 
 void TGtRowLayout::Rebuild(TGtCustomModel* aModel, const std::function<void(TGtTask*)>& AppendTop) {
@@ -214,6 +222,164 @@ void TGtRowLayout::Rebuild(TGtCustomModel* aModel, const std::function<void(TGtT
     else
         BuildLinkIndex(aModel);
     End();
+}
+
+// --- TGtRowLayout: expansions and collapses -----------------------------------------------------
+
+int TGtRowLayout::SubtreeEnd(int aRow) const {
+    // A later row lies in the subtree while its parent's row does: rows come in pre-order, and
+    // every row below the top level has its parent's row above it.
+    const int n = Count();
+    int r = aRow + 1;
+    for (; r < n; ++r) {
+        const TGtTask* parent = Task(r)->Parent();
+        const int p = parent ? FRowIndex.Find(parent) : -1;
+        if (p < aRow || p >= r)
+            break;
+    }
+    return r;
+}
+
+bool TGtRowLayout::CatchUp(TGtCustomModel* aModel) {
+    if (!aModel || !FValid || FModel != aModel || aModel->IDChangeCount() != FIDChanges)
+        return false;
+    if (FStructure != aModel->StructureStamp()) {
+        if (FLinkIndexModel != aModel || FLinkIndexRows.size() != FRows.size() ||
+            static_cast<int>(FLinkKeys.size()) != aModel->Relationships()->Count() ||
+            !aModel->ExpansionsSince(FStructure, FToggled))
+            return false;
+        // The toggled tasks that have rows, top first. One inside the subtree of another is
+        // laid out with it.
+        FToggledRows.clear();
+        for (TGtTask* t : FToggled) {
+            const int r = FRowIndex.Find(t);
+            if (r >= 0)
+                FToggledRows.emplace_back(r, t);
+        }
+        std::sort(FToggledRows.begin(), FToggledRows.end());
+        FSplices.clear();
+        FSpliced.clear();
+        int covered = 0;
+        for (const auto& [row, task] : FToggledRows) {
+            if (row < covered)
+                continue;
+            covered = SubtreeEnd(row);
+            const size_t from = FSpliced.size();
+            ForEachRow(task, false, [this](TGtTask* t) { FSpliced.push_back(t); });
+            const int added = static_cast<int>(FSpliced.size() - from);
+            const int removed = covered - (row + 1);
+            if (added == removed && std::equal(FSpliced.begin() + static_cast<std::ptrdiff_t>(from), FSpliced.end(),
+                                               FRows.begin() + row + 1)) {
+                FSpliced.resize(from); // toggled back, or rows that ignore expansion
+                continue;
+            }
+            FSplices.push_back({row + 1, removed, added, from});
+        }
+        // Each splice moves the rows after it; past a few, one pass over the tree is cheaper.
+        constexpr size_t maxSplices = 8;
+        if (FSplices.size() > maxSplices)
+            return false;
+        if (!FSplices.empty())
+            ApplySplices(aModel);
+        FStructure = aModel->StructureStamp();
+    }
+    UpdateSpan(aModel);
+    return true;
+}
+
+void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
+    // Kept rows to rows after the splices (-1: spliced out), splices in row order.
+    auto newRow = [this](int r) {
+        int delta = 0;
+        for (const TSplice& s : FSplices) {
+            if (r < s.At)
+                break;
+            if (r < s.At + s.Removed)
+                return -1;
+            delta += s.Added - s.Removed;
+        }
+        return r + delta;
+    };
+
+    // The span's ends, unless a row holding one went.
+    const int startRow = FStartRow < 0 ? -1 : newRow(FStartRow);
+    const int finishRow = FFinishRow < 0 ? -1 : newRow(FFinishRow);
+    const bool spanLost = (FStartRow >= 0 && startRow < 0) || (FFinishRow >= 0 && finishRow < 0);
+
+    // The rows, last splice first, so that the places of the earlier ones hold.
+    for (auto it = FSplices.rbegin(); it != FSplices.rend(); ++it) {
+        const TSplice& s = *it;
+        const auto in = FSpliced.begin() + static_cast<std::ptrdiff_t>(s.From);
+        const auto at = FRows.begin() + s.At;
+        const int common = std::min(s.Added, s.Removed);
+        std::copy(in, in + common, at);
+        if (s.Removed > common)
+            FRows.erase(at + common, at + s.Removed);
+        else
+            FRows.insert(at + common, in + common, in + s.Added);
+    }
+    FRowIndex.Remap(newRow);
+    FLinkIndexRows = FRows;
+
+    // The links: every kept row moves; those of the new rows are found through their tasks.
+    for (TLinkRows& k : FLinkRows) {
+        if (k.RowP >= 0)
+            k.RowP = newRow(k.RowP);
+        if (k.RowS >= 0)
+            k.RowS = newRow(k.RowS);
+    }
+    TGtRelationships* set = aModel->Relationships();
+    bool keysHold = true;
+    int shift = 0;
+    if (FStartRow >= 0 && !spanLost) {
+        FStartRow = startRow;
+        FFinishRow = finishRow;
+    }
+    for (const TSplice& s : FSplices) {
+        const int at = s.At + shift;
+        shift += s.Added - s.Removed;
+        for (int j = 0; j < s.Added; ++j) {
+            TGtTask* t = FSpliced[s.From + static_cast<size_t>(j)];
+            const int row = at + j;
+            FRowIndex.Insert(t, row);
+            for (bool from : {true, false}) {
+                FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
+                for (TGtRelationShip* rel : FSplicedLinks) {
+                    const int i = rel->Index();
+                    if (i < 0 || static_cast<size_t>(i) >= FLinkKeys.size() || FLinkKeys[static_cast<size_t>(i)].Relationship != rel) {
+                        keysHold = false;
+                        continue;
+                    }
+                    (from ? FLinkRows[static_cast<size_t>(i)].RowP : FLinkRows[static_cast<size_t>(i)].RowS) = row;
+                }
+            }
+            if (!spanLost && FStartRow >= 0) {
+                // The first row with the earliest start and the first with the latest finish,
+                // as a pass in row order finds them.
+                const TDateTime st = t->StartTime();
+                const TDateTime fi = t->FinishTime();
+                if (st < FProjectStart || (st == FProjectStart && row < FStartRow)) {
+                    FProjectStart = st;
+                    FStartRow = row;
+                }
+                if (FProjectFinish < fi || (fi == FProjectFinish && row < FFinishRow)) {
+                    FProjectFinish = fi;
+                    FFinishRow = row;
+                }
+            }
+        }
+    }
+    if (keysHold) {
+        BucketLinks();
+    } else {
+        ForgetLinkIndex();
+        BuildLinkIndex(aModel);
+    }
+    if (spanLost) {
+        BeginSpan();
+        NoteSpan(0, Count());
+        FDates = aModel->DatesStamp();
+    }
 }
 
 // --- TGtRowLayout: the project's span ----------------------------------------------------------
@@ -337,6 +503,7 @@ void TGtRowLayout::ForgetLinkIndex() {
     FLinkIndexModel = nullptr;
     FLinkIndexRows.clear();
     FLinkKeys.clear();
+    FLinkRows.clear();
 }
 
 bool TGtRowLayout::LinkIndexStillHolds(TGtCustomModel* aModel) const {
@@ -378,9 +545,7 @@ void TGtRowLayout::BuildLinkIndex(TGtCustomModel* aModel) {
     TGtRelationships* set = aModel->Relationships();
     const int count = set->Count();
     FLinkKeys.reserve(static_cast<size_t>(count));
-    std::vector<TLinkEntry>& shortLinks = FLinkScratch;
-    shortLinks.clear();
-    shortLinks.reserve(static_cast<size_t>(count));
+    FLinkRows.reserve(static_cast<size_t>(count));
     // The items and their tasks lie all over the heap: ask for them a few steps ahead, so that
     // the memory reads overlap instead of waiting one after the other.
     constexpr int ahead = 8;
@@ -396,28 +561,36 @@ void TGtRowLayout::BuildLinkIndex(TGtCustomModel* aModel) {
         }
         TGtRelationShip* rel = set->Items(i);
         FLinkKeys.push_back({rel, rel->Predecessor(), rel->Successor()});
-        const int p = FRowIndex.Find(rel->Predecessor());
-        const int q = FRowIndex.Find(rel->Successor());
-        if (p < 0 || q < 0)
+        FLinkRows.push_back({FRowIndex.Find(rel->Predecessor()), FRowIndex.Find(rel->Successor())});
+    }
+    BucketLinks();
+    FLinkIndexRows = FRows;
+    FLinkIndexModel = aModel;
+}
+
+void TGtRowLayout::BucketLinks() {
+    FShortLinks.clear();
+    FLongLinks.clear();
+    auto isShort = [](const TLinkRows& k) { return std::abs(k.RowP - k.RowS) <= ShortLinkRows; };
+    // The short links by their upper row, in the set's order inside a bucket.
+    FShortLinkStart.assign(static_cast<size_t>(Count()) + 1, 0);
+    for (const TLinkRows& k : FLinkRows)
+        if (k.RowP >= 0 && k.RowS >= 0 && isShort(k))
+            ++FShortLinkStart[static_cast<size_t>(std::min(k.RowP, k.RowS)) + 1];
+    for (size_t r = 1; r < FShortLinkStart.size(); ++r)
+        FShortLinkStart[r] += FShortLinkStart[r - 1];
+    FShortLinks.resize(static_cast<size_t>(FShortLinkStart.back()));
+    FLinkFill.assign(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
+    for (size_t i = 0; i < FLinkKeys.size(); ++i) {
+        const TLinkRows& k = FLinkRows[i];
+        if (k.RowP < 0 || k.RowS < 0)
             continue;
-        const TLinkEntry e{rel, p, q, i};
-        if (std::abs(p - q) <= ShortLinkRows)
-            shortLinks.push_back(e);
+        const TLinkEntry e{FLinkKeys[i].Relationship, k.RowP, k.RowS, static_cast<int>(i)};
+        if (isShort(k))
+            FShortLinks[static_cast<size_t>(FLinkFill[static_cast<size_t>(std::min(k.RowP, k.RowS))]++)] = e;
         else
             FLongLinks.push_back(e);
     }
-    // Bucket the short links by their upper row, keeping the set's order inside a bucket.
-    FShortLinkStart.assign(static_cast<size_t>(Count()) + 1, 0);
-    for (const TLinkEntry& e : shortLinks)
-        ++FShortLinkStart[static_cast<size_t>(std::min(e.RowP, e.RowS)) + 1];
-    for (size_t r = 1; r < FShortLinkStart.size(); ++r)
-        FShortLinkStart[r] += FShortLinkStart[r - 1];
-    FShortLinks.resize(shortLinks.size());
-    FLinkFill.assign(FShortLinkStart.begin(), FShortLinkStart.end() - 1);
-    for (const TLinkEntry& e : shortLinks)
-        FShortLinks[static_cast<size_t>(FLinkFill[static_cast<size_t>(std::min(e.RowP, e.RowS))]++)] = e;
-    FLinkIndexRows = FRows;
-    FLinkIndexModel = aModel;
 }
 
 bool TGtRowLayout::LinksNear(TGtCustomModel* aModel, int First, int Last, std::vector<int>& Result) const {

@@ -3,7 +3,8 @@
 // task in pre-order, the row of a task in constant time, the project's span over the rows, and
 // the dependencies indexed by the rows they join. The chart's painter, a task table, printing
 // and hit testing share it. Rows hold while the model's structure stamp does; the span follows
-// changes of dates without a walk over the tree.
+// changes of dates without a walk over the tree, and an expansion or collapse splices the rows
+// of the subtree out or in instead of laying everything out again.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,8 @@ public:
     }
     // -1 when the task has no row.
     int Find(const TGtTask* Task) const;
+    // Gives every entry the row NewRow maps its row to; entries mapped below 0 go.
+    template <typename F> void Remap(const F& NewRow);
 
 private:
     struct TSlot {
@@ -48,7 +51,33 @@ private:
     std::vector<TSlot> FSlots;
     size_t FCount = 0;
     std::uint32_t FGen = 1;
+    std::vector<TSlot> FRehash; // scratch of Remap
 };
+
+template <typename F> void TGtRowIndex::Remap(const F& NewRow) {
+    for (TSlot& s : FByID)
+        if (s.Gen == FGen) {
+            const int row = NewRow(s.Value);
+            if (row < 0)
+                s.Gen = 0; // never a live generation
+            else
+                s.Value = row;
+        }
+    if (FCount == 0)
+        return;
+    // Open addressing cannot drop entries in place: the survivors go in again.
+    FRehash.clear();
+    for (const TSlot& s : FSlots)
+        if (s.Gen == FGen) {
+            const int row = NewRow(s.Value);
+            if (row >= 0)
+                FRehash.push_back({s.Key, row, FGen});
+        }
+    std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+    FCount = 0;
+    for (const TSlot& s : FRehash)
+        InsertHashed(s.Key, s.Value);
+}
 
 class TGtRowLayout {
 public:
@@ -97,6 +126,12 @@ public:
     void Rebuild(TGtCustomModel* aModel, const std::function<void(TGtTask*)>& AppendTop = {});
     // Empties the rows and forgets the link index.
     void Clear();
+    // Brings complete rows of aModel up to date when the only changes of structure since they
+    // were laid out are expansions and collapses: the rows below each such task are replaced
+    // by those of its subtree as it is now, the rows after them move, and so do the links and
+    // the span. The result is the one a full pass would give. False, with the rows left as
+    // they were, when the model's record cannot tell (a full pass is due then).
+    bool CatchUp(TGtCustomModel* aModel);
 
     // --- the project's span over the rows ---
     // Starts the span at row 0 (none without rows); NoteSpan widens it over rows From .. To - 1.
@@ -127,8 +162,23 @@ public:
     }
 
 private:
+    // Rows [At, At + Removed) of the kept rows give way to Added rows, FSpliced[From ..).
+    struct TSplice {
+        int At;
+        int Removed;
+        int Added;
+        size_t From;
+    };
+    // Calls Take for each task of the subtree that gets a row, in pre-order, the root too when
+    // WithRoot: the one rule of which tasks get rows.
+    template <typename F> void ForEachRow(TGtTask* aTask, bool WithRoot, const F& Take);
     bool LinkIndexStillHolds(TGtCustomModel* aModel) const;
     void Reindex(const TGtCustomModel* aModel) const;
+    // The links of the keys, by their rows, into the short buckets and the long list.
+    void BucketLinks();
+    // The row after the subtree rows of the task at aRow.
+    int SubtreeEnd(int aRow) const;
+    void ApplySplices(TGtCustomModel* aModel);
 
     std::vector<TGtTask*> FRows;
     const std::unordered_set<const TGtTask*>* FFilter = nullptr;
@@ -143,6 +193,17 @@ private:
     int FStartRow = -1; // a row whose task has the span's start, and one with its finish
     int FFinishRow = -1;
     std::vector<TGtTask*> FChanged; // scratch of UpdateSpan
+    // Scratch of the passes and of CatchUp.
+    struct TFrame {
+        const TGtTaskList* Children;
+        size_t Next;
+    };
+    std::vector<TFrame> FWalk;
+    std::vector<TGtTask*> FToggled;
+    std::vector<std::pair<int, TGtTask*>> FToggledRows;
+    std::vector<TSplice> FSplices;
+    std::vector<TGtTask*> FSpliced;
+    std::vector<TGtRelationShip*> FSplicedLinks;
 
     // Links between rows, by the smaller row: short ones in buckets, long ones apart.
     static constexpr int ShortLinkRows = 64;
@@ -150,16 +211,21 @@ private:
     std::vector<int> FShortLinkStart; // bucket of row r: FShortLinks[start[r] .. start[r+1])
     TGtRowSpanList<TLinkEntry> FLongLinks;
     // What the index was built from: the rows, and every item of the set with its two tasks
-    // in the set's order.
+    // in the set's order; apart, the rows of those tasks (-1: none), read only when the rows
+    // move.
     struct TLinkKey {
-        const TGtRelationShip* Relationship;
+        TGtRelationShip* Relationship;
         const TGtTask* Predecessor;
         const TGtTask* Successor;
+    };
+    struct TLinkRows {
+        int RowP;
+        int RowS;
     };
     const TGtCustomModel* FLinkIndexModel = nullptr;
     std::vector<TGtTask*> FLinkIndexRows;
     std::vector<TLinkKey> FLinkKeys;
-    // Scratch of the index build, kept so that a rebuild allocates nothing.
-    std::vector<TLinkEntry> FLinkScratch;
+    std::vector<TLinkRows> FLinkRows;
+    // Scratch of the bucketing, kept so that a rebuild allocates nothing.
     std::vector<int> FLinkFill;
 };

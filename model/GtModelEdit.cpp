@@ -62,7 +62,7 @@ TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime A
     AsOperation(*this, [&] {
         if (FOperationDepth == 1)
             FOperationTask = task;
-        FOwned.emplace(task, std::move(created));
+        FOwned.insert(created.release());
         if (FUndo)
             FUndo->TaskCreated(task);
         task->FID = NextID();

@@ -40,24 +40,22 @@ void TGtCustomModel::FreeTask(TGtTask* ATask) {
     if (FUndo)
         FUndo->TaskMoved(ATask, before, PlaceOf(ATask));
     UnindexID(ATask, ATask->FID);
-    auto owned = FOwned.find(ATask);
-    if (owned == FOwned.end())
+    if (!FOwned.erase(ATask) || ATask->FReleased)
         return;
     // A step that records the deletion keeps the task for its undo. (Nothing is held for a
     // task whose destructor already runs.)
-    if (owned->second && (!FUndo || !FUndo->TaskFreed(owned->second)))
-        owned->second.reset();
-    FOwned.erase(owned);
+    std::unique_ptr<TGtTask> owned(ATask);
+    if (!FUndo || !FUndo->TaskFreed(owned))
+        owned.reset();
 }
 
 void TGtCustomModel::TaskDestroyed(TGtTask* ATask) noexcept {
     // The model's own frees empty their reference first (reset), so a live reference means
     // the task is deleted from outside.
-    auto owned = FOwned.find(ATask);
-    if (owned == FOwned.end() || owned->second.get() != ATask)
+    if (!FOwned.contains(ATask) || ATask->FReleased)
         return;
     TGtLockGuard guard(FLock);
-    (void)owned->second.release(); // on its way out already
+    ATask->FReleased = true; // on its way out already
     // The undo steps point at the task: they cannot be replayed any more.
     if (FUndo) {
         FUndo->Clear();
@@ -158,8 +156,10 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
         NoteDates(ATask);
         break;
     case tcParent:
-    case tcExpanded:
         TouchStructure();
+        break;
+    case tcExpanded:
+        NoteExpansion(ATask);
         break;
     default:
         break;

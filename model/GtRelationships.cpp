@@ -71,7 +71,7 @@ std::unique_ptr<TGtRelationships> TGtRelationships::Create(TGtCustomModel* AMode
 }
 
 bool TGtRelationships::Contains(const TGtRelationShip* ARelationship) const {
-    return ARelationship && FMembers.count(ARelationship) != 0;
+    return FMembers.contains(ARelationship);
 }
 
 TGtRelationShip* TGtRelationships::Items(int Index) const {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/GtPointerSet.h"
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
@@ -161,7 +162,7 @@ private:
     TGtCustomModel* FModel;
     mutable std::vector<std::unique_ptr<TGtRelationShip>> FItems; // in set order, with holes
     mutable std::size_t FHoles = 0;
-    std::unordered_set<const TGtRelationShip*> FMembers;
+    TGtPointerSet<const TGtRelationShip> FMembers;
     TLinkIndex FFrom;
     TLinkIndex FTo;
     int FNextID = 0;

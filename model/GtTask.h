@@ -236,6 +236,7 @@ private:
     // (counted from that list's base), how many of its change propagations are under way,
     // and the base of its own children's list.
     bool FInTree = false;
+    bool FReleased = false; // destroyed from outside: the model no longer frees it
     int FActiveFrames = 0;
     int FListIndex = -1;
     int FChildBase = 0;

@@ -35,6 +35,7 @@ TGtCustomModel::~TGtCustomModel() {
     FRelationships.reset();
     FTasks = TGtTaskList();
     FByID.clear();
+    FByIDTable = {};
     FSlack.reset();
     // Freed in the order of their addresses, roughly the order they were made in: the
     // allocator then takes back neighbouring blocks one after another, several times faster
@@ -42,9 +43,10 @@ TGtCustomModel::~TGtCustomModel() {
     // not look itself up in it.
     std::vector<TGtTask*> tasks;
     tasks.reserve(FOwned.size());
-    for (auto& [Task, Owned] : FOwned)
-        if (Owned)
-            tasks.push_back(Owned.release());
+    FOwned.ForEach([&](TGtTask* Task) {
+        if (!Task->FReleased)
+            tasks.push_back(Task);
+    });
     FOwned.clear();
     std::sort(tasks.begin(), tasks.end(), std::less<TGtTask*>());
     for (TGtTask* task : tasks) {
@@ -145,8 +147,8 @@ TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
     std::unique_ptr<TGtTask> created = CreateTask();
     if (AParent && !ContainsTask(AParent)) // the task class's code may have deleted it
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
-    TGtTask* task = created.get();
-    FOwned.emplace(task, std::move(created));
+    TGtTask* task = created.release();
+    FOwned.insert(task);
     if (FUndo)
         FUndo->TaskCreated(task);
     task->FID = NextID();
@@ -257,8 +259,8 @@ void TGtCustomModel::Clear() {
 void TGtCustomModel::SetBaselines() {
     BeginOperation();
     try {
-        for (const auto& [Task, Owned] : FOwned) {
-            if (!Task->FInTree)
+        for (TGtTask* Task : OwnedTasks()) {
+            if (!Owns(Task) || !Task->FInTree)
                 continue;
             const TGtBaseline B{Task->StartTime(), Task->FinishTime(), Task->TotalHours()};
             Task->SetBaseline(&B);
@@ -279,16 +281,24 @@ const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
 }
 
 bool TGtCustomModel::HasBaselines() const {
-    for (const auto& [Task, Owned] : FOwned)
-        if (Task->FInTree && Task->FBaseline)
-            return true;
-    return false;
+    bool found = false;
+    FOwned.ForEach([&](const TGtTask* Task) { found = found || (Task->FInTree && Task->FBaseline); });
+    return found;
+}
+
+std::vector<TGtTask*> TGtCustomModel::OwnedTasks() const {
+    // A copy: the handlers of the edits made on them may add or delete tasks.
+    std::vector<TGtTask*> tasks;
+    tasks.reserve(FOwned.size());
+    FOwned.ForEach([&](TGtTask* Task) { tasks.push_back(Task); });
+    return tasks;
 }
 
 void TGtCustomModel::ClearBaselines() {
     BeginOperation();
-    for (const auto& [Task, Owned] : FOwned)
-        Task->SetBaseline(nullptr);
+    for (TGtTask* Task : OwnedTasks())
+        if (Owns(Task))
+            Task->SetBaseline(nullptr);
     EndOperation();
 }
 
@@ -338,6 +348,30 @@ bool TGtCustomModel::DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask
     while (from != FDatesLog.begin() && std::prev(from)->first > AStamp)
         --from;
     for (auto it = from; it != FDatesLog.end(); ++it)
+        ATasks.push_back(it->second);
+    return true;
+}
+
+void TGtCustomModel::NoteExpansion(TGtTask* ATask) {
+    constexpr std::size_t logLimit = 256;
+    ++FStructureStamp;
+    if (FExpansions.size() >= logLimit) {
+        // The older half goes: whoever took the stamp recently can still catch up.
+        const auto keep = FExpansions.begin() + logLimit / 2;
+        FExpansionsFloor = std::prev(keep)->first;
+        FExpansions.erase(FExpansions.begin(), keep);
+    }
+    FExpansions.emplace_back(FStructureStamp, ATask);
+}
+
+bool TGtCustomModel::ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const {
+    ATasks.clear();
+    if (AStamp < FExpansionsFloor || AStamp > FStructureStamp)
+        return false;
+    auto from = FExpansions.end();
+    while (from != FExpansions.begin() && std::prev(from)->first > AStamp)
+        --from;
+    for (auto it = from; it != FExpansions.end(); ++it)
         ATasks.push_back(it->second);
     return true;
 }
@@ -530,12 +564,49 @@ TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChil
 
 void TGtCustomModel::ReserveTasks(std::size_t ACount) {
     FOwned.reserve(FOwned.size() + ACount);
-    FByID.reserve(FByID.size() + ACount);
+    // Read identifiers are mostly 1..N.
+    FByIDTable.reserve(std::min<std::size_t>(FOwned.size() + ACount + 1, MaxTableSize()));
 }
 
-void TGtCustomModel::IndexID(TGtTask* ATask) { FByID.emplace(ATask->FID, ATask); }
+std::size_t TGtCustomModel::MaxTableSize() const { return 4 * (FOwned.size() + 1) + 1024; }
+
+bool TGtCustomModel::TableHolds(int AID) {
+    if (AID < 0)
+        return false;
+    const auto id = static_cast<std::size_t>(AID);
+    if (id < FByIDTable.size())
+        return true;
+    const std::size_t limit = MaxTableSize();
+    if (id >= limit)
+        return false;
+    FByIDTable.resize(std::max(id + 1, std::min(FByIDTable.size() * 2, limit)), nullptr);
+    return true;
+}
+
+void TGtCustomModel::IndexID(TGtTask* ATask) {
+    if (TableHolds(ATask->FID)) {
+        TGtTask*& slot = FByIDTable[static_cast<std::size_t>(ATask->FID)];
+        if (!slot) {
+            slot = ATask;
+            return;
+        }
+    }
+    FByID.emplace(ATask->FID, ATask);
+}
 
 void TGtCustomModel::UnindexID(TGtTask* ATask, int AID) {
+    if (AID >= 0 && static_cast<std::size_t>(AID) < FByIDTable.size() &&
+        FByIDTable[static_cast<std::size_t>(AID)] == ATask) {
+        // Another task of that identifier moves up into the table.
+        TGtTask*& slot = FByIDTable[static_cast<std::size_t>(AID)];
+        slot = nullptr;
+        if (!FByID.empty())
+            if (auto other = FByID.find(AID); other != FByID.end()) {
+                slot = other->second;
+                FByID.erase(other);
+            }
+        return;
+    }
     auto [from, to] = FByID.equal_range(AID);
     for (auto it = from; it != to; ++it)
         if (it->second == ATask) {
@@ -575,11 +646,17 @@ TGtTask* TGtCustomModel::FindTaskByID(int AID) {
         return nullptr;
     TGtLockGuard guard(FLock);
     TGtTask* best = nullptr;
-    auto [from, to] = FByID.equal_range(AID);
-    for (auto it = from; it != to; ++it) {
-        TGtTask* t = it->second;
+    auto consider = [&](TGtTask* t) {
         if (t->FInTree && (!best || PreOrderBefore(t, best)))
             best = t;
+    };
+    if (static_cast<std::size_t>(AID) < FByIDTable.size())
+        if (TGtTask* t = FByIDTable[static_cast<std::size_t>(AID)])
+            consider(t);
+    if (!FByID.empty()) {
+        auto [from, to] = FByID.equal_range(AID);
+        for (auto it = from; it != to; ++it)
+            consider(it->second);
     }
     return best;
 }
@@ -717,21 +794,18 @@ void TGtCustomModel::HookAt(TGtTask* AParent, TGtTask* ATask, int APosition) {
 }
 
 std::unique_ptr<TGtTask> TGtCustomModel::TakeOwned(TGtTask* ATask) {
-    auto it = FOwned.find(ATask);
-    if (it == FOwned.end())
+    if (!FOwned.erase(ATask))
         return nullptr;
-    std::unique_ptr<TGtTask> task = std::move(it->second);
-    FOwned.erase(it);
     UnindexID(ATask, ATask->FID);
     ForgetScheduledTask(ATask);
-    return task;
+    return std::unique_ptr<TGtTask>(ATask->FReleased ? nullptr : ATask);
 }
 
 void TGtCustomModel::GiveOwned(std::unique_ptr<TGtTask> ATask) {
     if (!ATask)
         return;
-    TGtTask* task = ATask.get();
-    FOwned.emplace(task, std::move(ATask));
+    TGtTask* task = ATask.release();
+    FOwned.insert(task);
     IndexID(task);
 }
 

@@ -9,6 +9,7 @@
 
 #include "calendar/GtCalendar.h"
 #include "notify/GtNotify.h"
+#include "model/GtPointerSet.h"
 #include "model/GtRelationships.h"
 #include "model/GtTask.h"
 #include "model/GtUndo.h"
@@ -127,7 +128,11 @@ public:
     // kind, and of the calendar. Caches of rows key on the first, caches of dates on both.
     std::uint64_t StructureStamp() const { return FStructureStamp; }
     std::uint64_t DatesStamp() const { return FDatesStamp; }
-    void TouchStructure() { ++FStructureStamp; }
+    void TouchStructure() {
+        ++FStructureStamp;
+        FExpansions.clear();
+        FExpansionsFloor = FStructureStamp;
+    }
     // A change of dates that concerns no task in particular (the calendar, a dependency).
     void TouchDates() { NoteDates(nullptr); }
     // The tasks whose dates changed after the dates stamp was AStamp, oldest first (a task may
@@ -136,6 +141,11 @@ public:
     // then every task counts as changed. Only while the structure stamp holds are the tasks
     // sure to be alive.
     bool DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
+    // The tasks expanded or collapsed after the structure stamp was AStamp, oldest first (a task
+    // may come more than once), when nothing else changed the structure since and the model
+    // still remembers them all; false otherwise. Rows kept from AStamp can then be spliced
+    // instead of laid out again; the tasks are alive.
+    bool ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const;
 
     // --- operations: one user edit each, the observers told once at its end ---
     // Moves a segment to start at AStart (into working time), keeping its hours.
@@ -279,7 +289,7 @@ private:
     int& ListBase(TGtTask* AParent) { return AParent ? AParent->FChildBase : FTopBase; }
     // The task's place in its list, or -1 when it hangs in none.
     int PositionOf(const TGtTask* ATask) const;
-    bool Owns(const TGtTask* ATask) const { return ATask && FOwned.count(const_cast<TGtTask*>(ATask)) != 0; }
+    bool Owns(const TGtTask* ATask) const { return FOwned.contains(ATask); }
     void Unhook(TGtTask* ATask);
     // InsertTask at a position of the list instead of its end.
     void PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex);
@@ -330,6 +340,11 @@ private:
     std::vector<std::pair<std::uint64_t, TGtTask*>> FDatesLog;
     std::uint64_t FDatesLogFloor = 0;
     void NoteDates(TGtTask* ATask);
+    // The recent expansions and collapses with the structure stamp each took, back to the last
+    // other change of structure (the floor).
+    std::vector<std::pair<std::uint64_t, TGtTask*>> FExpansions;
+    std::uint64_t FExpansionsFloor = 0;
+    void NoteExpansion(TGtTask* ATask);
     // The operation under way: depth, the stamps at its start, the strongest change kind seen
     // and whether observers are owed a notification.
     int FOperationDepth = 0;
@@ -340,9 +355,18 @@ private:
     TGtTask* FOperationTask = nullptr;
     TGtChange FLastOperation;
     template <typename F> TGtChange RunOperation(TGtTask* ATask, const F& Edit);
-    // Every task this model created, owned here until DeleteTask frees it.
-    std::unordered_map<TGtTask*, std::unique_ptr<TGtTask>> FOwned;
+    // Every task this model created, owned here until DeleteTask frees it (or an undo step
+    // takes it); a task deleted from outside is let go first (its FReleased).
+    TGtPointerSet<TGtTask> FOwned;
+    // Tasks by identifier: the first task indexed under each identifier up to a few times
+    // the number of tasks in a table, the others (more tasks of one identifier, identifiers
+    // far beyond) in the hash index.
+    std::vector<TGtTask*> FByIDTable;
     std::unordered_multimap<int, TGtTask*> FByID;
+    // Whether AID has a place in the table (growing it when that stays in proportion).
+    bool TableHolds(int AID);
+    std::size_t MaxTableSize() const;
+    std::vector<TGtTask*> OwnedTasks() const;
     std::vector<TGtTask*> FDeleting; // roots of the deletions under way
     std::vector<TScheduleFrame> FSchedule;
     bool FScheduling = false;

@@ -196,15 +196,23 @@ std::string DateTimeToStr(TDateTime Value) {
     return buf;
 }
 
-std::string DateTimeToISO(TDateTime Value) {
+void AppendDateTimeISO(std::string& Out, TDateTime Value) {
     const TDateParts p = DecodeDateTime(Value);
     char fast[24];
-    if (FormatMoment(p, 'T', fast))
-        return std::string(fast, 23);
+    if (FormatMoment(p, 'T', fast)) {
+        Out.append(fast, 23);
+        return;
+    }
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
                   p.Second, p.MilliSecond);
-    return buf;
+    Out += buf;
+}
+
+std::string DateTimeToISO(TDateTime Value) {
+    std::string S;
+    AppendDateTimeISO(S, Value);
+    return S;
 }
 
 namespace {

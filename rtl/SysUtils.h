@@ -29,6 +29,8 @@ std::string DateToStr(TDateTime Value);         // "YYYY-MM-DD"
 std::string TimeToStr(TDateTime Value);         // "HH:MM:SS"
 // "YYYY-MM-DDTHH:MM:SS.mmm", the form of the command line's answers.
 std::string DateTimeToISO(TDateTime Value);
+// The same form appended to Out, for writers of many dates.
+void AppendDateTimeISO(std::string& Out, TDateTime Value);
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.mmm]]" or the same with 'T' between date and time.
 // EConvertError: "'S' is not a valid date and time".
 TDateTime StrToDateTime(const std::string& S);

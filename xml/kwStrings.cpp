@@ -186,6 +186,8 @@ void TStringList::SetText(std::string_view S) {
     FIndexed = false;
 }
 
+bool TStringList::InListForm(std::string_view S) { return IsNormalized(S); }
+
 void TStringList::AdoptText(std::string&& S) {
     FText = std::make_shared<std::string>(std::move(S));
     FStarts.clear();

@@ -29,6 +29,8 @@ public:
     // Takes S as the whole text; S must already be in the list's form (every line followed by
     // CR LF, no other CR or LF).
     void AdoptText(std::string&& S);
+    // True when S already has the list's form, as AdoptText needs it.
+    static bool InListForm(std::string_view S);
 
     // Loading replaces the lines only once the whole file or stream has been read.
     void LoadFromFile(const std::string& FileName);

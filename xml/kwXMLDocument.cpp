@@ -1,5 +1,6 @@
 #include "xml/kwXMLDocument.h"
 
+#include "rtl/MappedFile.h"
 #include "rtl/ReplaceFile.h"
 
 TkwXMLDocument::TkwXMLDocument(TComponent* AOwner)
@@ -78,6 +79,52 @@ void TkwXMLDocument::LoadFromFile(const std::string& FileName, bool DoAnalyse) {
     FTextDue = false;
     if (DoAnalyse)
         Analyse();
+}
+
+namespace {
+[[noreturn]] void ChangedWhileRead(const std::string& FileName) {
+    throw EReadError("Cannot read file \"" + FileName + "\". It was changed while it was read.");
+}
+} // namespace
+
+void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
+    const std::unique_ptr<kwg::TMappedFile> Map = kwg::TMappedFile::Open(FileName);
+    auto Forget = [&] {
+        FXMLText->Clear();
+        FTextDue = false;
+        RootNode()->ClearChildren();
+        FParser->ClearTextEnd();
+    };
+    if (!Map || !TStringList::InListForm(Map->Text())) {
+        // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
+        if (Map)
+            FXMLText->SetText(Map->Text());
+        else
+            FXMLText->LoadFromFile(FileName);
+        FTextDue = false;
+        if (Map && Map->Cut()) {
+            Forget();
+            ChangedWhileRead(FileName);
+        }
+        Analyse();
+        FXMLText->Clear();
+        return;
+    }
+    FXMLText->Clear();
+    FTextDue = false;
+    DoBeforeAnalyse();
+    try {
+        FParser->Parse(Map->Text());
+    } catch (...) {
+        // What the zeros of a cut file made the parser say is not the error.
+        if (!Map->Cut())
+            throw;
+    }
+    if (Map->Cut()) {
+        Forget();
+        ChangedWhileRead(FileName);
+    }
+    DoAfterAnalyse();
 }
 
 void TkwXMLDocument::LoadFromStream(std::istream& Stream, bool DoAnalyse) {

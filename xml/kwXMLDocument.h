@@ -48,6 +48,10 @@ public:
     virtual void UpdateXMLText();
     virtual void Clear();
     virtual void LoadFromFile(const std::string& FileName, bool DoAnalyse);
+    // Reads and analyses a file without keeping its text (XMLText is left empty): a large file
+    // is read through a mapping of its bytes, and the tree keeps copies of its values. A file
+    // that another program cuts meanwhile raises EReadError and leaves the tree empty.
+    void AnalyseFile(const std::string& FileName);
     virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
     virtual void SaveToFile(const std::string& FileName);
     virtual void SaveToStream(std::ostream& Stream);

@@ -134,7 +134,7 @@ void BM_PaintLargeChartAfterMovingATask(benchmark::State& state) {
 BENCHMARK(BM_PaintLargeChartAfterMovingATask)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The paint after a group above the view is collapsed or expanded again: every row below it
-// moves, so the links are indexed anew.
+// moves; the kept rows and links are spliced, not laid out anew.
 void BM_PaintLargeChartAfterCollapsingAGroup(benchmark::State& state) {
     LargeView v;
     TGtTask* group = v.P.Model.Tasks(Groups / 4);

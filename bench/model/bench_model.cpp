@@ -1,6 +1,7 @@
 // Task model timings: adding tasks, joining dependencies, pushing long chains, finding tasks
 // by identifier, deleting a wide parent or a task with many links, clearing and destroying a
-// linked model, and the memory of a large model.
+// linked model, the memory of a large model, and the model's share of loading a large file
+// (adding its tasks, joining its dependencies, freeing it again).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -230,6 +231,100 @@ void BM_Memory100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Memory100k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The work of reading a large file, without the file: tasks added with an identifier and a
+// segment each, then dependencies joined by identifier as a file lists them (the predecessor
+// ascending, the successor at most 2,000 tasks later, a quarter of them with a lag).
+struct LoadLike {
+    TGtCalendar Calendar;
+    std::unique_ptr<TGtSimpleModel> Model = std::make_unique<TGtSimpleModel>();
+
+    LoadLike() { Model->SetDefaultCalendar(&Calendar); }
+
+    void AddTasks(int ACount) {
+        Model->BeginUpdate();
+        Model->ReserveTasks(static_cast<size_t>(ACount));
+        for (int i = 0; i < ACount; ++i) {
+            TGtTask* t = Model->AddTask();
+            t->SetID(i + 1);
+            t->Durations()->First()->SetStartAndHours(1 + i % 40, Monday + i % 700);
+        }
+        Model->EndUpdate();
+    }
+
+    // Returns how many were joined.
+    int JoinLinks(int ACount) {
+        std::mt19937 random(7);
+        std::vector<std::pair<int, int>> pairs;
+        pairs.reserve(static_cast<size_t>(ACount));
+        for (int i = 0; i < ACount; ++i) {
+            const int p = static_cast<int>(random() % static_cast<unsigned>(ACount - 1));
+            const int room = std::min(2000, ACount - 1 - p);
+            pairs.emplace_back(p + 1, p + 2 + static_cast<int>(random() % static_cast<unsigned>(room)));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        Model->BeginUpdate();
+        Model->Relationships()->Reserve(pairs.size());
+        int joined = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            bool ok = false;
+            TGtRelationShip* r = Model->JoinRelationshipByID(pairs[i].first, pairs[i].second, ok,
+                                                             static_cast<TGtTaskDependency>(i % 4));
+            if (r && ok) {
+                ++joined;
+                if (i % 4 == 0)
+                    r->SetInterval(static_cast<int>(i % 16));
+            }
+        }
+        Model->EndUpdate();
+        return joined;
+    }
+};
+
+void BM_LoadAddTasks(benchmark::State& state) {
+    for (auto _ : state) {
+        LoadLike p;
+        p.AddTasks(static_cast<int>(state.range(0)));
+        state.PauseTiming();
+        p.Model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAddTasks)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadJoinLinks(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadLike p;
+        p.AddTasks(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        const int joined = p.JoinLinks(static_cast<int>(state.range(0)));
+        state.PauseTiming();
+        state.counters["joined"] = joined;
+        p.Model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadJoinLinks)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Freeing a loaded model, as replacing the open project does; heap_MiB is what it held.
+void BM_LoadDestroy(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const struct mallinfo2 before = mallinfo2();
+        LoadLike p;
+        p.AddTasks(static_cast<int>(state.range(0)));
+        p.JoinLinks(static_cast<int>(state.range(0)));
+        const struct mallinfo2 after = mallinfo2();
+        state.counters["heap_MiB"] = (static_cast<double>(after.uordblks + after.hblkhd) -
+                                      static_cast<double>(before.uordblks + before.hblkhd)) /
+                                     (1024.0 * 1024.0);
+        state.ResumeTiming();
+        p.Model.reset();
+    }
+}
+BENCHMARK(BM_LoadDestroy)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

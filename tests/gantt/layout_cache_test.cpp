@@ -220,3 +220,41 @@ TEST_F(LayoutTest, AnEditOfDatesKeepsTheRowsAndRetakesTheProjectDates) {
     Model.AddChildTask(a);
     EXPECT_FALSE(Chart->Painter()->LayoutValidFor(&Model));
 }
+
+// Expansions and collapses with the rows kept: each paint must show what a full pass over the
+// model shows, links and the project date lines included.
+TEST_F(LayoutTest, ExpandingAndCollapsingPaintsWhatAFullPassPaints) {
+    Chart->Options()->ProjectDateLine()->SetVisible(true);
+    std::vector<TGtTask*> groups, firsts;
+    for (int g = 0; g < 6; ++g) {
+        TGtTask* group = Task(Jan(2 + g, 8), 8);
+        groups.push_back(group);
+        TGtTask* prev = nullptr;
+        for (int c = 0; c < 5; ++c) {
+            TGtTask* t = Task(Jan(2 + g + c, 8), 8, group);
+            if (prev)
+                Link(prev, t, ndFS);
+            if (c == 0)
+                firsts.push_back(t);
+            prev = t;
+        }
+    }
+    Link(firsts[0], firsts[5], ndSS);  // from above the view to its bottom
+    Link(groups[1]->Children()[4], groups[3]->Children()[0], ndFS);
+    TGtTask* last = Task(Jan(20, 8), 8); // the project's finish, below everything
+    Link(groups[2]->Children()[3], last, ndFF);
+    ScrollToRow(4);
+    Paint();
+    const std::vector<TGtTask*> toggles = {groups[1], groups[0], groups[1], groups[4], groups[0], groups[4]};
+    for (size_t i = 0; i < toggles.size(); ++i) {
+        SCOPED_TRACE(i);
+        toggles[i]->SetExpanded(!toggles[i]->Expanded());
+        Paint();
+        const QImage kept = Img;
+        const TDateTime finish = Chart->ProjectFinishDate();
+        Chart->Painter()->ClearTaskInfos(); // the link index too
+        Paint();
+        EXPECT_TRUE(kept == Img);
+        EXPECT_DOUBLE_EQ(finish, Chart->ProjectFinishDate());
+    }
+}

@@ -285,6 +285,43 @@ TEST_F(TreeTest, FindTaskByIDSearchesCollapsedSubtreesAndPrefersPreOrder) {
     EXPECT_FALSE(joined);
 }
 
+// Identifiers live in a table up to a few times the number of tasks, the rest (repeats, far
+// identifiers) beside it: a task must be found wherever its identifier was put, also after
+// the table grew over an identifier kept beside it, and a repeat steps in for a deleted task.
+TEST_F(TreeTest, TasksAreFoundByIdentifierWhereverTheIndexKeepsThem) {
+    TGtTask* a = Model.AddTask();
+    TGtTask* b = Model.AddTask();
+    TGtTask* c = Model.AddTask();
+    c->SetID(2000000000);
+    EXPECT_EQ(Model.FindTaskByID(2000000000), c);
+    EXPECT_EQ(Model.FindTaskByID(3), nullptr);
+    b->SetID(1);
+    EXPECT_EQ(Model.FindTaskByID(1), a);
+    Model.DeleteTask(a);
+    EXPECT_EQ(Model.FindTaskByID(1), b);
+    b->SetID(3);
+    EXPECT_EQ(Model.FindTaskByID(1), nullptr);
+    EXPECT_EQ(Model.FindTaskByID(3), b);
+
+    TGtTask* far = Model.AddTask();
+    far->SetID(5000); // beyond the table of a few tasks
+    std::vector<TGtTask*> more;
+    for (int i = 0; i < 2000; ++i)
+        more.push_back(Model.AddTask());
+    more.back()->SetID(8000); // the table grows over 5000
+    EXPECT_EQ(Model.FindTaskByID(5000), far);
+    EXPECT_EQ(Model.FindTaskByID(8000), more.back());
+    more.front()->SetID(5000);
+    EXPECT_EQ(Model.FindTaskByID(5000), far); // earlier in pre-order
+    far->SetID(5001);
+    EXPECT_EQ(Model.FindTaskByID(5000), more.front());
+    EXPECT_EQ(Model.FindTaskByID(5001), far);
+    Model.DeleteTask(far);
+    EXPECT_EQ(Model.FindTaskByID(5001), nullptr);
+    EXPECT_EQ(Model.FindTaskByID(2000000000), c);
+    EXPECT_EQ(Model.FindTaskByID(more[1]->ID()), more[1]);
+}
+
 TEST_F(TreeTest, DetachedSubtreeIsNoLongerContained) {
     TGtTask* a = Task(Jan(1, 8), 8);
     TGtTask* b = Model.AddChildTask(a);

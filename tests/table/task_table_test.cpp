@@ -241,4 +241,35 @@ TEST_F(TaskTableTest, ExpandingInEitherPlaceShowsInBoth) {
     EXPECT_FALSE(P->Expanded());
 }
 
+// The table reads the chart's kept rows, which an expansion or collapse splices rather than lays
+// out again: the table sees the rows a fresh layout gives, at the chart's heights.
+TEST_F(TaskTableTest, RowsFollowACollapseOfKeptRows) {
+    std::vector<TGtTask*> groups;
+    for (int g = 0; g < 3; ++g) {
+        groups.push_back(Task(Mon(8, g), 8, "Group"));
+        for (int c = 0; c < 3; ++c)
+            Model.AddChildTask(groups.back())->SetText("Child");
+    }
+    bool joined = false;
+    Model.JoinRelationship(groups[0]->Children()[2], groups[2]->Children()[0], joined, ndFS);
+    Chart.RepaintChart();
+    ASSERT_EQ(Rows.RowCount(), 16);
+    for (TGtTask* collapsed : {groups[1], groups[0], P}) {
+        collapsed->SetExpanded(false);
+        TGtRowLayout fresh;
+        fresh.Rebuild(&Model);
+        std::vector<int> ids;
+        for (TGtTask* t : fresh.Rows())
+            ids.push_back(t->ID());
+        EXPECT_EQ(RowIds(), ids);
+        Chart.RepaintChart();
+        for (TGtTask* t : {groups[2], groups[2]->Children()[2], P}) {
+            TRect chartRow;
+            Chart.Painter()->TaskRowRect(t, chartRow);
+            EXPECT_EQ(Table.RowRect(t).top(), chartRow.Top);
+            EXPECT_EQ(Rows.RowOf(t), fresh.RowOf(&Model, t));
+        }
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -423,6 +424,79 @@ TEST_F(DocumentTest, CorpusFilesLoadOrFailCleanly) {
         EXPECT_EQ(second.str(), first.str()) << e.path();
     }
     EXPECT_GT(count, 0);
+}
+
+// What a document analysed from the file holds, as the bytes it writes, the text-end flags and
+// the error it raised.
+std::string Outcome(TkwXMLDocument& D, const std::function<void()>& Load) {
+    std::string error;
+    try {
+        Load();
+    } catch (const Exception& E) {
+        error = E.what();
+    }
+    std::string written;
+    D.Parser()->WriteDocument(written);
+    return written + "|" + std::to_string(D.Parser()->EndedInsideElement()) +
+           std::to_string(D.Parser()->StoppedAtNul()) + "|" + error;
+}
+
+TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
+    // Mapped texts (CR LF throughout) and texts whose line breaks a load changes first.
+    const std::vector<std::string> texts = {
+        kExampleFile,
+        "<?xml version=\"1.0\"?>\n<P>\n  <Note>one\ntwo</Note>\n  <N a='1'>x&amp;y</N>\n</P>",
+        "<P>\r\n<Note>one\r\ntwo</Note>\r\n</P>", // a final break missing
+        std::string("<P><A>1</A>\r\n\0<B>2</B></P>\r\n", 29),
+        "<P>\r\n<A>1</A>\r\n",
+        "<P><A>1</B></P>\r\n",
+        "",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        WriteBytes(Dir / "f.xml", texts[i]);
+        TkwXMLDocument loaded, analysed;
+        const std::string expected = Outcome(loaded, [&] { loaded.LoadFromFile(PathOf("f.xml"), true); });
+        int before = 0, after = 0;
+        analysed.SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { ++before; }));
+        analysed.SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { ++after; }));
+        EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(PathOf("f.xml")); }), expected) << i;
+        EXPECT_EQ(analysed.XMLText()->Count(), 0) << i;
+        EXPECT_EQ(before, 1) << i;
+        EXPECT_EQ(after, expected.back() == '|' ? 1 : 0) << i;
+    }
+    const fs::path corpus = KWG_XML_CORPUS;
+    for (const auto& e : fs::directory_iterator(corpus)) {
+        TkwXMLDocument loaded, analysed;
+        EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(e.path().string()); }),
+                  Outcome(loaded, [&] { loaded.LoadFromFile(e.path().string(), true); }))
+            << e.path();
+    }
+}
+
+TEST_F(DocumentTest, AnalysingAFileThatIsCutMeanwhileRaises) {
+    std::string text = "<P>\r\n";
+    while (text.size() < 64 * 1024)
+        text += "        <A>" + std::to_string(text.size()) + "</A>\r\n";
+    text += "</P>\r\n";
+    WriteBytes(Dir / "f.xml", text);
+    // Another program cuts the file once it is open, before the parser reaches its end.
+    Doc.SetBeforeAnalyse(
+        TkwXMLEvent::FromCallable([&](TObject*) { ASSERT_EQ(::truncate(PathOf("f.xml").c_str(), 100), 0); }));
+    try {
+        Doc.AnalyseFile(PathOf("f.xml"));
+        FAIL() << "no error";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(std::string(E.what()),
+                  "Cannot read file \"" + PathOf("f.xml") + "\". It was changed while it was read.");
+    }
+    EXPECT_FALSE(Doc.RootNode()->HasChildren());
+    EXPECT_FALSE(Doc.Parser()->StoppedAtNul());
+    // Files that cannot be read raise as a load raises.
+    for (const std::string& name : {PathOf("missing.xml"), Dir.string()}) {
+        TkwXMLDocument loaded, analysed;
+        EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(name); }),
+                  Outcome(loaded, [&] { loaded.LoadFromFile(name, true); }));
+    }
 }
 
 } // namespace
