@@ -64,7 +64,22 @@ void TGtRelationShip::AssignTo(TPersistent* Dest) {
 
 TGtRelationships::TGtRelationships(TGtCustomModel* AModel) : FModel(AModel) {}
 
-TGtRelationships::~TGtRelationships() = default;
+TGtRelationships::~TGtRelationships() {
+    // The tasks keep their lists: none may point at the dependencies freed here, unless the
+    // tasks go with the model.
+    if (FModel && FModel->IsDestroying())
+        return;
+    for (const auto& d : FItems)
+        if (d) {
+            Unlink(&TGtTask::FLinksFrom, d->FPredecessor, d.get(), &TGtRelationShip::FFromSlot);
+            Unlink(&TGtTask::FLinksTo, d->FSuccessor, d.get(), &TGtRelationShip::FToSlot);
+        }
+}
+
+TGtLinkList* TGtRelationships::ListOf(const TGtTask* ATask, TSide ASide) {
+    // The set files its items in the tasks it links, which it does not own.
+    return ATask ? &(const_cast<TGtTask*>(ATask)->*ASide) : nullptr;
+}
 
 std::unique_ptr<TGtRelationships> TGtRelationships::Create(TGtCustomModel* AModel) {
     return std::make_unique<TGtRelationships>(AModel);
@@ -99,9 +114,6 @@ void TGtRelationships::Pack() const {
 void TGtRelationships::Reserve(std::size_t ACount) {
     FItems.reserve(FItems.size() + ACount);
     FMembers.reserve(FMembers.size() + ACount);
-    // At most one new entry per dependency in each task index.
-    FFrom.reserve(FFrom.size() + ACount);
-    FTo.reserve(FTo.size() + ACount);
 }
 
 TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
@@ -117,8 +129,8 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     if (FModel)
         FModel->TouchStructure();
     // New items go last, so appending keeps the per-task lists in set order.
-    Append(FFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
-    Append(FTo, ASuccessor, d, &TGtRelationShip::FToSlot);
+    Append(&TGtTask::FLinksFrom, APredecessor, d, &TGtRelationShip::FFromSlot);
+    Append(&TGtTask::FLinksTo, ASuccessor, d, &TGtRelationShip::FToSlot);
     if (FModel && FModel->UndoStack())
         FModel->UndoStack()->RelationshipAdded(d);
     Apply(d);
@@ -145,71 +157,71 @@ TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccess
     return d;
 }
 
-void TGtRelationships::Append(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
-                              TSlot ASlot) {
-    TLinks& links = AIndex[ATask];
-    ARelationship->*ASlot = static_cast<int>(links.Items.size());
-    links.Items.push_back(ARelationship);
+void TGtRelationships::Append(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot) {
+    TGtLinkList* links = ListOf(ATask, ASide);
+    if (!links)
+        return;
+    ARelationship->*ASlot = static_cast<int>(links->size());
+    links->push_back(ARelationship);
 }
 
-void TGtRelationships::PackLinks(TLinks& ALinks, TSlot ASlot) {
-    if (ALinks.Holes == 0)
+void TGtRelationships::PackLinks(TGtLinkList& ALinks, TSlot ASlot) {
+    if (ALinks.FHoles == 0)
         return;
     size_t to = 0;
-    for (TGtRelationShip* d : ALinks.Items)
-        if (d) {
+    for (size_t from = 0; from < ALinks.size(); ++from)
+        if (TGtRelationShip* d = ALinks[from]) {
             d->*ASlot = static_cast<int>(to);
-            ALinks.Items[to++] = d;
+            ALinks[to++] = d;
         }
-    ALinks.Items.resize(to);
-    ALinks.Holes = 0;
+    ALinks.truncate(to);
+    ALinks.FHoles = 0;
 }
 
-void TGtRelationships::Unlink(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
-                              TSlot ASlot) {
-    auto it = AIndex.find(ATask);
-    if (it == AIndex.end())
+void TGtRelationships::Unlink(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot) {
+    TGtLinkList* links = ListOf(ATask, ASide);
+    if (!links)
         return;
-    TLinks& links = it->second;
     const auto slot = static_cast<size_t>(ARelationship->*ASlot);
-    if (slot >= links.Items.size() || links.Items[slot] != ARelationship)
+    if (slot >= links->size() || (*links)[slot] != ARelationship)
         return;
-    links.Items[slot] = nullptr;
-    ++links.Holes;
+    (*links)[slot] = nullptr;
+    ++links->FHoles;
     ARelationship->*ASlot = -1;
     // Holes at the end cost nothing to close; the others wait until they are half the list.
-    while (!links.Items.empty() && !links.Items.back()) {
-        links.Items.pop_back();
-        --links.Holes;
+    while (!links->empty() && !links->back()) {
+        links->pop_back();
+        --links->FHoles;
     }
-    if (links.Items.empty())
-        AIndex.erase(it);
-    else if (links.Holes * 2 > links.Items.size())
-        PackLinks(links, ASlot);
+    if (links->empty())
+        links->clear();
+    else if (links->FHoles * 2 > links->size())
+        PackLinks(*links, ASlot);
 }
 
-void TGtRelationships::LinkInOrder(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship,
+void TGtRelationships::LinkInOrder(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship,
                                    TSlot ASlot) {
-    TLinks& links = AIndex[ATask];
-    PackLinks(links, ASlot);
-    auto& list = links.Items;
-    auto at = std::upper_bound(list.begin(), list.end(), ARelationship,
+    TGtLinkList* links = ListOf(ATask, ASide);
+    if (!links)
+        return;
+    PackLinks(*links, ASlot);
+    auto at = std::upper_bound(links->begin(), links->end(), ARelationship,
                                [](const TGtRelationShip* a, const TGtRelationShip* b) { return a->FIndex < b->FIndex; });
-    at = list.insert(at, ARelationship);
-    for (auto i = at; i != list.end(); ++i)
-        (*i)->*ASlot = static_cast<int>(i - list.begin());
+    const auto index = static_cast<size_t>(at - links->begin());
+    links->insert(index, ARelationship);
+    for (size_t i = index; i < links->size(); ++i)
+        (*links)[i]->*ASlot = static_cast<int>(i);
 }
 
-TGtRelationshipDynArray TGtRelationships::LinksOf(const TLinkIndex& AIndex, const TGtTask* ATask) {
-    auto it = AIndex.find(ATask);
-    if (it == AIndex.end())
+TGtRelationshipDynArray TGtRelationships::LinksOf(TSide ASide, const TGtTask* ATask) {
+    const TGtLinkList* links = ListOf(ATask, ASide);
+    if (!links || links->empty())
         return {};
-    const TLinks& links = it->second;
-    if (links.Holes == 0)
-        return links.Items;
+    if (links->FHoles == 0)
+        return TGtRelationshipDynArray(links->begin(), links->end());
     TGtRelationshipDynArray result;
-    result.reserve(links.Items.size() - links.Holes);
-    for (TGtRelationShip* d : links.Items)
+    result.reserve(links->size() - links->FHoles);
+    for (TGtRelationShip* d : *links)
         if (d)
             result.push_back(d);
     return result;
@@ -217,10 +229,10 @@ TGtRelationshipDynArray TGtRelationships::LinksOf(const TLinkIndex& AIndex, cons
 
 void TGtRelationships::Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor,
                               const TGtTask* AOldSuccessor) {
-    Unlink(FFrom, AOldPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
-    Unlink(FTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
-    LinkInOrder(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
-    LinkInOrder(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    Unlink(&TGtTask::FLinksFrom, AOldPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    Unlink(&TGtTask::FLinksTo, AOldSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    LinkInOrder(&TGtTask::FLinksFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    LinkInOrder(&TGtTask::FLinksTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     if (FModel)
         FModel->TouchStructure();
 }
@@ -235,8 +247,8 @@ void TGtRelationships::DeleteItem(TGtRelationShip* ARelationship) {
 std::unique_ptr<TGtRelationShip> TGtRelationships::TakeItem(TGtRelationShip* ARelationship) {
     if (FModel)
         FModel->TouchStructure();
-    Unlink(FFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
-    Unlink(FTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
+    Unlink(&TGtTask::FLinksFrom, ARelationship->FPredecessor, ARelationship, &TGtRelationShip::FFromSlot);
+    Unlink(&TGtTask::FLinksTo, ARelationship->FSuccessor, ARelationship, &TGtRelationShip::FToSlot);
     FMembers.erase(ARelationship);
     std::unique_ptr<TGtRelationShip> gone = std::move(FItems[static_cast<size_t>(ARelationship->FIndex)]);
     ++FHoles;
@@ -281,8 +293,8 @@ void TGtRelationships::PutBack(std::vector<std::unique_ptr<TGtRelationShip>>& AI
     for (TGtRelationShip* d : items) {
         d->FRelationships = this;
         FMembers.insert(d);
-        LinkInOrder(FFrom, d->FPredecessor, d, &TGtRelationShip::FFromSlot);
-        LinkInOrder(FTo, d->FSuccessor, d, &TGtRelationShip::FToSlot);
+        LinkInOrder(&TGtTask::FLinksFrom, d->FPredecessor, d, &TGtRelationShip::FFromSlot);
+        LinkInOrder(&TGtTask::FLinksTo, d->FSuccessor, d, &TGtRelationShip::FToSlot);
     }
 }
 
@@ -332,38 +344,36 @@ void TGtRelationships::PurgeTask(const TGtTask* ATask) {
             DeleteItem(d);
 }
 
+namespace {
+TGtRelationshipDynArray OfKind(const TGtLinkList* ALinks, TGtTaskDependency AKind) {
+    TGtRelationshipDynArray result;
+    if (ALinks)
+        for (TGtRelationShip* d : *ALinks)
+            if (d && d->DependType() == AKind)
+                result.push_back(d);
+    return result;
+}
+} // namespace
+
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask) const {
-    return LinksOf(FFrom, ATask);
+    return LinksOf(&TGtTask::FLinksFrom, ATask);
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsFrom(const TGtTask* ATask, TGtTaskDependency AKind) const {
-    TGtRelationshipDynArray result;
-    auto it = FFrom.find(ATask);
-    if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second.Items)
-            if (d && d->FDependType == AKind)
-                result.push_back(d);
-    return result;
+    return OfKind(ListOf(ATask, &TGtTask::FLinksFrom), AKind);
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask) const {
-    return LinksOf(FTo, ATask);
+    return LinksOf(&TGtTask::FLinksTo, ATask);
 }
 
 TGtRelationshipDynArray TGtRelationships::GetRelationshipsTo(const TGtTask* ATask, TGtTaskDependency AKind) const {
-    TGtRelationshipDynArray result;
-    auto it = FTo.find(ATask);
-    if (it != FTo.end())
-        for (TGtRelationShip* d : it->second.Items)
-            if (d && d->FDependType == AKind)
-                result.push_back(d);
-    return result;
+    return OfKind(ListOf(ATask, &TGtTask::FLinksTo), AKind);
 }
 
 TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
-    auto it = FFrom.find(APredecessor);
-    if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second.Items)
+    if (const TGtLinkList* links = ListOf(APredecessor, &TGtTask::FLinksFrom))
+        for (TGtRelationShip* d : *links)
             if (d && d->FSuccessor == ASuccessor)
                 return d;
     return nullptr;
@@ -371,9 +381,8 @@ TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor,
 
 TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor, const TGtTask* ASuccessor,
                                                     TGtTaskDependency AKind) const {
-    auto it = FFrom.find(APredecessor);
-    if (it != FFrom.end())
-        for (TGtRelationShip* d : it->second.Items)
+    if (const TGtLinkList* links = ListOf(APredecessor, &TGtTask::FLinksFrom))
+        for (TGtRelationShip* d : *links)
             if (d && d->FSuccessor == ASuccessor && d->FDependType == AKind)
                 return d;
     return nullptr;
@@ -390,28 +399,27 @@ bool TGtRelationships::IsRelated(const TGtTask* APredecessor, const TGtTask* ASu
 }
 
 bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const {
+    if (!AFrom || (AFrom->FLinksFrom.empty() && AFrom->FChildren.empty()))
+        return false; // nothing follows from it (a successor joined before its own successors)
     // Each task is expanded once: diamonds of dependencies cost linear time, and the
     // explicit stack keeps long chains off the call stack.
-    std::unordered_set<const TGtTask*> visited;
+    TGtPointerSet<const TGtTask> visited;
     std::vector<const TGtTask*> pending{AFrom};
     visited.insert(AFrom);
     while (!pending.empty()) {
         const TGtTask* t = pending.back();
         pending.pop_back();
-        auto it = FFrom.find(t);
-        if (it != FFrom.end()) {
-            for (const TGtRelationShip* d : it->second.Items) {
-                if (!d)
-                    continue;
-                if (d->FSuccessor == ATarget)
-                    return true;
-                if (d->FSuccessor && visited.insert(d->FSuccessor).second)
-                    pending.push_back(d->FSuccessor);
-            }
+        for (const TGtRelationShip* d : t->FLinksFrom) {
+            if (!d)
+                continue;
+            if (d->FSuccessor == ATarget)
+                return true;
+            if (d->FSuccessor && visited.insert(d->FSuccessor))
+                pending.push_back(d->FSuccessor);
         }
         // A child counts through its own dependencies and descendants, not as a target.
         for (const TGtTask* c : t->Children())
-            if (visited.insert(c).second)
+            if (visited.insert(c))
                 pending.push_back(c);
     }
     return false;

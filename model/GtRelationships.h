@@ -3,10 +3,9 @@
 // bound on its successor, which is pushed later and never pulled earlier.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "model/GtLinkList.h"
 #include "model/GtPointerSet.h"
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
@@ -136,26 +135,24 @@ private:
     // Removes every dependency of the task; with AForce the veto is not consulted (the task
     // is being deleted and its dependencies must not outlive it).
     void RemoveTaskRelationships(TGtTask* ATask, bool AForce);
-    // Removing an item leaves a hole in each list it is on, so that a removal costs the
-    // same wherever the item stands; the holes are closed once they make up half a list,
-    // or when the set is read by position.
-    struct TLinks {
-        TGtRelationshipDynArray Items; // in set order, with holes
-        std::size_t Holes = 0;
-    };
-    using TLinkIndex = std::unordered_map<const TGtTask*, TLinks>;
+    // Each task holds the lists of its dependencies from it and to it. Removing an item
+    // leaves a hole in each list it is on, so that a removal costs the same wherever the item
+    // stands; the holes are closed once they make up half a list, or when the set is read by
+    // position.
+    using TSide = TGtLinkList TGtTask::*;
     using TSlot = int TGtRelationShip::*;
+    static TGtLinkList* ListOf(const TGtTask* ATask, TSide ASide);
 
     void DeleteItem(TGtRelationShip* ARelationship);
     // Closes the holes of the set's own list.
     void Pack() const;
     // Files an item under its current tasks again after they were overwritten.
     void Relink(TGtRelationShip* ARelationship, const TGtTask* AOldPredecessor, const TGtTask* AOldSuccessor);
-    static void Append(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
-    static void LinkInOrder(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
-    static void Unlink(TLinkIndex& AIndex, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
-    static void PackLinks(TLinks& ALinks, TSlot ASlot);
-    static TGtRelationshipDynArray LinksOf(const TLinkIndex& AIndex, const TGtTask* ATask);
+    static void Append(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void LinkInOrder(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void Unlink(TSide ASide, const TGtTask* ATask, TGtRelationShip* ARelationship, TSlot ASlot);
+    static void PackLinks(TGtLinkList& ALinks, TSlot ASlot);
+    static TGtRelationshipDynArray LinksOf(TSide ASide, const TGtTask* ATask);
     // Drops the task's dependencies without asking anyone.
     void PurgeTask(const TGtTask* ATask);
 
@@ -163,7 +160,5 @@ private:
     mutable std::vector<std::unique_ptr<TGtRelationShip>> FItems; // in set order, with holes
     mutable std::size_t FHoles = 0;
     TGtPointerSet<const TGtRelationShip> FMembers;
-    TLinkIndex FFrom;
-    TLinkIndex FTo;
     int FNextID = 0;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "notify/GtNotify.h"
+#include "model/GtLinkList.h"
 #include "model/GtTaskList.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
@@ -224,6 +225,7 @@ private:
     friend class TGtDuration;
     friend class TGtDurations;
     friend class TGtUndoStack;
+    friend class TGtRelationships;
     // Tells the model's undo stack before a value of the task changes.
     void Touch(bool AView = false);
 
@@ -248,6 +250,9 @@ private:
     TGtCustomModel* FModel;
     TGtTask* FParent = nullptr;
     std::string FText;
+    // The model's dependencies from and to the task, filed by its dependency set.
+    TGtLinkList FLinksFrom;
+    TGtLinkList FLinksTo;
 };
 
 template <typename T> std::unique_ptr<TGtTask> GtCreateTaskOf(TComponent* AOwner) { return std::make_unique<T>(AOwner); }
