@@ -221,9 +221,10 @@ public:
     void Open(const std::string& Name);
     // A project replaced by Open, New Project or an import is freed once the one that took its
     // place has been painted (or at the next turn of the event loop while the window is
-    // hidden), so that the user sees the new project first.
+    // hidden), so that the user sees the new project first; the text and tree of the file
+    // read go then too.
     bool ReplacedProjectPending() const { return FReplaced != nullptr; }
-    // Frees the replaced project now.
+    // Frees the replaced project and the file read now.
     void FreeReplacedProject();
 
 signals:

@@ -137,6 +137,9 @@ void TfmMain::FreeReplacedProject() {
     FkwGantt1->removeEventFilter(this);
     emit projectShown();
     FReplaced.reset();
+    // The file's text and tree are not needed once its project is read (a save builds them
+    // again from the objects): a large file is not held beside its project.
+    FkwXMLDoc->Clear();
 }
 
 void TfmMain::Save(const std::string& Name, bool WithBackup) {

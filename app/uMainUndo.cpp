@@ -140,10 +140,10 @@ void TfmMain::Autosave() {
     if (FRecoveryWritten && FAutosavedEdits == FEdits)
         return;
     // The snapshot is taken here, where the model lives; only the disk sees the worker.
-    FGtAdapter1->SaveToXML();
     // The file's bytes made once, straight from the tree, and handed to the worker as they are.
+    FSession->Adapter()->SaveToXML();
     std::string bytes;
-    FkwXMLDoc->Parser()->WriteDocumentLines(bytes);
+    FSession->Document()->Parser()->WriteDocumentLines(bytes);
     JoinAutosave();
     FAutosaveBusy = true;
     const std::uint64_t edits = FEdits;

@@ -306,6 +306,15 @@ TEST_F(MainWindowTable, AReplacedProjectIsFreedOnlyOnceTheNewOneIsPainted) {
     EXPECT_EQ(W->ComputeTesting()->Calendar(), W->GtCalendar1());
     EXPECT_EQ(Chart()->DefaultCalendar(), W->GtCalendar1());
     EXPECT_EQ(W->GtAdapter1()->Gantt(), Chart());
+    // The file's text went too; a save writes the whole project from the objects.
+    EXPECT_TRUE(W->kwXMLDoc()->XMLText()->Text().empty());
+    const std::string saved = (Dir / "saved.xmlprj").string();
+    W->FileSaveAs1Accept(saved);
+    TGtProjectSession reread;
+    reread.Open(saved);
+    ASSERT_EQ(reread.Model()->Count(), Model()->Count());
+    EXPECT_EQ(reread.Model()->Relationships()->Count(), Model()->Relationships()->Count());
+    EXPECT_EQ(reread.Model()->Tasks(0)->Text(), Model()->Tasks(0)->Text());
 
     // Opened again before anything was painted: never three projects at once.
     TFreeWatch second(Model());
