@@ -482,6 +482,8 @@ void TGtTask::SetBaseline(const TGtBaseline* Value) {
         return;
     Touch();
     FBaseline = Value ? std::make_unique<TGtBaseline>(*Value) : nullptr;
+    if (Value && FModel)
+        ++FModel->FBaselinesGiven;
     Changed(tcBaseline);
 }
 

@@ -241,8 +241,11 @@ void TGtUndoStack::Write(TGtTask* ATask, const TTaskValues& AFrom, const TTaskVa
         ATask->FText = ATo.Text;
     if (AFrom.Description != ATo.Description)
         ATask->FDescription = ATo.Description;
-    if (AFrom.Baseline != ATo.Baseline)
+    if (AFrom.Baseline != ATo.Baseline) {
         ATask->FBaseline = ATo.Baseline ? std::make_unique<TGtBaseline>(*ATo.Baseline) : nullptr;
+        if (ATo.Baseline && ATask->FModel)
+            ++ATask->FModel->FBaselinesGiven;
+    }
     if (AFrom.Periods != ATo.Periods) {
         auto& list = ATask->FSegments.FList;
         while (list.size() > ATo.Periods.size())
