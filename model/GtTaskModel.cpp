@@ -343,15 +343,25 @@ void TGtCustomModel::NoteDates(TGtTask* ATask) {
     FDatesLog.emplace_back(FDatesStamp, ATask);
 }
 
+namespace {
+
+// The tasks of a record of (stamp, task) entries, in stamp order, that came after AStamp.
+void TasksAfter(const std::vector<std::pair<std::uint64_t, TGtTask*>>& ALog, std::uint64_t AStamp,
+                std::vector<TGtTask*>& ATasks) {
+    auto from = ALog.end();
+    while (from != ALog.begin() && std::prev(from)->first > AStamp)
+        --from;
+    for (auto it = from; it != ALog.end(); ++it)
+        ATasks.push_back(it->second);
+}
+
+} // namespace
+
 bool TGtCustomModel::DatesChangedSince(std::uint64_t AStamp, std::vector<TGtTask*>& ATasks) const {
     ATasks.clear();
     if (AStamp < FDatesLogFloor)
         return false;
-    auto from = FDatesLog.end();
-    while (from != FDatesLog.begin() && std::prev(from)->first > AStamp)
-        --from;
-    for (auto it = from; it != FDatesLog.end(); ++it)
-        ATasks.push_back(it->second);
+    TasksAfter(FDatesLog, AStamp, ATasks);
     return true;
 }
 
@@ -371,11 +381,7 @@ bool TGtCustomModel::ExpansionsSince(std::uint64_t AStamp, std::vector<TGtTask*>
     ATasks.clear();
     if (AStamp < FExpansionsFloor || AStamp > FStructureStamp)
         return false;
-    auto from = FExpansions.end();
-    while (from != FExpansions.begin() && std::prev(from)->first > AStamp)
-        --from;
-    for (auto it = from; it != FExpansions.end(); ++it)
-        ATasks.push_back(it->second);
+    TasksAfter(FExpansions, AStamp, ATasks);
     return true;
 }
 
