@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <sstream>
-#include <string>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
 
 #include "adapter/GtProjectSession.h"
 
@@ -26,11 +27,20 @@ inline void StartQt(int* argc, char*** argv) {
 // clean exception, which is dropped: whatever was read is used further.
 inline void Load(TGtProjectSession& Session, const std::uint8_t* Data, std::size_t Size) {
     try {
-        std::istringstream In(std::string(reinterpret_cast<const char*>(Data), Size));
-        Session.Document()->LoadFromStream(In, true);
+        // The bytes become the document's text as a file's do once read (line breaks made
+        // CR LF), without a round through a stream.
+        Session.Document()->XMLText()->SetText(std::string_view(reinterpret_cast<const char*>(Data), Size));
+        Session.Document()->Analyse();
         Session.Adapter()->LoadFromXML();
     } catch (const std::exception&) {
     }
 }
+
+// A stream that takes whatever is written and keeps nothing: the writing is what is checked.
+class TDiscardBuf : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize Count) override { return Count; }
+    int_type overflow(int_type C) override { return traits_type::not_eof(C); }
+};
 
 } // namespace fuzzproject

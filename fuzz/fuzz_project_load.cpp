@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // Whatever was read, even partly, must write back.
     try {
         Session.Adapter()->SaveToXML();
-        std::ostringstream Out;
+        fuzzproject::TDiscardBuf Discard;
+        std::ostream Out(&Discard);
         Session.Document()->SaveToStream(Out);
     } catch (const std::exception&) {
     }

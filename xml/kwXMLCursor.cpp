@@ -103,12 +103,15 @@ TDateTime TkwxmlCursor::AsDateTime(std::string& Scratch) const {
 
 // ---------------------------------------------------------------------------------------------
 
-TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget)
-    : FTarget(ATarget), FTable(ATarget->GetEntitys()), FStore(std::make_shared<TkwxmlStore>()) {
+TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget) : FTarget(ATarget), FTable(ATarget->GetEntitys()) {
     FOpen.push_back({0, 0});
 }
 
 std::uint32_t TkwxmlBuilder::Add(std::string_view AName) {
+    // The store is made with the first record: an empty list (a project without links) costs
+    // no store at all.
+    if (!FStore)
+        FStore = std::make_shared<TkwxmlStore>();
     const std::uint32_t r = FStore->Add(AName);
     TOpen& o = FOpen.back();
     if (o.Last)
@@ -133,6 +136,8 @@ void TkwxmlBuilder::Close() {
 }
 
 void TkwxmlBuilder::Finish() {
+    if (!FStore)
+        return; // nothing was built
     if (!FTarget->HasChildren()) {
         FTarget->AdoptRecords(std::move(FStore), 0, FTarget->FLevel);
     } else {
@@ -146,6 +151,6 @@ void TkwxmlBuilder::Finish() {
         for (auto& n : nodes)
             FTarget->Attach(std::move(n));
     }
-    FStore = std::make_shared<TkwxmlStore>();
+    FStore.reset();
     FOpen.assign(1, {0, 0});
 }

@@ -69,6 +69,27 @@ TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
     }
 }
 
+// A builder that built nothing leaves the node as it was, and builds on after a Finish.
+TEST(RecordsTest, NothingBuiltChangesNothing) {
+    for (bool existing : {false, true}) {
+        TkwXMLDocument D;
+        TkwxmlNode* P = D.FindNode("Project\\Tasks", true);
+        if (existing)
+            P->AddChild()->SetName("First");
+        const std::string before = Saved(D);
+        TkwxmlBuilder B(P);
+        B.Close();
+        B.Finish();
+        EXPECT_EQ(Saved(D), before) << existing;
+        B.Leaf("N", "1");
+        B.Finish();
+        B.Leaf("N", "2");
+        B.Finish();
+        ASSERT_EQ(P->ChildCount(), existing ? 3 : 2);
+        EXPECT_EQ(P->Child(P->ChildCount() - 1)->Value(), "2");
+    }
+}
+
 TEST(RecordsTest, CursorsReadWhatNodesHoldAndMakeTheNodeAsked) {
     TkwXMLDocument D;
     std::istringstream in("<a><b x='1'>t&amp;u</b><c><d>5</d><e/></c>tail</a>");
