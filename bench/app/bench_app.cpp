@@ -207,6 +207,59 @@ void BM_OpenSteps(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenSteps)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The window's save of an opened project (KWG_BENCH_PROJECT: that file at every size): the
+// header, the adapter building the document and the file written beside the old one and
+// renamed over it, with the backup of the previous file as File > Save makes it.
+void BM_WindowSave(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    TfmMain window;
+    window.FormCreate({}, false);
+    window.show();
+    WaitForPaint(window, 0);
+    double freed = 0;
+    OpenUntilShown(window, file, freed);
+    const std::string out = TempDir() + "/kwg_bench_window_save_" + std::to_string(::getpid()) + ".xmlprj";
+    const std::string backup = TempDir() + "/kwg_bench_window_save_" + std::to_string(::getpid()) + ".BAK";
+    window.Save(out);
+    for (auto _ : State)
+        window.Save(out, true);
+    std::remove(out.c_str());
+    std::remove(backup.c_str());
+}
+BENCHMARK(BM_WindowSave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An autosave of unsaved work in that project: gui_ms is the part the window's own thread
+// spends (the document built and made into the recovery file's bytes), the rest is the worker
+// writing them.
+void BM_Autosave(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    const QString folder = QDir(QString::fromStdString(TempDir()))
+                               .filePath(QStringLiteral("kwg_bench_autosave_%1").arg(::getpid()));
+    double gui = 0;
+    {
+        TfmMain window;
+        window.EnableAutosave(folder, 24 * 3600 * 1000);
+        window.FormCreate({}, false);
+        window.show();
+        WaitForPaint(window, 0);
+        double freed = 0;
+        OpenUntilShown(window, file, freed);
+        for (auto _ : State) {
+            window.SetModified(true);
+            QElapsedTimer clock;
+            clock.start();
+            window.Autosave();
+            gui += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            while (window.AutosaveBusy())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        window.SetModified(false);
+    }
+    State.counters["gui_ms"] = gui / static_cast<double>(State.iterations());
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_Autosave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
