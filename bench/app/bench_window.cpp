@@ -258,6 +258,27 @@ void BM_DragBarDrop(benchmark::State& State) {
     }
 }
 
+// A summary task in view collapsed and expanded again (as its handle in the table does), until
+// both sides painted the rows that moved.
+void BM_CollapseGroup(benchmark::State& State) {
+    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
+    TGtChartTableRows rows(b.Chart());
+    const int top = b.Chart()->VScrollBar()->Position() / rows.RowHeight();
+    TGtTask* group = nullptr;
+    for (int r = top; r < top + 30 && !group; ++r)
+        if (TGtTask* t = rows.RowTask(r); t && t->HasChildren() && t->Expanded())
+            group = t;
+    if (!group) {
+        State.SkipWithError("no expanded summary in view");
+        return;
+    }
+    for (auto _ : State)
+        b.Timed([&] { group->SetExpanded(!group->Expanded()); }, true);
+    if (!group->Expanded())
+        b.Timed([&] { group->SetExpanded(true); }, true);
+    State.counters["children"] = group->ChildCount();
+}
+
 // Arg is the size of the generated project; KWG_BENCH_PROJECT names a file instead.
 BENCHMARK(BM_WindowPaint)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WheelChart)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -267,6 +288,7 @@ BENCHMARK(BM_PageTable)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_WheelTime)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DragBarMove)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DragBarDrop)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CollapseGroup)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
