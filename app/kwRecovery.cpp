@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -15,11 +16,11 @@ const char* const DataSuffix = ".xmlprj";
 const char* const InfoSuffix = ".info";
 const char* const LockSuffix = ".lock";
 
-QString WriteAtomically(const QString& Path, const QByteArray& Bytes) {
+QString WriteAtomically(const QString& Path, std::string_view Bytes) {
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(Bytes) != Bytes.size()) {
+    if (file.write(Bytes.data(), static_cast<qint64>(Bytes.size())) != static_cast<qint64>(Bytes.size())) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;
@@ -69,13 +70,13 @@ QString TkwRecoveryStore::Open() {
 
 QString TkwRecoveryStore::Write(const QString& DataFile, const QString& InfoFile, const std::string& Bytes,
                                 const QString& OriginalFile, const QDateTime& Saved) {
-    QString error = WriteAtomically(DataFile, QByteArray::fromStdString(Bytes));
+    QString error = WriteAtomically(DataFile, Bytes);
     if (!error.isEmpty())
         return error;
     QByteArray info;
     info += "file=" + OriginalFile.toUtf8() + "\n";
     info += "saved=" + Saved.toUTC().toString(Qt::ISODateWithMs).toUtf8() + "\n";
-    return WriteAtomically(InfoFile, info);
+    return WriteAtomically(InfoFile, std::string_view(info.constData(), static_cast<std::size_t>(info.size())));
 }
 
 void TkwRecoveryStore::RemoveSlot(const QString& AId) {

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <sstream>
+#include <string>
 
 #include "app/kwRecovery.h"
 #include "app/uMain.h"
@@ -140,13 +140,15 @@ void TfmMain::Autosave() {
     if (FRecoveryWritten && FAutosavedEdits == FEdits)
         return;
     // The snapshot is taken here, where the model lives; only the disk sees the worker.
-    std::ostringstream out;
-    FSession->SaveToStream(out);
+    // The file's bytes made once, straight from the tree, and handed to the worker as they are.
+    FSession->Adapter()->SaveToXML();
+    std::string bytes;
+    FSession->Document()->Parser()->WriteDocumentLines(bytes);
     JoinAutosave();
     FAutosaveBusy = true;
     const std::uint64_t edits = FEdits;
     const QString original = FFileName == NoName ? QString() : QFileInfo(QString::fromStdString(FFileName)).absoluteFilePath();
-    FAutosaveWorker = std::thread([this, bytes = out.str(), data = FRecovery->DataFile(), info = FRecovery->InfoFile(),
+    FAutosaveWorker = std::thread([this, bytes = std::move(bytes), data = FRecovery->DataFile(), info = FRecovery->InfoFile(),
                                    original, edits] {
         const QString error = TkwRecoveryStore::Write(data, info, bytes, original, QDateTime::currentDateTime());
         QMetaObject::invokeMethod(this, [this, error, edits] { AutosaveDone(error, edits); }, Qt::QueuedConnection);

@@ -36,7 +36,7 @@ void ColorVisible(TJsonWriter& J, const char* Name, TGtColorVisible* Value) {
     J.EndObject();
 }
 
-void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
+void Task(TJsonWriter& J, TGtTask* T, const TGtTaskSlack* S) {
     J.BeginObject();
     J.Field("id", T->ID());
     J.Field("name", T->Text());
@@ -67,7 +67,6 @@ void Task(TJsonWriter& J, TGtTask* T, const TGtSlackAnalysis& Slack) {
         J.Field("hours", B->Hours);
         J.EndObject();
     }
-    const TGtTaskSlack* S = Slack.Of(T);
     J.Field("totalSlack", S ? S->Total : 0);
     J.Field("freeSlack", S ? S->Free : 0);
     J.Field("critical", S ? S->Critical() : false);
@@ -164,7 +163,8 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
 
     TGtCustomModel* M = Session.Model();
     const TGtSlackAnalysis& Slack = M->SlackAnalysis();
-    const std::vector<TGtTask*> Tasks = GtTasksInPreOrder(M);
+    // The analysis walked the tasks in pre-order, the order they are written in.
+    const std::vector<TGtTask*>& Tasks = Slack.Tasks();
     TGtRelationships* Set = M->Relationships();
     const std::size_t LinkCount = static_cast<std::size_t>(Set->Count());
 
@@ -215,7 +215,7 @@ int DumpBody(TProjectArgs& Args, TGtProjectSession& Session) {
             const std::size_t From = (i - 1) * kTasksPerPiece, To = std::min(Tasks.size(), From + kTasksPerPiece);
             W.ContinueArray(From > 0);
             for (std::size_t t = From; t < To; ++t)
-                Task(W, Tasks[t], Slack);
+                Task(W, Tasks[t], Slack.At(t));
             return;
         }
         const std::size_t From = (i - TaskPieces - 2) * kLinksPerPiece, To = std::min(LinkCount, From + kLinksPerPiece);

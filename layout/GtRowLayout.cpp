@@ -256,7 +256,8 @@ bool TGtRowLayout::CatchUp(TGtCustomModel* aModel) {
             if (r >= 0)
                 FToggledRows.emplace_back(r, t);
         }
-        std::sort(FToggledRows.begin(), FToggledRows.end());
+        std::sort(FToggledRows.begin(), FToggledRows.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         FSplices.clear();
         FSpliced.clear();
         int covered = 0;
@@ -275,12 +276,21 @@ bool TGtRowLayout::CatchUp(TGtCustomModel* aModel) {
             }
             FSplices.push_back({row + 1, removed, added, from});
         }
-        // Each splice moves the rows after it; past a few, one pass over the tree is cheaper.
+        // Each splice moves all rows after it; past a few, a full pass costs no more.
         constexpr size_t maxSplices = 8;
         if (FSplices.size() > maxSplices)
             return false;
-        if (!FSplices.empty())
-            ApplySplices(aModel);
+        if (!FSplices.empty()) {
+            // Rows half spliced are no rows: nothing valid is left behind by a failure.
+            FValid = false;
+            try {
+                ApplySplices(aModel);
+            } catch (...) {
+                ForgetLinkIndex();
+                throw;
+            }
+            FValid = true;
+        }
         FStructure = aModel->StructureStamp();
     }
     UpdateSpan(aModel);
@@ -321,13 +331,21 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
     FRowIndex.Remap(newRow);
     FLinkIndexRows = FRows;
 
-    // The links: every kept row moves; those of the new rows are found through their tasks.
+    // The links: every kept row moves. The ends in new rows are found through the links of
+    // their tasks when those are few against the ends without a row, else by a look-up of each
+    // such end (asking a task for its links costs about as much as several look-ups).
+    size_t rowless = 0;
     for (TLinkRows& k : FLinkRows) {
         if (k.RowP >= 0)
             k.RowP = newRow(k.RowP);
         if (k.RowS >= 0)
             k.RowS = newRow(k.RowS);
+        rowless += (k.RowP < 0) + (k.RowS < 0);
     }
+    size_t added = 0;
+    for (const TSplice& s : FSplices)
+        added += static_cast<size_t>(s.Added);
+    const bool byTask = added * 8 < rowless;
     TGtRelationships* set = aModel->Relationships();
     bool keysHold = true;
     int shift = 0;
@@ -342,17 +360,18 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
             TGtTask* t = FSpliced[s.From + static_cast<size_t>(j)];
             const int row = at + j;
             FRowIndex.Insert(t, row);
-            for (bool from : {true, false}) {
-                FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
-                for (TGtRelationShip* rel : FSplicedLinks) {
-                    const int i = rel->Index();
-                    if (i < 0 || static_cast<size_t>(i) >= FLinkKeys.size() || FLinkKeys[static_cast<size_t>(i)].Relationship != rel) {
-                        keysHold = false;
-                        continue;
+            if (byTask)
+                for (bool from : {true, false}) {
+                    FSplicedLinks = from ? set->GetRelationshipsFrom(t) : set->GetRelationshipsTo(t);
+                    for (TGtRelationShip* rel : FSplicedLinks) {
+                        const size_t i = static_cast<size_t>(rel->Index());
+                        if (i >= FLinkKeys.size() || FLinkKeys[i].Relationship != rel) {
+                            keysHold = false; // the set is not as indexed: index it afresh
+                            continue;
+                        }
+                        (from ? FLinkRows[i].RowP : FLinkRows[i].RowS) = row;
                     }
-                    (from ? FLinkRows[static_cast<size_t>(i)].RowP : FLinkRows[static_cast<size_t>(i)].RowS) = row;
                 }
-            }
             if (!spanLost && FStartRow >= 0) {
                 // The first row with the earliest start and the first with the latest finish,
                 // as a pass in row order finds them.
@@ -369,6 +388,14 @@ void TGtRowLayout::ApplySplices(TGtCustomModel* aModel) {
             }
         }
     }
+    if (!byTask)
+        for (size_t i = 0; i < FLinkRows.size(); ++i) {
+            TLinkRows& k = FLinkRows[i];
+            if (k.RowP < 0)
+                k.RowP = FRowIndex.Find(FLinkKeys[i].Predecessor);
+            if (k.RowS < 0)
+                k.RowS = FRowIndex.Find(FLinkKeys[i].Successor);
+        }
     if (keysHold) {
         BucketLinks();
     } else {

@@ -399,28 +399,68 @@ bool TGtRelationships::IsRelated(const TGtTask* APredecessor, const TGtTask* ASu
 }
 
 bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const {
-    if (!AFrom || (AFrom->FLinksFrom.empty() && AFrom->FChildren.empty()))
-        return false; // nothing follows from it (a successor joined before its own successors)
-    // Each task is expanded once: diamonds of dependencies cost linear time, and the
-    // explicit stack keeps long chains off the call stack.
-    TGtPointerSet<const TGtTask> visited;
-    std::vector<const TGtTask*> pending{AFrom};
-    visited.insert(AFrom);
-    while (!pending.empty()) {
-        const TGtTask* t = pending.back();
-        pending.pop_back();
-        for (const TGtRelationShip* d : t->FLinksFrom) {
-            if (!d)
-                continue;
-            if (d->FSuccessor == ATarget)
+    // The target follows when some task reachable from AFrom (along dependencies and from a
+    // task to its children) has a dependency to it. The search runs from both ends at once,
+    // the smaller front first: dependencies joined in either direction along a chain, as a
+    // file may list them, then stop at once instead of walking the chain again for each.
+    if (!AFrom || !ATarget || (AFrom->FLinksFrom.empty() && AFrom->FChildren.empty()) || ATarget->FLinksTo.empty())
+        return false;
+    // Each task is expanded once from each end: diamonds of dependencies cost linear time,
+    // and the explicit stacks keep long chains off the call stack.
+    TGtPointerSet<const TGtTask> ahead, behind; // reached from AFrom; leading to the target
+    std::vector<const TGtTask*> forward{AFrom}, backward;
+    ahead.insert(AFrom);
+    for (const TGtRelationShip* d : ATarget->FLinksTo)
+        if (d && d->FPredecessor) {
+            if (d->FPredecessor == AFrom)
                 return true;
-            if (d->FSuccessor && visited.insert(d->FSuccessor))
-                pending.push_back(d->FSuccessor);
+            if (behind.insert(d->FPredecessor))
+                backward.push_back(d->FPredecessor);
         }
-        // A child counts through its own dependencies and descendants, not as a target.
-        for (const TGtTask* c : t->Children())
-            if (visited.insert(c))
-                pending.push_back(c);
+    auto reachAhead = [&](const TGtTask* ATask) {
+        if (behind.contains(ATask))
+            return true;
+        if (ahead.insert(ATask))
+            forward.push_back(ATask);
+        return false;
+    };
+    auto reachBehind = [&](const TGtTask* ATask) {
+        if (ahead.contains(ATask))
+            return true;
+        if (behind.insert(ATask))
+            backward.push_back(ATask);
+        return false;
+    };
+    while (!forward.empty() && !backward.empty()) {
+        if (forward.size() <= backward.size()) {
+            const TGtTask* t = forward.back();
+            forward.pop_back();
+            for (const TGtRelationShip* d : t->FLinksFrom) {
+                if (!d)
+                    continue;
+                if (d->FSuccessor == ATarget)
+                    return true;
+                if (d->FSuccessor && reachAhead(d->FSuccessor))
+                    return true;
+            }
+            // A child counts through its own dependencies and descendants, not as a target.
+            for (const TGtTask* c : t->Children())
+                if (reachAhead(c))
+                    return true;
+        } else {
+            const TGtTask* t = backward.back();
+            backward.pop_back();
+            for (const TGtRelationShip* d : t->FLinksTo)
+                if (d && d->FPredecessor && reachBehind(d->FPredecessor))
+                    return true;
+            // Its parent leads to it only while it hangs in the parent's list.
+            if (const TGtTask* p = t->FParent) {
+                const int at = t->FListIndex - p->FChildBase;
+                if (t->FListIndex >= 0 && at >= 0 && static_cast<std::size_t>(at) < p->FChildren.size() &&
+                    p->FChildren[static_cast<std::size_t>(at)] == t && reachBehind(p))
+                    return true;
+            }
+        }
     }
     return false;
 }

@@ -57,6 +57,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     // Stamps first: a computation that fails half-way is not taken for a current one.
     FModel = nullptr;
     FIndex = {};
+    FTasks.clear();
     FSlack.clear();
     FProjectFinish = 0;
 
@@ -84,6 +85,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     }
     // Without working time there is no slack to measure: no task has any figures.
     if (!Cal || N == 0) {
+        FTasks = std::move(Tasks);
         FModel = &AModel;
         FStructureStamp = AModel.StructureStamp();
         FDatesStamp = AModel.DatesStamp();
@@ -270,6 +272,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
             Best = std::min(Best, Out.Weight[k]);
         FreeOwn[i] = Best;
     }
+    FTasks = std::move(Tasks);
     FModel = &AModel;
     FStructureStamp = AModel.StructureStamp();
     FDatesStamp = AModel.DatesStamp();

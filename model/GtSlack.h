@@ -25,6 +25,12 @@ public:
     // The latest finish of all tasks, against which total slack is measured.
     double ProjectFinish() const { return FProjectFinish; }
     std::size_t Count() const { return FSlack.size(); }
+    // The tasks of the last computation in pre-order, and the slack of the one at a position
+    // of that list (none without a calendar): a walk over all tasks needs no lookups.
+    const std::vector<TGtTask*>& Tasks() const { return FTasks; }
+    const TGtTaskSlack* At(std::size_t Position) const {
+        return Position < FSlack.size() ? &FSlack[Position] : nullptr;
+    }
 
 private:
     // Task -> position, open addressing: built once per computation without an allocation
@@ -40,6 +46,7 @@ private:
     TIndex FIndex;
     const TGtCustomModel* FModel = nullptr;
     std::uint64_t FStructureStamp = 0, FDatesStamp = 0;
+    std::vector<TGtTask*> FTasks;
     std::vector<TGtTaskSlack> FSlack;
     double FProjectFinish = 0;
 };

@@ -341,16 +341,14 @@ TGtCustomModel* ModelOwner(TComponent* AOwner) {
 }
 } // namespace
 
-TGtTask::TGtTask(TComponent* AOwner) : FModel(ModelOwner(AOwner)) { FDurations = std::make_unique<TGtDurations>(this); }
+TGtTask::TGtTask(TComponent* AOwner) : FModel(ModelOwner(AOwner)) {}
 
 TGtTask::~TGtTask() {
     // Deleted directly rather than through the model: the model must not keep it.
     if (FModel)
         FModel->TaskDestroyed(this);
     FDestroying = true;
-    if (FDurations)
-        FDurations->FDestroying = true;
-    FDurations.reset();
+    FSegments.FDestroying = true; // the segments go with the members
 }
 
 std::unique_ptr<TGtTask> TGtTask::Create(TComponent* AOwner) { return std::make_unique<TGtTask>(AOwner); }
@@ -376,8 +374,8 @@ void TGtTask::SetParent(TGtTask* AParent) {
 TGtDuration* TGtTask::LastCompletedDuration() const {
     int remainder = CompletedHours();
     TGtDuration* prior = nullptr;
-    for (int i = 0; i < FDurations->Count(); ++i) {
-        TGtDuration* d = FDurations->Items(i);
+    for (int i = 0; i < FSegments.Count(); ++i) {
+        TGtDuration* d = FSegments.Items(i);
         remainder -= d->Hours();
         if (remainder == 0)
             return d;
@@ -391,8 +389,8 @@ TGtDuration* TGtTask::LastCompletedDuration() const {
 TGtDuration* TGtTask::CurrentDuration() const {
     TGtDuration* done = LastCompletedDuration();
     if (!done)
-        return CompletedHours() > 0 && CompletedHours() >= TotalHours() ? nullptr : FDurations->First();
-    return FDurations->Next(done);
+        return CompletedHours() > 0 && CompletedHours() >= TotalHours() ? nullptr : FSegments.First();
+    return FSegments.Next(done);
 }
 
 void TGtTask::SetCompleteRate(int Value) {
@@ -441,10 +439,10 @@ void TGtTask::SetMilestone(bool Value) {
     Touch();
     FMilestone = Value;
     if (Value) {
-        FDurations->Clear();
-        FDurations->First()->SetHours(0);
+        FSegments.Clear();
+        FSegments.First()->SetHours(0);
     } else {
-        FDurations->First()->SetHours(1);
+        FSegments.First()->SetHours(1);
     }
     Changed(tcMilestone);
 }
@@ -475,15 +473,17 @@ void TGtTask::SetText(const std::string& Value) {
     Changed(tcText);
 }
 
-TDateTime TGtTask::StartTime() const { return FDurations->First()->StartTime(); }
+TDateTime TGtTask::StartTime() const { return FSegments.First()->StartTime(); }
 
-TDateTime TGtTask::FinishTime() const { return FDurations->Last()->FinishTime(); }
+TDateTime TGtTask::FinishTime() const { return FSegments.Last()->FinishTime(); }
 
 void TGtTask::SetBaseline(const TGtBaseline* Value) {
     if (Value ? (FBaseline && *FBaseline == *Value) : !FBaseline)
         return;
     Touch();
     FBaseline = Value ? std::make_unique<TGtBaseline>(*Value) : nullptr;
+    if (Value && FModel)
+        ++FModel->FBaselinesGiven;
     Changed(tcBaseline);
 }
 

@@ -184,7 +184,7 @@ public:
     void SetCompletedHours(int AHours);
     const std::string& Description() const { return FDescription; }
     void SetDescription(const std::string& Value);
-    TGtDurations* Durations() const { return FDurations.get(); }
+    TGtDurations* Durations() const { return &FSegments; }
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     int ID() const { return FID; }
@@ -208,8 +208,8 @@ public:
     const TGtBaseline* Baseline() const { return FBaseline.get(); }
     // Stores a copy of the baseline (none removes it) and reports kind 11 when it changed.
     void SetBaseline(const TGtBaseline* Value);
-    int TotalHours() const { return FDurations->TotalHours(); }
-    void MoveTo(TDateTime ATime) { FDurations->MoveTo(ATime); }
+    int TotalHours() const { return FSegments.TotalHours(); }
+    void MoveTo(TDateTime ATime) { FSegments.MoveTo(ATime); }
 
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TGtTask* Child(int Index) const;
@@ -244,7 +244,6 @@ private:
     int FChildBase = 0;
     int FID = 0;
     std::string FDescription;
-    std::unique_ptr<TGtDurations> FDurations;
     std::unique_ptr<TGtBaseline> FBaseline; // rare: a pointer keeps tasks without one small
     TGtTaskList FChildren;
     TGtCustomModel* FModel;
@@ -253,6 +252,8 @@ private:
     // The model's dependencies from and to the task, filed by its dependency set.
     TGtLinkList FLinksFrom;
     TGtLinkList FLinksTo;
+    // Part of the task rather than a block of its own; made after FModel, which it reports to.
+    mutable TGtDurations FSegments{this};
 };
 
 template <typename T> std::unique_ptr<TGtTask> GtCreateTaskOf(TComponent* AOwner) { return std::make_unique<T>(AOwner); }

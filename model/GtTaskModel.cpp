@@ -281,6 +281,9 @@ const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
 }
 
 bool TGtCustomModel::HasBaselines() const {
+    // Most projects never had one: no pass over every task for them.
+    if (FBaselinesGiven == 0)
+        return false;
     bool found = false;
     FOwned.ForEach([&](const TGtTask* Task) { found = found || (Task->FInTree && Task->FBaseline); });
     return found;

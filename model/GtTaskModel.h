@@ -334,6 +334,8 @@ private:
     bool FApplyingCalendar = false; // the calendar changes under ApplyCalendar, which reschedules
     mutable std::unique_ptr<TGtSlackAnalysis> FSlack;
     std::uint64_t FStructureStamp = 0;
+    // How often a task of this model was given a baseline: while never, no task has one.
+    std::uint64_t FBaselinesGiven = 0;
     std::uint64_t FDatesStamp = 0;
     // The recent changes of dates with the stamp each took; changes at or below the floor are
     // not in it.

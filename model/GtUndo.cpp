@@ -129,7 +129,7 @@ void TGtUndoStack::Changed() {
 
 TGtUndoStack::TTaskValues TGtUndoStack::ValuesOf(const TGtTask* ATask) const {
     TTaskValues V{ATask->FID,   ATask->FCompleteRate, ATask->FMilestone, ATask->FExpanded,
-                  ATask->FText, ATask->FDescription,  ATask->FDurations->Periods(), std::nullopt};
+                  ATask->FText, ATask->FDescription,  ATask->FSegments.Periods(), std::nullopt};
     if (ATask->FBaseline)
         V.Baseline = *ATask->FBaseline;
     return V;
@@ -142,7 +142,7 @@ TGtUndoStack::TRelValues TGtUndoStack::ValuesOf(const TGtRelationShip* ARelation
 
 void TGtUndoStack::TouchTask(TGtTask* ATask, bool AView) {
     // Tasks under construction or kept by a step are no part of the model's state.
-    if (FReplaying || !ATask || !ATask->FDurations || !FModel->Owns(ATask))
+    if (FReplaying || !ATask || !FModel->Owns(ATask))
         return;
     if (FDepth == 0) {
         if (!AView)
@@ -241,14 +241,17 @@ void TGtUndoStack::Write(TGtTask* ATask, const TTaskValues& AFrom, const TTaskVa
         ATask->FText = ATo.Text;
     if (AFrom.Description != ATo.Description)
         ATask->FDescription = ATo.Description;
-    if (AFrom.Baseline != ATo.Baseline)
+    if (AFrom.Baseline != ATo.Baseline) {
         ATask->FBaseline = ATo.Baseline ? std::make_unique<TGtBaseline>(*ATo.Baseline) : nullptr;
+        if (ATo.Baseline && ATask->FModel)
+            ++ATask->FModel->FBaselinesGiven;
+    }
     if (AFrom.Periods != ATo.Periods) {
-        auto& list = ATask->FDurations->FList;
+        auto& list = ATask->FSegments.FList;
         while (list.size() > ATo.Periods.size())
             list.pop_back();
         while (list.size() < ATo.Periods.size())
-            list.push_back(std::make_unique<TGtDuration>(ATask->FDurations.get()));
+            list.push_back(std::make_unique<TGtDuration>(&ATask->FSegments));
         for (std::size_t i = 0; i < list.size(); ++i) {
             list[i]->FStartTime = ATo.Periods[i].Start;
             list[i]->FFinishTime = ATo.Periods[i].Finish;

@@ -1,11 +1,19 @@
 #include "xml/kwXMLParse.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <climits>
 #include <cstring>
+#include <mutex>
 #include <ostream>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
 #include <unordered_set>
 
+#include "rtl/Parallel.h"
 #include "rtl/ReplaceFile.h"
 
 namespace {
@@ -235,7 +243,7 @@ void TkwXMLParse::OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast) {
     ++FCur; // the '<'
     const std::uint32_t r = FStore->Add(ReadName());
     if (ParentLast)
-        FStore->Rec(ParentLast).Next = r;
+        FStore->SetNext(ParentLast, r);
     else
         FStore->Rec(Parent).Flags |= TkwxmlStore::kHasChildren;
     ParentLast = r;
@@ -259,67 +267,294 @@ void TkwXMLParse::OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast) {
     }
 }
 
+namespace {
+// Where the first NUL stands, or none; a large text is searched in parts on several threads.
+const void* FirstNul(std::string_view Text) {
+    if (Text.size() < (std::size_t(16) << 20))
+        return Text.empty() ? nullptr : std::memchr(Text.data(), 0, Text.size());
+    const std::size_t parts = kwg::PartsFor(Text.size(), std::size_t(8) << 20);
+    std::vector<const void*> found(parts, nullptr);
+    kwg::RunParts(parts, [&](std::size_t p) {
+        const std::size_t from = Text.size() * p / parts, to = Text.size() * (p + 1) / parts;
+        found[p] = std::memchr(Text.data() + from, 0, to - from);
+    });
+    for (const void* f : found)
+        if (f)
+            return f;
+    return nullptr;
+}
+
+// Text after a child joins its parent's value; it is gathered per open element and decoded
+// once when the element ends, which gives the same value as decoding after every piece
+// without the quadratic cost.
+void FlushTail(TkwxmlStore& Store, const TkwxmlEntitys* Entitys, std::string& Tail, std::uint32_t Rec) {
+    if (!Tail.empty()) {
+        const std::string joined = std::string(Store.XML(Rec)) + Tail;
+        Store.AssignXML(Rec, Store.Keep(joined), Entitys);
+        Tail.clear();
+    }
+}
+} // namespace
+
 void TkwXMLParse::ParseElement(std::string& RootTail) {
-    // Text found after a child joins its parent's value; it is gathered per open element and
-    // decoded once when the element ends, which gives the same value as decoding after every
-    // piece without the quadratic cost.
-    auto flush = [this](TFrame& f) {
-        if (!f.Tail.empty()) {
-            const std::string joined = std::string(FStore->XML(f.Rec)) + f.Tail;
-            FStore->AssignXML(f.Rec, FStore->Keep(joined), FEntitys);
-            f.Tail.clear();
-        }
-    };
     FStack.clear();
     try {
         OpenElement(0, FRootLast);
-        while (!FStack.empty()) {
-            TFrame& f = FStack.back();
-            if (f.InContent) {
-                if (AtCommentStart()) {
-                    SkipComment(FCur);
-                    SkipSpaces();
-                    continue;
-                }
-                if (AtTagStart()) {
-                    OpenElement(f.Rec, f.Last);
-                    continue;
-                }
-                f.InContent = false;
-            }
-            if (AtCloseMarker()) {
-                const bool endTag = FCur[0] == '<';
-                FCur += 2;
-                if (endTag) {
-                    const std::string_view closeName = ReadName();
-                    if (closeName != FStore->Name(f.Rec))
-                        throw Exception("Error XML struct! Can't find Node " + FStore->Name(f.Rec) + "!");
-                    SkipSpaces();
-                    if (FCur < FEnd)
-                        ++FCur;
-                    else
-                        FEndedInsideElement = true; // the end tag lacks its '>'
-                }
-                if (!AtCommentStart()) {
-                    const std::string_view t = TrimBlanks(ReadText());
-                    if (!t.empty()) {
-                        std::string& tail = FStack.size() >= 2 ? FStack[FStack.size() - 2].Tail : RootTail;
-                        tail.append(t);
-                    }
-                }
-            } else if (AtEnd()) {
-                FEndedInsideElement = true;
-            }
-            SkipSpaces();
-            flush(FStack.back());
-            FStack.pop_back();
-        }
+        RunElements(RootTail);
     } catch (...) {
         for (TFrame& f : FStack)
-            flush(f);
+            FlushTail(*FStore, FEntitys, f.Tail, f.Rec);
         FStack.clear();
         throw;
     }
+}
+
+void TkwXMLParse::RunElements(std::string& RootTail) {
+    while (!FStack.empty()) {
+        TFrame& f = FStack.back();
+        if (f.InContent) {
+            if (FPieceAt && FCur >= FPieceAt && AdoptPiece(f))
+                continue;
+            // A piece read ahead ends where its own level's content does, or at its end.
+            if (FStop && FStack.size() == 1 && FCur >= FStop)
+                return;
+            if (AtCommentStart()) {
+                SkipComment(FCur);
+                SkipSpaces();
+                continue;
+            }
+            if (AtTagStart()) {
+                OpenElement(f.Rec, f.Last);
+                continue;
+            }
+            if (FStop && FStack.size() == 1)
+                return;
+            f.InContent = false;
+        }
+        if (AtCloseMarker()) {
+            const bool endTag = FCur[0] == '<';
+            FCur += 2;
+            if (endTag) {
+                const std::string_view closeName = ReadName();
+                if (closeName != FStore->Name(f.Rec))
+                    throw Exception("Error XML struct! Can't find Node " + FStore->Name(f.Rec) + "!");
+                SkipSpaces();
+                if (FCur < FEnd)
+                    ++FCur;
+                else
+                    FEndedInsideElement = true; // the end tag lacks its '>'
+            }
+            if (!AtCommentStart()) {
+                const std::string_view t = TrimBlanks(ReadText());
+                if (!t.empty()) {
+                    std::string& tail = FStack.size() >= 2 ? FStack[FStack.size() - 2].Tail : RootTail;
+                    tail.append(t);
+                }
+            }
+        } else if (AtEnd()) {
+            FEndedInsideElement = true;
+        }
+        SkipSpaces();
+        FlushTail(*FStore, FEntitys, FStack.back().Tail, FStack.back().Rec);
+        FStack.pop_back();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading ahead: a large text is cut into pieces at line starts that look like a start tag.
+// Other threads read each piece as the content of an unknown element, into a store of its own;
+// the reading thread, arriving at a piece's start in an element's content exactly as that
+// piece's reader began, takes the piece's records instead of reading them itself. A piece it
+// arrives at otherwise, or one whose reader failed or met the end of the text, it reads itself:
+// the tree, every message and what an error leaves are those of a single pass.
+
+struct TkwXMLParse::TPieces {
+    enum : int { kWaiting, kReading, kDone, kDropped };
+    struct TResult {
+        std::atomic<int> State{kWaiting};
+        bool Ok = false;
+        const char* End = nullptr;
+        std::string Tail;
+        std::uint32_t Last = 0;
+        std::shared_ptr<TkwxmlStore> Store;
+    };
+    std::vector<const char*> Start;
+    std::unique_ptr<TResult[]> Results;
+    std::size_t Next = 0; // the reading thread's next piece
+    std::atomic<std::size_t> Claim{0};
+    std::atomic<bool> Abort{false};
+    std::mutex M;
+    std::condition_variable Done;
+    std::vector<std::thread> Workers;
+
+    ~TPieces() {
+        Abort = true;
+        for (std::thread& t : Workers)
+            t.join();
+    }
+    // Gives up a piece nobody reads yet; false when a reader has it.
+    bool Drop(std::size_t K) {
+        int waiting = kWaiting;
+        return Results[K].State.compare_exchange_strong(waiting, kDropped);
+    }
+    TResult* Wait(std::size_t K) {
+        if (Drop(K))
+            return nullptr;
+        std::unique_lock<std::mutex> l(M);
+        Done.wait(l, [&] { return Results[K].State.load() == kDone; });
+        return Results[K].Ok ? &Results[K] : nullptr;
+    }
+};
+
+bool TkwXMLParse::AdoptPiece(TFrame& F) {
+    TPieces& p = *FPieces;
+    const std::size_t n = p.Start.size();
+    while (p.Next < n && p.Start[p.Next] < FCur)
+        p.Drop(p.Next++);
+    FPieceAt = p.Next < n ? p.Start[p.Next] : nullptr;
+    if (p.Next == n || p.Start[p.Next] != FCur)
+        return false;
+    const std::size_t k = p.Next++;
+    FPieceAt = p.Next < n ? p.Start[p.Next] : nullptr;
+    // The first child must be the record after its parent's: a piece only continues a content.
+    if (F.Last == 0) {
+        p.Drop(k);
+        return false;
+    }
+    TPieces::TResult* r = p.Wait(k);
+    if (!r)
+        return false;
+    const std::uint32_t base = FStore->AppendPart(*r->Store);
+    r->Store.reset();
+    if (r->Last) {
+        FStore->SetNext(F.Last, base + 1);
+        F.Last = base + r->Last;
+    }
+    F.Tail += r->Tail;
+    FCur = r->End;
+    return true;
+}
+
+namespace {
+// Whether the last tag before At (blanks between) ends an element, so that a start tag at At
+// begins a later sibling rather than a first child, which a piece cannot take.
+bool AfterEndTag(const char* Begin, const char* At) {
+    const char* p = At;
+    while (p > Begin && IsBlankOrControl(p[-1]))
+        --p;
+    if (p - Begin < 2 || p[-1] != '>')
+        return false;
+    if (p[-2] == '/')
+        return true;
+    for (const char* q = p - 2, *stop = p - std::min<std::ptrdiff_t>(256, p - Begin); q >= stop; --q)
+        if (*q == '<')
+            return q[1] == '/';
+    return false;
+}
+} // namespace
+
+std::unique_ptr<TkwXMLParse::TPieces> TkwXMLParse::StartPieces() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t size = static_cast<std::size_t>(FEnd - FCur);
+    // A parser that reads comments its own way reads alone.
+    if (cores < 2 || typeid(*this) != typeid(TkwXMLParse))
+        return nullptr;
+    const std::size_t piece = FPieceSize ? FPieceSize : std::max<std::size_t>(std::size_t(1) << 20, size / (4 * cores));
+    if (size < 2 * piece)
+        return nullptr;
+    auto p = std::make_unique<TPieces>();
+    const std::size_t count = std::min<std::size_t>(size / piece, 1024);
+    for (std::size_t k = 1; k < count; ++k) {
+        // In this stretch's first lines, the least indented line that begins with a start tag
+        // after an element's end: most likely a sibling of a long list (a piece ends where its
+        // level's content does).
+        const char* at = FCur + size * k / count;
+        const char* const limit = std::min(FCur + size * (k + 1) / count, at + (std::size_t(256) << 10));
+        const char* found = nullptr;
+        std::ptrdiff_t indent = PTRDIFF_MAX;
+        while (at < limit) {
+            const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(limit - at));
+            if (!lf)
+                break;
+            const char* line = static_cast<const char*>(lf) + 1;
+            at = line;
+            while (at < FEnd && IsWhite(*at))
+                ++at;
+            if (at - line < indent && FEnd - at >= 2 && *at == '<' && at[1] != '/' && at[1] != '!' && at[1] != '?' &&
+                AfterEndTag(FCur, at)) {
+                found = at;
+                indent = at - line;
+            }
+        }
+        if (found && (p->Start.empty() || found > p->Start.back()))
+            p->Start.push_back(found);
+    }
+    if (p->Start.empty())
+        return nullptr;
+    p->Results = std::make_unique<TPieces::TResult[]>(p->Start.size());
+    // The entity tables are built before other threads read them.
+    if (FEntitys) {
+        std::string unused;
+        FEntitys->Decode(std::string_view(), unused);
+    }
+    const std::size_t workers = std::min<std::size_t>(cores - 1, p->Start.size());
+    for (std::size_t w = 0; w < workers; ++w) {
+        try {
+            p->Workers.emplace_back([this, q = p.get()] { ReadPieces(*q); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    FPieceAt = p->Start.front();
+    return p;
+}
+
+void TkwXMLParse::ReadPieces(TPieces& P) const {
+    TkwXMLParse scan(FEntitys);
+    scan.FEnd = FEnd;
+    scan.FCopyTexts = FCopyTexts;
+    const std::size_t n = P.Start.size();
+    while (!P.Abort) {
+        const std::size_t k = P.Claim++;
+        if (k >= n)
+            return;
+        TPieces::TResult& r = P.Results[k];
+        int waiting = TPieces::kWaiting;
+        if (!r.State.compare_exchange_strong(waiting, TPieces::kReading))
+            continue;
+        bool ok = false;
+        try {
+            scan.FStore = std::make_shared<TkwxmlStore>();
+            scan.ParsePiece(P.Start[k], k + 1 < n ? P.Start[k + 1] : FEnd);
+            ok = !scan.FEndedInsideElement;
+        } catch (...) {
+        }
+        if (ok) {
+            r.End = scan.FCur;
+            r.Tail = std::move(scan.FStack[0].Tail);
+            r.Last = scan.FStack[0].Last;
+            r.Store = std::move(scan.FStore);
+        }
+        scan.FStore.reset();
+        r.Ok = ok;
+        {
+            std::lock_guard<std::mutex> l(P.M);
+            r.State = TPieces::kDone;
+        }
+        P.Done.notify_all();
+    }
+}
+
+void TkwXMLParse::ParsePiece(const char* From, const char* Stop) {
+    FCur = From;
+    FStop = Stop;
+    FEndedInsideElement = false;
+    FCommentMemo = TClosingMemo();
+    FDeclareMemo = TClosingMemo();
+    FStack.clear();
+    FStack.push_back({0, 0, std::string(), true});
+    std::string unused;
+    RunElements(unused);
 }
 
 void TkwXMLParse::Parse(std::string_view AText) { ParseText(AText, nullptr); }
@@ -330,12 +565,13 @@ void TkwXMLParse::Parse(std::shared_ptr<const std::string> AText) {
 }
 
 void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::string> AKeep) {
+
     FRootNode->ClearChildren();
     FDeclare->ClearAttributes();
     // Values view into a text the tree keeps; of any other text they are copied.
     FCopyTexts = !AKeep;
     const char* begin = text.data();
-    const void* nul = text.empty() ? nullptr : std::memchr(begin, 0, text.size());
+    const void* nul = FirstNul(text);
     FCur = begin;
     FEnd = nul ? static_cast<const char*>(nul) : begin + text.size();
     FStoppedAtNul = nul != nullptr;
@@ -345,7 +581,13 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
     FStore = std::make_shared<TkwxmlStore>(std::move(AKeep));
     FRootLast = 0;
     std::string rootTail;
+    std::unique_ptr<TPieces> pieces = StartPieces();
+    FPieces = pieces.get();
     auto finish = [&] {
+        FPieces = nullptr;
+        FPieceAt = nullptr;
+        pieces.reset();
+        FStore->FinishParts();
         FRootNode->AdoptRecords(std::move(FStore), 0, FRootNode->FLevel);
         FStore.reset();
         if (!rootTail.empty())

@@ -34,6 +34,10 @@ public:
     bool EndedInsideElement() const { return FEndedInsideElement; }
     // A NUL character ended the text before its length.
     bool StoppedAtNul() const { return FStoppedAtNul; }
+    // A text of at least two pieces of this many bytes (0: a size chosen from the text and the
+    // cores) is read in pieces on several threads where its elements allow it; the tree is
+    // the one a single pass reads.
+    void SetPieceSize(std::size_t Bytes) { FPieceSize = Bytes; }
     // Forgets how the last Parse ended, for a tree that is rebuilt rather than parsed.
     void ClearTextEnd() { FEndedInsideElement = FStoppedAtNul = false; }
     // S becomes the declaration's text followed by the first top-level element's text.
@@ -50,6 +54,7 @@ private:
         const char* From = nullptr;
         const char* Found = nullptr;
     };
+    struct TPieces;
     struct TFrame {
         std::uint32_t Rec;
         std::uint32_t Last; // the last child so far
@@ -82,6 +87,11 @@ private:
     void ReadAttributes(std::vector<TkwxmlStore::TAttr>& A);
     void ParseDeclare();
     void ParseElement(std::string& RootTail);
+    void RunElements(std::string& RootTail);
+    bool AdoptPiece(TFrame& F);
+    void ParsePiece(const char* From, const char* Stop);
+    std::unique_ptr<TPieces> StartPieces();
+    void ReadPieces(TPieces& P) const;
     void OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast);
 
     TkwxmlEntitys* FEntitys; // not owned
@@ -100,4 +110,8 @@ private:
     bool FCopyTexts = false;
     bool FEndedInsideElement = false;
     bool FStoppedAtNul = false;
+    std::size_t FPieceSize = 0;
+    TPieces* FPieces = nullptr; // the pieces other threads read ahead, while a large text is read
+    const char* FPieceAt = nullptr; // where the next of them starts
+    const char* FStop = nullptr; // where a piece's reading stops
 };

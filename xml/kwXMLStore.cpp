@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rtl/Classes.h"
+#include "rtl/Parallel.h"
 #include "xml/kwXMLTree.h"
 
 TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer) : FBuffer(std::move(Buffer)) {
@@ -72,6 +73,66 @@ void TkwxmlStore::Grow() {
     else
         FChunks[0] = std::move(first);
     FCapacity = capacity;
+}
+
+std::uint32_t TkwxmlStore::AppendPart(TkwxmlStore& Part) {
+    constexpr std::size_t chunk = std::size_t(kMask) + 1;
+    // Whole chunks change hands: both first chunks are made full-sized first.
+    while (FCapacity < chunk)
+        Grow();
+    while (Part.FCapacity < chunk)
+        Part.Grow();
+    const std::uint64_t base = FCapacity;
+    if (base + Part.FCount > UINT32_MAX)
+        throw EListError("Too many elements");
+    const auto Base = static_cast<std::uint32_t>(base);
+    std::vector<std::uint32_t> names(Part.FNames.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = Intern(Part.FNames[i]);
+    FParts.push_back({Base, Part.FCount, std::move(names)});
+    for (auto& c : Part.FChunks)
+        FChunks.push_back(std::move(c));
+    FCapacity += Part.FCapacity;
+    FCount = Base + Part.FCount;
+    for (auto& b : Part.FBlocks)
+        FBlocks.push_back(std::move(b));
+    for (auto& [i, v] : Part.FPlain)
+        FPlain.emplace(Base + i, v);
+    for (auto& [i, a] : Part.FAttrs)
+        FAttrs.emplace(Base + i, std::move(a));
+    Part.FChunks.clear();
+    Part.FBlocks.clear();
+    Part.FPlain.clear();
+    Part.FAttrs.clear();
+    Part.FCount = 0;
+    Part.FCapacity = 0;
+    Part.FFree = nullptr;
+    Part.FLeft = 0;
+    return Base;
+}
+
+void TkwxmlStore::SetPartNext(std::uint32_t I, std::uint32_t Next) {
+    // A record of a part not yet translated holds its part's own indexes.
+    auto part = std::upper_bound(FParts.begin(), FParts.end(), I, [](std::uint32_t i, const TPart& p) { return i < p.Base; });
+    if (part != FParts.begin() && I < (part - 1)->Base + (part - 1)->Count)
+        Next -= (part - 1)->Base;
+    Rec(I).Next = Next;
+}
+
+void TkwxmlStore::FinishParts() {
+    kwg::RunParts(std::min<std::size_t>(FParts.size(), kwg::PartsFor(FParts.size(), 1)), [&](std::size_t Thread) {
+        const std::size_t threads = std::min<std::size_t>(FParts.size(), kwg::PartsFor(FParts.size(), 1));
+        for (std::size_t k = Thread; k < FParts.size(); k += threads) {
+            const TPart& p = FParts[k];
+            for (std::uint32_t i = p.Base, e = p.Base + p.Count; i < e; ++i) {
+                TRec& r = Rec(i);
+                r.Name = p.Names[r.Name];
+                if (r.Next)
+                    r.Next += p.Base;
+            }
+        }
+    });
+    FParts.clear();
 }
 
 std::string_view TkwxmlStore::Keep(std::string_view S) {

@@ -61,6 +61,19 @@ public:
     std::vector<TAttr>& AddAttrs(std::uint32_t I);
     // A copy of S in the store's own blocks.
     std::string_view Keep(std::string_view S);
+    // Moves the records of Part (read from a later stretch of the same text) behind this
+    // store's, starting at a new chunk, and returns the index Part's record 0 now has: Part's
+    // record I becomes Base + I. The records in between are never reached. Part is left empty.
+    // Their names and sibling links are translated by FinishParts, on several threads; until
+    // then only SetNext may change such a record and nothing may read one.
+    std::uint32_t AppendPart(TkwxmlStore& Part);
+    void SetNext(std::uint32_t I, std::uint32_t Next) {
+        if (!FParts.empty() && I >= FParts.front().Base && I < FParts.back().Base + FParts.back().Count)
+            SetPartNext(I, Next);
+        else
+            Rec(I).Next = Next;
+    }
+    void FinishParts();
 
 private:
     static constexpr unsigned kShift = 16;
@@ -72,6 +85,7 @@ private:
     static constexpr std::size_t kBlock = 1 << 20;
     std::uint32_t Intern(std::string_view S);
     void Grow();
+    void SetPartNext(std::uint32_t I, std::uint32_t Next);
 
     std::shared_ptr<const std::string> FBuffer;
     std::vector<std::unique_ptr<TRec[]>> FChunks;
@@ -85,4 +99,9 @@ private:
     std::size_t FLeft = 0;
     std::unordered_map<std::uint32_t, std::string_view> FPlain;
     std::unordered_map<std::uint32_t, std::vector<TAttr>> FAttrs;
+    struct TPart {
+        std::uint32_t Base, Count;
+        std::vector<std::uint32_t> Names;
+    };
+    std::vector<TPart> FParts; // appended, not yet translated
 };

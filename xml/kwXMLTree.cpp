@@ -793,8 +793,11 @@ template <typename FPut> void PutLines(std::string_view V, FPut&& Put) {
     Put(V.substr(from));
 }
 
-template <bool CRLF> struct TAppend {
-    static constexpr bool kSplits = false;
+// Splits: long runs of records are formatted in parts on threads (the whole text of a save);
+// a part itself is formatted in one piece.
+template <bool CRLF, bool Splits = false> struct TAppend {
+    static constexpr bool kSplits = Splits;
+    using TPart = TAppend<CRLF, false>;
     std::string& S;
     void Spaces(long long N) { S.append(static_cast<std::size_t>(N), ' '); }
     void Put(std::string_view V) { S.append(V); }
@@ -973,8 +976,8 @@ private:
                 const std::size_t i = round * threads + p - 1;
                 if (i >= parts)
                     return;
-                TAppend<true> a{b};
-                TWalker<TAppend<true>>(a).Run(F.Store, starts[i], count(i), F.Level, F.Width);
+                typename Sink::TPart a{b};
+                TWalker<typename Sink::TPart>(a).Run(F.Store, starts[i], count(i), F.Level, F.Width);
             });
         }
     }
@@ -986,6 +989,7 @@ private:
 // The document's lines straight into a file, through the writer's bounded buffer.
 struct TFileOut {
     static constexpr bool kSplits = true;
+    using TPart = TAppend<true>;
     kwg::TFileWriter& W;
     void Spaces(long long N) { W.Fill(' ', static_cast<std::size_t>(N)); }
     void Put(std::string_view V) { W.Write(V); }
@@ -1001,6 +1005,7 @@ struct TFileOut {
 // The same into a stream, a bounded piece at a time.
 struct TStreamOut {
     static constexpr bool kSplits = true;
+    using TPart = TAppend<true>;
     static constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::ostream& Stream;
     std::string Buf;
@@ -1033,7 +1038,7 @@ template <bool CRLF> void AppendTree(const TkwxmlNode* Root, std::string& S) {
     TMeasure<CRLF> m;
     WalkXML(Root, m);
     S.reserve(S.size() + m.Size + 2);
-    TAppend<CRLF> a{S};
+    TAppend<CRLF, true> a{S};
     WalkXML(Root, a);
 }
 

@@ -115,6 +115,9 @@ void BM_ParseInMemory(benchmark::State& State) {
     TkwXMLDocument Doc;
     Doc.LoadFromFile(Name, false);
     const std::shared_ptr<const std::string> Text = Doc.XMLText()->SharedText();
+    // The second argument 0 reads the text in one pass, without pieces on other threads.
+    if (State.range(1) == 0)
+        Doc.Parser()->SetPieceSize(std::string::npos / 4);
     double Pugi = 0, Engine = 0;
     std::size_t Bytes = 0;
     for (auto _ : State) {
@@ -150,7 +153,7 @@ void BM_ParseInMemory(benchmark::State& State) {
 }
 
 BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseInMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ParseInMemory)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DocumentLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

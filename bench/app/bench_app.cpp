@@ -111,9 +111,10 @@ void BM_OpenIntoEmptyWindow(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenIntoEmptyWindow)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same open split into its phases, in counters (milliseconds): reading the file, the
-// parse, the load (the adapter filling the model, the window taking it and laying out its
-// rows), and the paints of chart and table until the first picture (wherever they fell).
+// The open into an empty window split into its phases, in counters (milliseconds): the open
+// command itself (reading, parsing, the adapter, the window taking the model) without the
+// paints that fall into it, the paints of chart and table until the first picture (wherever
+// they fell) and the events between them. BM_OpenSteps splits the file's part of it.
 class TPaintClock : public QObject {
 public:
     qint64 Spent = 0; // nanoseconds in the widget's paints
@@ -131,22 +132,18 @@ protected:
 
 void BM_OpenPhases(benchmark::State& State) {
     const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
-    double read = 0, parse = 0, load = 0, rest = 0, chart = 0, table = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
+    double open = 0, chart = 0, table = 0, events = 0;
+    constexpr double ms = 1e-6;
+    auto inWindow = [&] {
         auto window = std::make_unique<TfmMain>();
         window->FormCreate({}, false);
         window->show();
         WaitForPaint(*window, 0);
         const unsigned painted = window->kwGantt1()->BufferGeneration();
-        QElapsedTimer clock;
-        qint64 parsing = 0, parsed = 0;
-        window->kwXMLDoc()->SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsing = clock.nsecsElapsed(); }));
-        window->kwXMLDoc()->SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { parsed = clock.nsecsElapsed(); }));
         TPaintClock chartClock, tableClock;
         window->kwGantt1()->installEventFilter(&chartClock);
         window->TaskTable()->installEventFilter(&tableClock);
-        State.ResumeTiming();
+        QElapsedTimer clock;
         clock.start();
         window->FileOpen1Accept(file);
         const qint64 opened = clock.nsecsElapsed();
@@ -154,28 +151,114 @@ void BM_OpenPhases(benchmark::State& State) {
         WaitForPaint(*window, painted);
         QCoreApplication::processEvents(); // the table's paint, when it comes apart
         const qint64 done = clock.nsecsElapsed();
-        State.PauseTiming();
-        constexpr double ms = 1e-6;
-        read += static_cast<double>(parsing) * ms;
-        parse += static_cast<double>(parsed - parsing) * ms;
-        load += static_cast<double>(opened - parsed - paintsInOpen) * ms;
+        const qint64 paints = chartClock.Spent + tableClock.Spent;
+        open += static_cast<double>(opened - paintsInOpen) * ms;
         chart += static_cast<double>(chartClock.Spent) * ms;
         table += static_cast<double>(tableClock.Spent) * ms;
-        rest += static_cast<double>(done - opened - (chartClock.Spent + tableClock.Spent - paintsInOpen)) * ms;
+        events += static_cast<double>(done - opened - (paints - paintsInOpen)) * ms;
         window->kwGantt1()->removeEventFilter(&chartClock);
         window->TaskTable()->removeEventFilter(&tableClock);
         window.reset();
-        State.ResumeTiming();
-    }
+        return static_cast<double>(done) / 1e9;
+    };
+    // Once untimed, so that each timed open finds the memory a freed project left (the first
+    // touch of fresh memory is slow).
+    inWindow();
+    open = chart = table = events = 0;
+    for (auto _ : State)
+        State.SetIterationTime(inWindow());
+    const double n = static_cast<double>(State.iterations());
+    State.counters["open_ms"] = open / n;
+    State.counters["chart_paint_ms"] = chart / n;
+    State.counters["table_paint_ms"] = table / n;
+    State.counters["events_ms"] = events / n;
+}
+BENCHMARK(BM_OpenPhases)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The file's part of an open, step by step as the window's open runs them: reading the file,
+// the parse, the adapter filling the model (counters in milliseconds).
+void BM_OpenSteps(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    double read = 0, parse = 0, adapter = 0;
+    constexpr double ms = 1e-6;
+    auto steps = [&] {
+        TGtProjectSession session;
+        QElapsedTimer clock;
+        clock.start();
+        session.Document()->LoadFromFile(file, false);
+        const qint64 loaded = clock.nsecsElapsed();
+        session.Document()->Analyse();
+        const qint64 analysed = clock.nsecsElapsed();
+        session.Adapter()->LoadFromXML();
+        const qint64 adapted = clock.nsecsElapsed();
+        read += static_cast<double>(loaded) * ms;
+        parse += static_cast<double>(analysed - loaded) * ms;
+        adapter += static_cast<double>(adapted - analysed) * ms;
+        return static_cast<double>(adapted) / 1e9;
+    };
+    steps();
+    read = parse = adapter = 0;
+    for (auto _ : State)
+        State.SetIterationTime(steps());
     const double n = static_cast<double>(State.iterations());
     State.counters["read_ms"] = read / n;
     State.counters["parse_ms"] = parse / n;
-    State.counters["load_ms"] = load / n;
-    State.counters["chart_paint_ms"] = chart / n;
-    State.counters["table_paint_ms"] = table / n;
-    State.counters["events_ms"] = rest / n;
+    State.counters["adapter_ms"] = adapter / n;
 }
-BENCHMARK(BM_OpenPhases)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenSteps)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The window's save of an opened project (KWG_BENCH_PROJECT: that file at every size): the
+// header, the adapter building the document and the file written beside the old one and
+// renamed over it, with the backup of the previous file as File > Save makes it.
+void BM_WindowSave(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    TfmMain window;
+    window.FormCreate({}, false);
+    window.show();
+    WaitForPaint(window, 0);
+    double freed = 0;
+    OpenUntilShown(window, file, freed);
+    const std::string out = TempDir() + "/kwg_bench_window_save_" + std::to_string(::getpid()) + ".xmlprj";
+    const std::string backup = TempDir() + "/kwg_bench_window_save_" + std::to_string(::getpid()) + ".BAK";
+    window.Save(out);
+    for (auto _ : State)
+        window.Save(out, true);
+    std::remove(out.c_str());
+    std::remove(backup.c_str());
+}
+BENCHMARK(BM_WindowSave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An autosave of unsaved work in that project: gui_ms is the part the window's own thread
+// spends (the document built and made into the recovery file's bytes), the rest is the worker
+// writing them.
+void BM_Autosave(benchmark::State& State) {
+    const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
+    const QString folder = QDir(QString::fromStdString(TempDir()))
+                               .filePath(QStringLiteral("kwg_bench_autosave_%1").arg(::getpid()));
+    double gui = 0;
+    {
+        TfmMain window;
+        window.EnableAutosave(folder, 24 * 3600 * 1000);
+        window.FormCreate({}, false);
+        window.show();
+        WaitForPaint(window, 0);
+        double freed = 0;
+        OpenUntilShown(window, file, freed);
+        for (auto _ : State) {
+            window.SetModified(true);
+            QElapsedTimer clock;
+            clock.start();
+            window.Autosave();
+            gui += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            while (window.AutosaveBusy())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        window.SetModified(false);
+    }
+    State.counters["gui_ms"] = gui / static_cast<double>(State.iterations());
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_Autosave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -232,6 +232,29 @@ void BM_Memory100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Memory100k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A chain of dependencies joined from its end backwards, as a file listing them by successor
+// from the last may hold them: each join's test for a cycle must not walk the chain joined
+// so far.
+void BM_JoinChainBackwards(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = std::make_unique<Project>(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        p->Model.BeginUpdate();
+        for (size_t i = p->Tasks.size() - 1; i-- > 0;) {
+            bool joined = false;
+            p->Model.JoinRelationship(p->Tasks[i], p->Tasks[i + 1], joined, ndSS);
+        }
+        p->Model.EndUpdate();
+        state.PauseTiming();
+        if (p->Model.Relationships()->Count() != state.range(0) - 1)
+            state.SkipWithError("chain not joined");
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JoinChainBackwards)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The work of reading a large file, without the file: tasks added with an identifier and a
 // segment each, then dependencies joined by identifier as a file lists them (the predecessor
 // ascending, the successor at most 2,000 tasks later, a quarter of them with a lag).

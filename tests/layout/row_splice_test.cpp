@@ -139,6 +139,13 @@ TEST(RowSplice, AnExpansionOrCollapseGivesWhatAFullPassGives) {
          [](Tree& t) { t.Groups[2]->SetExpanded(true); }},
         {"a subgroup inside a collapsed group toggles", [](Tree& t) { t.Groups[1]->SetExpanded(false); },
          [](Tree& t) { t.Subs[1]->SetExpanded(false); }},
+        {"a small group expands while most links have no rows",
+         [](Tree& t) {
+             for (int g = 0; g < 8; ++g)
+                 t.Groups[static_cast<size_t>(g)]->SetExpanded(false);
+             t.Deep[9]->SetExpanded(false);
+         },
+         [](Tree& t) { t.Deep[9]->SetExpanded(true); }},
         {"a task without children toggles", nothing, [](Tree& t) { t.Leaves[7]->SetExpanded(false); }},
         {"a group with a long link out of its subgroup collapses", nothing,
          [](Tree& t) { t.Groups[1]->SetExpanded(false); }},

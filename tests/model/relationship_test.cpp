@@ -1,6 +1,8 @@
 #include "ModelFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -508,6 +510,58 @@ TEST_F(LinkTest, ReachabilityOnDiamondsIsLinear) {
     EXPECT_FALSE(TryJoin(layer[1], first));
     TGtTask* loose = Task(Jan(1, 8), 1);
     EXPECT_TRUE(TryJoin(layer[1], loose));
+}
+
+// The search runs from both ends; whatever the shape, it must answer as a plain walk from
+// the start does: some task reached along dependencies and from parents to children has a
+// dependency to the target (a child reached is no target itself). Random trees with random
+// links, cycles among them (Add checks nothing) and a subtree taken out of the tree, which
+// keeps its parent field but no longer hangs in its parent's list.
+TEST(LinkSearchTest, ReachabilityAgreesWithAWalkFromTheStart) {
+    TGtSimpleModel Model; // no calendar: cycles of links push nothing
+    auto walk = [&](const TGtTask* ATarget, const TGtTask* AFrom) {
+        std::vector<const TGtTask*> pending{AFrom}, seen{AFrom};
+        while (!pending.empty()) {
+            const TGtTask* t = pending.back();
+            pending.pop_back();
+            std::vector<const TGtTask*> next;
+            for (const TGtRelationShip* d : Model.GetRelationshipsFrom(t)) {
+                if (d->Successor() == ATarget)
+                    return true;
+                next.push_back(d->Successor());
+            }
+            for (const TGtTask* c : t->Children())
+                next.push_back(c);
+            for (const TGtTask* n : next)
+                if (std::find(seen.begin(), seen.end(), n) == seen.end()) {
+                    seen.push_back(n);
+                    pending.push_back(n);
+                }
+        }
+        return false;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        Model.Clear();
+        std::vector<TGtTask*> tasks;
+        for (int i = 0; i < 24; ++i) {
+            TGtTask* parent = i > 0 && random() % 3 == 0 ? tasks[random() % tasks.size()] : nullptr;
+            tasks.push_back(parent ? Model.AddChildTask(parent) : Model.AddTask());
+        }
+        const int links = 10 + static_cast<int>(random() % 30);
+        for (int i = 0; i < links; ++i) {
+            TGtTask* p = tasks[random() % tasks.size()];
+            TGtTask* s = tasks[random() % tasks.size()];
+            if (p != s)
+                Model.Relationships()->Add(p, s, ndFS);
+        }
+        if (round % 2 == 1)
+            Model.DetachTask(tasks[random() % tasks.size()]);
+        for (const TGtTask* target : tasks)
+            for (const TGtTask* from : tasks)
+                ASSERT_EQ(Model.Relationships()->IsReachable(target, from), walk(target, from))
+                    << "round " << round << ", target " << target->ID() << ", from " << from->ID();
+    }
 }
 
 TEST_F(LinkTest, LongChainIsPushedWithoutDeepRecursion) {

@@ -137,6 +137,23 @@ TEST_F(SlackTest, ParentsLinksHoldBackItsChildren) {
     EXPECT_EQ(Of(a).Free, 0);
 }
 
+// A walk over every task (as the command line's dump makes) reads the figures by position.
+TEST_F(SlackTest, TasksComeInPreOrderWithTheirFiguresByPosition) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* parent = Task(Jan(2, 8), 8);
+    TGtTask* c1 = Model.AddChildTask(parent);
+    TGtTask* g = Model.AddChildTask(c1);
+    TGtTask* c2 = Model.AddChildTask(parent);
+    TGtTask* z = Task(Jan(5, 8), 8);
+    Link(a, c2);
+    Analysis.Compute(Model);
+    const std::vector<TGtTask*> Expected = {a, parent, c1, g, c2, z};
+    ASSERT_EQ(Analysis.Tasks(), Expected);
+    for (std::size_t i = 0; i < Expected.size(); ++i)
+        EXPECT_EQ(Analysis.At(i), Analysis.Of(Expected[i])) << i;
+    EXPECT_EQ(Analysis.At(Expected.size()), nullptr);
+}
+
 TEST_F(SlackTest, ParentTakesTheLeastOfItsChildren) {
     TGtTask* parent = Task(Jan(1, 8), 8);
     TGtTask* c1 = Model.AddChildTask(parent);

@@ -198,6 +198,24 @@ TEST_F(UndoTest, UndoRestoresTheStateWithoutSchedulingAndTellsTheObserversOnce) 
 
 namespace {
 
+// Whether any task of the tree holds a baseline, through a task given one, its deletion and
+// the undo that brings it back.
+TEST_F(UndoTest, AProjectKnowsWhetherAnyTaskOfItsTreeHoldsABaseline) {
+    TGtTask* a = Task(Jan(1, 8), 8);
+    TGtTask* b = Model.AddChildTask(a);
+    EXPECT_FALSE(Model.HasBaselines());
+    const TGtBaseline base{Jan(1, 8), Jan(1, 12), 4};
+    b->SetBaseline(&base);
+    EXPECT_TRUE(Model.HasBaselines());
+    Stack->Clear();
+    Step("Delete", [&] { Model.DeleteTask(b); });
+    EXPECT_FALSE(Model.HasBaselines());
+    Stack->Undo();
+    EXPECT_TRUE(Model.HasBaselines());
+    b->SetBaseline(nullptr);
+    EXPECT_FALSE(Model.HasBaselines());
+}
+
 TEST_F(UndoTest, SettingAndClearingBaselinesAreSteps) {
     TGtTask* a = Task(Jan(1, 8), 8);
     TGtTask* b = Task(Jan(2, 8), 4);
