@@ -85,11 +85,6 @@ void TGtProjectSession::Save(const std::string& FileName, const std::function<vo
     });
 }
 
-void TGtProjectSession::SaveToStream(std::ostream& Out) {
-    FAdapter->SaveToXML();
-    FDocument->SaveToStream(Out);
-}
-
 void TGtProjectSession::ShowIn(TGtChartView& Chart) {
     if (&Chart == FGantt)
         return;

@@ -4,7 +4,6 @@
 // The command line, the benchmarks and the tests open and save projects through it.
 #include <array>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,8 +61,6 @@ public:
     // complete file. BeforeReplace runs once the new file is complete and before it takes
     // the name (the workbench makes its backup there); what it raises keeps the old file.
     void Save(const std::string& FileName, const std::function<void()>& BeforeReplace = {});
-    // The bytes Save writes, into Out (the workbench's autosave).
-    void SaveToStream(std::ostream& Out);
 
     // Shows the project in Chart (a window's chart, which outlives the session or is handed
     // to another session first): Chart takes the view settings and the selection the

@@ -115,7 +115,7 @@ void TfmMain::ShowSession(std::unique_ptr<TGtProjectSession> Next) {
     if (FkwGantt1->isVisible()) {
         FkwGantt1->installEventFilter(this);
         // A window that is never painted (minimised, say) does not keep the old project long.
-        FFreeReplacedTimer->start(2000);
+        FFreeReplacedTimer->start(5000);
     } else {
         FFreeReplacedTimer->start(0);
     }

@@ -2,17 +2,34 @@
 // What the project fuzz targets share: a quiet offscreen Qt application for the chart's text,
 // and opening arbitrary bytes as the workbench opens a file.
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <ostream>
 #include <streambuf>
-#include <string_view>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "adapter/GtProjectSession.h"
 
 namespace fuzzproject {
+
+// The bytes of the input under test, as a file of this process's own that lives in memory and
+// leaves nothing behind: the project targets open it by name as the workbench opens a file
+// (mapped, or read where it cannot be mapped).
+inline int InputFd() {
+    static const int Fd = ::memfd_create("kwg-fuzz-input", MFD_CLOEXEC);
+    return Fd;
+}
+
+inline const std::string& InputFile() {
+    static const std::string Path = "/proc/self/fd/" + std::to_string(InputFd());
+    return Path;
+}
 
 inline void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -23,15 +40,30 @@ inline void StartQt(int* argc, char*** argv) {
     new QGuiApplication(*argc, *argv);
 }
 
-// Document analysis, then the adapter filling the model and the chart. A failure must be a
-// clean exception, which is dropped: whatever was read is used further.
+// Replaces the file's bytes. A file that cannot be written stops the fuzzer: it would test
+// something else than the input.
+inline void WriteInputFile(const std::uint8_t* Data, std::size_t Size) {
+    const int Fd = InputFd();
+    bool Ok = Fd >= 0 && ::ftruncate(Fd, 0) == 0;
+    for (std::size_t Done = 0; Ok && Done < Size;) {
+        const ssize_t Put = ::pwrite(Fd, Data + Done, Size - Done, static_cast<off_t>(Done));
+        if (Put > 0)
+            Done += static_cast<std::size_t>(Put);
+        else if (Put == 0 || errno != EINTR)
+            Ok = false;
+    }
+    if (!Ok) {
+        std::perror("kwg-fuzz-input");
+        std::abort();
+    }
+}
+
+// The session's Open: document analysis, then the adapter filling the model and the chart. A
+// failure must be a clean exception, which is dropped: whatever was read is used further.
 inline void Load(TGtProjectSession& Session, const std::uint8_t* Data, std::size_t Size) {
+    WriteInputFile(Data, Size);
     try {
-        // The bytes become the document's text as a file's do once read (line breaks made
-        // CR LF), without a round through a stream.
-        Session.Document()->XMLText()->SetText(std::string_view(reinterpret_cast<const char*>(Data), Size));
-        Session.Document()->Analyse();
-        Session.Adapter()->LoadFromXML();
+        Session.Open(InputFile());
     } catch (const std::exception&) {
     }
 }

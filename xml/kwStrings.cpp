@@ -1,5 +1,6 @@
 #include "xml/kwStrings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "rtl/Parallel.h"
 #include "rtl/ReplaceFile.h"
 #include "rtl/SysUtils.h"
 
@@ -64,12 +66,45 @@ std::string Normalize(std::string_view S) {
     return out;
 }
 
+// Whether every CR in [From, To) of S is followed by LF and every LF there preceded by CR.
+bool BreaksArePairs(std::string_view S, std::size_t From, std::size_t To) {
+    const char* const s = S.data();
+    for (const char* p = s + From; p < s + To;) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(s + To - p));
+        if (!cr)
+            break;
+        const char* c = static_cast<const char*>(cr);
+        if (c + 1 == s + S.size() || c[1] != '\n')
+            return false;
+        p = c + 1;
+    }
+    for (const char* p = s + From; p < s + To;) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(s + To - p));
+        if (!lf)
+            break;
+        const char* l = static_cast<const char*>(lf);
+        if (l == s || l[-1] != '\r')
+            return false;
+        p = l + 1;
+    }
+    return true;
+}
+
 // True when S already has the list's form: every line break a CR LF pair, one at the end.
 bool IsNormalized(std::string_view S) {
     if (S.empty())
         return true;
     if (S.size() < 2 || S[S.size() - 2] != '\r' || S[S.size() - 1] != '\n')
         return false;
+    // A large text (a mapped file) is checked in parts on several threads.
+    if (S.size() >= (std::size_t(16) << 20)) {
+        const std::size_t parts = kwg::PartsFor(S.size(), std::size_t(8) << 20);
+        std::vector<char> ok(parts, 0);
+        kwg::RunParts(parts, [&](std::size_t p) {
+            ok[p] = BreaksArePairs(S, S.size() * p / parts, S.size() * (p + 1) / parts);
+        });
+        return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
+    }
     // Every CR must be followed by LF and every LF preceded by CR.
     bool ok = true;
     const char* p = S.data();

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "rtl/Parallel.h"
 #include "rtl/ReplaceFile.h"
 
 namespace {
@@ -267,6 +268,22 @@ void TkwXMLParse::OpenElement(std::uint32_t Parent, std::uint32_t& ParentLast) {
 }
 
 namespace {
+// Where the first NUL stands, or none; a large text is searched in parts on several threads.
+const void* FirstNul(std::string_view Text) {
+    if (Text.size() < (std::size_t(16) << 20))
+        return Text.empty() ? nullptr : std::memchr(Text.data(), 0, Text.size());
+    const std::size_t parts = kwg::PartsFor(Text.size(), std::size_t(8) << 20);
+    std::vector<const void*> found(parts, nullptr);
+    kwg::RunParts(parts, [&](std::size_t p) {
+        const std::size_t from = Text.size() * p / parts, to = Text.size() * (p + 1) / parts;
+        found[p] = std::memchr(Text.data() + from, 0, to - from);
+    });
+    for (const void* f : found)
+        if (f)
+            return f;
+    return nullptr;
+}
+
 // Text after a child joins its parent's value; it is gathered per open element and decoded
 // once when the element ends, which gives the same value as decoding after every piece
 // without the quadratic cost.
@@ -554,7 +571,7 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
     // Values view into a text the tree keeps; of any other text they are copied.
     FCopyTexts = !AKeep;
     const char* begin = text.data();
-    const void* nul = text.empty() ? nullptr : std::memchr(begin, 0, text.size());
+    const void* nul = FirstNul(text);
     FCur = begin;
     FEnd = nul ? static_cast<const char*>(nul) : begin + text.size();
     FStoppedAtNul = nul != nullptr;

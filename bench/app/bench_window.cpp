@@ -156,57 +156,50 @@ void BM_WindowPaint(benchmark::State& State) {
     Counters(State, b);
 }
 
+// A step there and back, one way each iteration: Step(forward) is the user's input, timed
+// until the chart (and the table, when Table) painted it.
+template <typename F> void BackAndForth(benchmark::State& State, bool Table, const F& Step) {
+    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
+    bool forward = true;
+    for (auto _ : State) {
+        b.Timed([&] { Step(b, forward); }, Table);
+        forward = !forward;
+    }
+}
+
 // One wheel notch down and back up over the chart: the rows of both sides move.
 void BM_WheelChart(benchmark::State& State) {
-    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
-    int delta = -120;
-    for (auto _ : State) {
-        b.Timed([&] { b.Wheel(b.Chart(), QPoint(0, delta), Qt::NoModifier); }, true);
-        delta = -delta;
-    }
+    BackAndForth(State, true, [](TWindowBench& B, bool Down) {
+        B.Wheel(B.Chart(), QPoint(0, Down ? -120 : 120), Qt::NoModifier);
+    });
 }
 
 // The same notch over the table.
 void BM_WheelTable(benchmark::State& State) {
-    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
-    int delta = -120;
-    for (auto _ : State) {
-        b.Timed([&] { b.Wheel(b.Table(), QPoint(0, delta), Qt::NoModifier); }, true);
-        delta = -delta;
-    }
+    BackAndForth(State, true, [](TWindowBench& B, bool Down) {
+        B.Wheel(B.Table(), QPoint(0, Down ? -120 : 120), Qt::NoModifier);
+    });
 }
 
 // A page down and back up on the chart's scroll bar.
 void BM_PageChart(benchmark::State& State) {
-    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
-    QScrollBar* bar = b.Chart()->WindowScrollBar(sbVertical);
-    bool down = true;
-    for (auto _ : State) {
-        b.Timed([&] { bar->triggerAction(down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub); },
-                true);
-        down = !down;
-    }
+    BackAndForth(State, true, [](TWindowBench& B, bool Down) {
+        B.Chart()->WindowScrollBar(sbVertical)->triggerAction(Down ? QAbstractSlider::SliderPageStepAdd
+                                                                   : QAbstractSlider::SliderPageStepSub);
+    });
 }
 
 // Page Down and Page Up in the table: the current row moves a page and the rows follow.
 void BM_PageTable(benchmark::State& State) {
-    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
-    b.Table()->setFocus();
-    bool down = true;
-    for (auto _ : State) {
-        b.Timed([&] { b.Key(b.Table(), down ? Qt::Key_PageDown : Qt::Key_PageUp); }, true);
-        down = !down;
-    }
+    Bench(static_cast<int>(State.range(0))).Table()->setFocus();
+    BackAndForth(State, true, [](TWindowBench& B, bool Down) { B.Key(B.Table(), Down ? Qt::Key_PageDown : Qt::Key_PageUp); });
 }
 
 // Shift+wheel over the chart: the time axis moves by three units, the table stays.
 void BM_WheelTime(benchmark::State& State) {
-    TWindowBench& b = Bench(static_cast<int>(State.range(0)));
-    int delta = -120;
-    for (auto _ : State) {
-        b.Timed([&] { b.Wheel(b.Chart(), QPoint(0, delta), Qt::ShiftModifier); }, false);
-        delta = -delta;
-    }
+    BackAndForth(State, false, [](TWindowBench& B, bool Later) {
+        B.Wheel(B.Chart(), QPoint(0, Later ? -120 : 120), Qt::ShiftModifier);
+    });
 }
 
 // A bar taken by the mouse and moved: each move draws the dotted figure; timed per move until

@@ -499,4 +499,35 @@ TEST_F(DocumentTest, AnalysingAFileThatIsCutMeanwhileRaises) {
     }
 }
 
+// Large texts are checked in parts on several threads: a break or a NUL anywhere counts, at a
+// part's edge too.
+TEST_F(DocumentTest, LargeTextsAreCheckedWhole) {
+    std::string big = "<P>\r\n";
+    while (big.size() < (std::size_t(20) << 20))
+        big += "        <A>123456789</A>\r\n";
+    big += "</P>\r\n";
+    EXPECT_TRUE(TStringList::InListForm(big));
+    for (int eighth = 0; eighth <= 8; ++eighth) {
+        const std::size_t lf = big.find('\n', std::max<std::size_t>(big.size() * eighth / 8, 1) - 1);
+        std::string loneLF = big, loneCR = big;
+        loneLF[lf - 1] = ' ';
+        loneCR[lf] = ' ';
+        EXPECT_FALSE(TStringList::InListForm(loneLF)) << eighth;
+        EXPECT_FALSE(TStringList::InListForm(loneCR)) << eighth;
+    }
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        std::string nul = big;
+        const std::size_t at = big.find('\n', big.size() * quarter / 4) + 1; // between elements
+        nul[at] = '\0';
+        TkwXMLDocument whole, cut;
+        whole.Parser()->Parse(nul);
+        cut.Parser()->Parse(std::string_view(nul).substr(0, at));
+        EXPECT_TRUE(whole.Parser()->StoppedAtNul()) << quarter;
+        std::string a, b;
+        whole.Parser()->WriteDocument(a);
+        cut.Parser()->WriteDocument(b);
+        EXPECT_EQ(a, b) << quarter;
+    }
+}
+
 } // namespace
