@@ -417,20 +417,17 @@ bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom)
             if (behind.insert(d->FPredecessor))
                 backward.push_back(d->FPredecessor);
         }
-    auto reachAhead = [&](const TGtTask* ATask) {
-        if (behind.contains(ATask))
+    // Files a task reached from one end; true when the other end reached it already.
+    auto reach = [](const TGtTask* ATask, TGtPointerSet<const TGtTask>& AMine,
+                    const TGtPointerSet<const TGtTask>& AOther, std::vector<const TGtTask*>& AFront) {
+        if (AOther.contains(ATask))
             return true;
-        if (ahead.insert(ATask))
-            forward.push_back(ATask);
+        if (AMine.insert(ATask))
+            AFront.push_back(ATask);
         return false;
     };
-    auto reachBehind = [&](const TGtTask* ATask) {
-        if (ahead.contains(ATask))
-            return true;
-        if (behind.insert(ATask))
-            backward.push_back(ATask);
-        return false;
-    };
+    auto reachAhead = [&](const TGtTask* ATask) { return reach(ATask, ahead, behind, forward); };
+    auto reachBehind = [&](const TGtTask* ATask) { return reach(ATask, behind, ahead, backward); };
     while (!forward.empty() && !backward.empty()) {
         if (forward.size() <= backward.size()) {
             const TGtTask* t = forward.back();
