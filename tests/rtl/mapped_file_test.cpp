@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "rtl/MappedFile.h"
@@ -82,6 +83,25 @@ TEST_F(MappedFileTest, AFileCutWhileMappedReadsZerosAndSaysSo) {
     EXPECT_FALSE(Again->Cut());
 }
 
+// Under AddressSanitizer its own handler is the one before ours: it reports the bus error
+// and ends the process with a failing status instead of the signal.
+bool EndedByTheBusError(int Status) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool Sanitized = true;
+#else
+    constexpr bool Sanitized = false;
+#endif
+#else
+    constexpr bool Sanitized = false;
+#endif
+    if (WIFSIGNALED(Status))
+        return WTERMSIG(Status) == SIGBUS;
+    return Sanitized && WIFEXITED(Status) && WEXITSTATUS(Status) != 0;
+}
+
 TEST_F(MappedFileTest, OtherBusErrorsStillEndTheProcess) {
     const std::string Text = Pages();
     const std::string Name = Write("f", Text);
@@ -95,7 +115,7 @@ TEST_F(MappedFileTest, OtherBusErrorsStillEndTheProcess) {
             (void)Raw[Text.size() - 1];
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        EndedByTheBusError, "");
 }
 
 } // namespace
