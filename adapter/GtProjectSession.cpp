@@ -75,14 +75,7 @@ void TGtProjectSession::Open(const std::string& FileName) {
 
 void TGtProjectSession::Save(const std::string& FileName, const std::function<void()>& BeforeReplace) {
     FAdapter->SaveToXML();
-    if (!BeforeReplace) {
-        FDocument->SaveToFile(FileName);
-        return;
-    }
-    ReplaceFile(FileName, [&](const std::string& Temp) {
-        FDocument->SaveToFile(Temp);
-        BeforeReplace();
-    });
+    FDocument->SaveToFile(FileName, BeforeReplace);
 }
 
 void TGtProjectSession::ShowIn(TGtChartView& Chart) {

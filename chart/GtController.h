@@ -63,7 +63,6 @@ public:
     TGtCanvas* Canvas() const { return FCanvas.get(); }
     TGtPainter* Painter() const { return FPainter; }
     TGtChartView* Gantt() const { return FGantt; }
-    IGtChartControl* Control() const { return FControl; }
     TGtActionState State() const { return FState; }
     TGtCustomModel* Model() const;
     bool HasModel() const;

@@ -32,8 +32,6 @@ public:
     TGtPlanDrawing& operator=(const TGtPlanDrawing&) = delete;
 
     const TGtDrawingSize& Size() const { return FSize; }
-    TDateTime SpanStart() const { return FSpanStart; }
-    TDateTime SpanEnd() const { return FSpanEnd; }
     // Paints chart pixels [X, X + Width) of the span and rows [FirstRow, FirstRow + Rows) with
     // the time header above them (and the table on the left when asked), at the painter's
     // origin in chart pixels.

@@ -249,7 +249,8 @@ void RemoveStaleTemporaries(const std::string& Target) {
     ::closedir(d);
 }
 
-void ReplaceFile(const std::string& FileName, const std::function<void(const std::string& Temp)>& Write) {
+void ReplaceFile(const std::string& FileName, const std::function<void(const std::string& Temp)>& Write,
+                 const std::function<void()>& BeforeRename) {
     const std::string target = SaveTarget(FileName);
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -276,6 +277,8 @@ void ReplaceFile(const std::string& FileName, const std::function<void(const std
         }
         if (!SyncPath(temp))
             Fail(FileName, std::strerror(errno));
+        if (BeforeRename)
+            BeforeRename();
         if (::rename(temp.c_str(), target.c_str()) != 0)
             Fail(FileName, std::strerror(errno));
     } catch (...) {
@@ -284,8 +287,9 @@ void ReplaceFile(const std::string& FileName, const std::function<void(const std
     }
 }
 
-void ReplaceFile(const std::string& FileName, const std::function<void(TFileWriter& Out)>& Write) {
-    ReplaceFile(FileName, [&](const std::string& Temp) {
+void ReplaceFile(const std::string& FileName, const std::function<void(TFileWriter& Out)>& Write,
+                 const std::function<void()>& BeforeRename) {
+    auto Fill = [&](const std::string& Temp) {
         const int fd = ::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0)
             Fail(FileName, std::strerror(errno));
@@ -299,7 +303,8 @@ void ReplaceFile(const std::string& FileName, const std::function<void(TFileWrit
         }
         if (::close(fd) != 0)
             Fail(FileName, std::strerror(errno));
-    });
+    };
+    ReplaceFile(FileName, Fill, BeforeRename);
 }
 
 bool MakeBackup(const std::string& Source, const std::string& Backup) {

@@ -76,11 +76,15 @@ private:
 //   running process, and stays within the system's name limit for any file name;
 // - the temporary takes the old file's mode and, where allowed, its owner and group, is
 //   flushed to the disk and renamed over the file.
-// On failure (EFCreateError naming FileName, or what Write raised) the temporary is removed
-// and the file is left as it was.
-void ReplaceFile(const std::string& FileName, const std::function<void(const std::string& Temp)>& Write);
+// - BeforeRename, if given, runs once the temporary is complete and on the disk, while the
+//   name still holds the old file (a backup of it, say).
+// On failure (EFCreateError naming FileName, or what Write or BeforeRename raised) the
+// temporary is removed and the file is left as it was.
+void ReplaceFile(const std::string& FileName, const std::function<void(const std::string& Temp)>& Write,
+                 const std::function<void()>& BeforeRename = {});
 // The same, Write filling the temporary through a writer; the file is flushed after it.
-void ReplaceFile(const std::string& FileName, const std::function<void(TFileWriter& Out)>& Write);
+void ReplaceFile(const std::string& FileName, const std::function<void(TFileWriter& Out)>& Write,
+                 const std::function<void()>& BeforeRename = {});
 
 // Where a save of FileName writes: the file at the end of its chain of symbolic links.
 std::string SaveTarget(const std::string& FileName);

@@ -6,11 +6,10 @@
 #include <QStaticText>
 #include <algorithm>
 
+#include "chart/GtCanvas.h"
 #include "model/GtModels.h"
 
 namespace {
-
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 bool RightAligned(TGtTableColumn C) { return C == tlID || C == tlHours || C == tlComplete; }
 
@@ -196,7 +195,7 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
                     }
                 }
                 P.setPen(ink);
-                const QStaticText& st = Prepared(Q(GtTableCellText(Model, *task, column)), boldCell, text.width());
+                const QStaticText& st = Prepared(ToQString(GtTableCellText(Model, *task, column)), boldCell, text.width());
                 const QSizeF size = st.size();
                 const int x = RightAligned(column) ? text.right() + 1 - static_cast<int>(size.width() + 0.5) : text.left();
                 P.drawStaticText(QPointF(x, cell.top() + (cell.height() - size.height()) / 2), st);

@@ -15,9 +15,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-namespace {
+#include "chart/GtCanvas.h"
 
-QString Q(const std::string& S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
+namespace {
 
 constexpr int MinColumnWidth = 16;
 constexpr int WheelRows = 3;
@@ -257,7 +257,7 @@ bool TGtTaskTable::StartEdit(const QString* Text) {
     } else {
         std::string s = GtTableCellText(*FModel, *task, column);
         // Hours are typed as a number; the percent sign is optional.
-        FCellEditor->setText(Q(s));
+        FCellEditor->setText(ToQString(s));
         FCellEditor->selectAll();
     }
     PlaceEditor();
@@ -301,7 +301,7 @@ bool TGtTaskTable::CommitEdit() {
         ok = false;
     }
     if (!ok) {
-        ShowError(Q(error), CellRect(task, FEditColumn));
+        ShowError(ToQString(error), CellRect(task, FEditColumn));
         FCellEditor->setFocus();
         return false;
     }
@@ -377,7 +377,7 @@ void TGtTaskTable::InsertTask() {
     try {
         created = FEditor.InsertAfter(CurrentTask());
     } catch (const std::exception& E) {
-        ShowError(Q(E.what()), {});
+        ShowError(ToQString(E.what()), {});
         return;
     }
     if (!created)
@@ -408,7 +408,7 @@ void TGtTaskTable::IndentTask() {
         return;
     std::string error;
     if (!FEditor.Indent(task, error))
-        ShowError(Q(error), RowRect(task));
+        ShowError(ToQString(error), RowRect(task));
     else
         SetCurrentTask(task);
 }
@@ -419,7 +419,7 @@ void TGtTaskTable::OutdentTask() {
         return;
     std::string error;
     if (!FEditor.Outdent(task, error))
-        ShowError(Q(error), RowRect(task));
+        ShowError(ToQString(error), RowRect(task));
     else
         SetCurrentTask(task);
 }

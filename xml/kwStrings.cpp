@@ -105,22 +105,7 @@ bool IsNormalized(std::string_view S) {
         });
         return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
     }
-    // Every CR must be followed by LF and every LF preceded by CR.
-    bool ok = true;
-    const char* p = S.data();
-    const char* const end = p + S.size();
-    while (ok && p < end) {
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
-        const char* c = cr ? static_cast<const char*>(cr) : end;
-        if (std::memchr(p, '\n', static_cast<std::size_t>(c - p)))
-            ok = false;
-        if (c == end)
-            break;
-        if (c + 1 == end || c[1] != '\n')
-            ok = false;
-        p = c + 2;
-    }
-    return ok;
+    return BreaksArePairs(S, 0, S.size());
 }
 
 std::string ErrorText(int Err) { return std::strerror(Err); }
@@ -295,26 +280,5 @@ void TStringList::SaveToStream(std::ostream& Stream) const {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-    kwg::ReplaceFile(FileName, [&](const std::string& Temp) {
-        TFileHandle file(::open(Temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        auto fail = [&](int err) {
-            throw EFCreateError("Cannot create file \"" + FileName + "\". " + ErrorText(err));
-        };
-        if (file.Get() < 0)
-            fail(errno);
-        const char* p = FText->data();
-        std::size_t left = FText->size();
-        while (left > 0) {
-            const ssize_t put = ::write(file.Get(), p, left);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(errno);
-            }
-            p += put;
-            left -= static_cast<std::size_t>(put);
-        }
-        if (::close(file.Release()) != 0)
-            fail(errno);
-    });
+    kwg::ReplaceFile(FileName, [&](kwg::TFileWriter& Out) { Out.Write(*FText); });
 }

@@ -89,12 +89,8 @@ namespace {
 
 void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
     const std::unique_ptr<kwg::TMappedFile> Map = kwg::TMappedFile::Open(FileName);
-    auto Forget = [&] {
-        FXMLText->Clear();
-        FTextDue = false;
-        RootNode()->ClearChildren();
-        FParser->ClearTextEnd();
-    };
+    // What a failed read leaves: nothing (this class's clearing, not a subclass's).
+    auto Forget = [&] { TkwXMLDocument::Clear(); };
     if (!Map || !TStringList::InListForm(Map->Text())) {
         // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
         if (Map)
@@ -135,9 +131,11 @@ void TkwXMLDocument::LoadFromStream(std::istream& Stream, bool DoAnalyse) {
 }
 
 // A save brings the text up to date with the tree whether the writing succeeds or not.
-void TkwXMLDocument::SaveToFile(const std::string& FileName) {
+void TkwXMLDocument::SaveToFile(const std::string& FileName) { SaveToFile(FileName, {}); }
+
+void TkwXMLDocument::SaveToFile(const std::string& FileName, const std::function<void()>& BeforeRename) {
     TextDue();
-    kwg::ReplaceFile(FileName, [&](kwg::TFileWriter& Out) { FParser->WriteDocumentLines(Out); });
+    kwg::ReplaceFile(FileName, [&](kwg::TFileWriter& Out) { FParser->WriteDocumentLines(Out); }, BeforeRename);
 }
 
 void TkwXMLDocument::SaveToStream(std::ostream& Stream) {

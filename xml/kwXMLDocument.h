@@ -1,6 +1,7 @@
 #pragma once
 // The XML document component: owns the entity table, one parser with its tree, and the
 // document text; loads, analyses (text to tree), updates (tree to text) and saves.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     void AnalyseFile(const std::string& FileName);
     virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
     virtual void SaveToFile(const std::string& FileName);
+    // The same; BeforeRename runs once the new file is complete, the name still the old file's.
+    void SaveToFile(const std::string& FileName, const std::function<void()>& BeforeRename);
     virtual void SaveToStream(std::ostream& Stream);
 
 private:

@@ -958,28 +958,16 @@ private:
         const std::size_t parts = starts.size();
         auto count = [&](std::size_t i) { return i + 1 < parts ? kPart : n - static_cast<std::uint32_t>(i) * kPart; };
         const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
-        const std::size_t rounds = (parts + threads - 1) / threads;
-        // Two rounds of buffers, reused: one being formatted while the one before it is written.
-        std::vector<std::string> bufs[2] = {std::vector<std::string>(threads), std::vector<std::string>(threads)};
-        for (std::size_t round = 0; round <= rounds; ++round) {
-            std::vector<std::string>& now = bufs[round % 2];
-            const std::vector<std::string>& before = bufs[1 - round % 2];
-            kwg::RunParts(round < rounds ? threads + 1 : 1, [&](std::size_t p) {
-                if (p == 0) {
-                    if (round > 0)
-                        for (const std::string& b : before)
-                            Out.Put(b);
-                    return;
-                }
-                std::string& b = now[p - 1];
-                b.clear();
-                const std::size_t i = round * threads + p - 1;
-                if (i >= parts)
-                    return;
-                typename Sink::TPart a{b};
+        kwg::FormatInOrder(
+            parts, threads,
+            [&](std::size_t i, std::string& Text) {
+                typename Sink::TPart a{Text};
                 TWalker<typename Sink::TPart>(a).Run(F.Store, starts[i], count(i), F.Level, F.Width);
+            },
+            [&](const std::string& Text) {
+                Out.Put(Text);
+                return true;
             });
-        }
     }
 
     Sink& Out;
