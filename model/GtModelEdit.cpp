@@ -53,8 +53,7 @@ void TGtCustomModel::PlaceTaskAt(TGtTask* AParent, TGtTask* ATask, int AIndex) {
 }
 
 TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime AStart, int AHours) {
-    if (AParent && !ContainsTask(AParent))
-        throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
+    CheckCanAddTask(AParent);
     std::unique_ptr<TGtTask> created = CreateTask();
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");

@@ -139,11 +139,15 @@ int TGtCustomModel::NextID() {
     return static_cast<int>(FNextID++);
 }
 
-TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
+void TGtCustomModel::CheckCanAddTask(TGtTask* AParent) {
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     if (FNextID > std::numeric_limits<int>::max())
         NextID(); // fails before anything is made
+}
+
+TGtTask* TGtCustomModel::AddChildTask(TGtTask* AParent) {
+    CheckCanAddTask(AParent);
     std::unique_ptr<TGtTask> created = CreateTask();
     if (AParent && !ContainsTask(AParent)) // the task class's code may have deleted it
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
@@ -887,12 +891,13 @@ TGtChange TGtCustomModel::ApplyCalendar(const TGtCalendarData& AData) {
     if (!FDefaultCalendar)
         return {};
     CheckCalendarData(AData);
-    if (GetCalendarData(*FDefaultCalendar) == AData)
+    TGtCalendarData before = GetCalendarData(*FDefaultCalendar);
+    if (before == AData)
         return {};
     // One undo step: the calendar goes back first, then the tasks' recorded values.
     TGtUndoStep step(this, "Change Calendar");
     if (FUndo)
-        FUndo->RecordExternal([this, Before = GetCalendarData(*FDefaultCalendar)] { PutCalendar(Before); },
+        FUndo->RecordExternal([this, Before = std::move(before)] { PutCalendar(Before); },
                               [this, After = AData] { PutCalendar(After); });
     return RunOperation(nullptr, [&] {
         PutCalendar(AData);

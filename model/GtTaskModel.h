@@ -264,6 +264,9 @@ private:
     friend class TGtRelationships;
     friend class TGtUndoStack;
 
+    // The parent belongs to this model and an identifier is left: checked before a task is made.
+    void CheckCanAddTask(TGtTask* AParent);
+
     // One pending change of a task, worked off step by step: the dependency pushes and the
     // parent growth of a change run from an explicit stack, so that chains of any length
     // do not deepen the call stack.

@@ -426,6 +426,7 @@ TEST_F(Reading, TheGreatestIdentifierLoadsAndThenNoTaskCanBeCreated) {
             EXPECT_EQ(std::string(E.what()), "Cannot create a task: every task identifier up to 2147483647 is taken.");
         }
         EXPECT_THROW(S.Model()->AddChildTask(S.Model()->Tasks(0)), EGtError);
+        EXPECT_THROW(S.Model()->InsertNewTask(nullptr, 1, S.Model()->Tasks(0)->StartTime(), 8), EGtError);
     }
     EXPECT_EQ(S.Model()->Count(), 2);
     EXPECT_FALSE(S.Model()->Tasks(0)->HasChildren());
