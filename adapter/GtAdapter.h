@@ -22,7 +22,9 @@
 std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel);
 
 // The Calendar element of a project file as a value, checked; ECalendarError names a fault.
-TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar);
+// OnRead may change it first, as the adapter's OnCalendarRead does on a load: what is checked
+// is what will be used.
+TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar, const std::function<void(TGtCalendarData&)>& OnRead = {});
 
 class EAdapter : public EGtError {
 public:

@@ -73,7 +73,8 @@ struct TfmMainDialogs {
     std::function<void(TfmComputeTesting& Window)> ShowModal;
     // Shows the calendar window modally; true when it was closed with OK.
     std::function<bool(TfmCalendar& Window)> EditCalendar;
-    // Where the window keeps what it remembers between runs (splitter, table columns).
+    // Where the window keeps what it remembers between runs (splitter, table columns, page
+    // setup): the user's settings of the workbench unless replaced; empty remembers nothing.
     std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
     std::function<bool(const QString& Text)> AskRecover;
@@ -288,6 +289,8 @@ private:
     void ShowBaselinesOfProject();
     // Printing and picture exports (uMainPrint.cpp).
     void CreatePrintCommands();
+    // The settings of Dialogs.Settings, or none.
+    std::unique_ptr<QSettings> OpenSettings() const;
     TGtPrintChoice StoredPrintChoice() const;
     void StorePrintChoice(const TGtPrintChoice& Choice) const;
     bool AskPrintOptions(TGtPrintChoice& Choice, bool Pages);
