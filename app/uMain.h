@@ -236,9 +236,6 @@ public:
     // Writes the whole file beside Name and renames it over Name; with WithBackup the old
     // file becomes the backup once the new one is complete.
     void Save(const std::string& Name, bool WithBackup = false);
-    // A file of another planner (MSPDI or CSV, found as kwgantt finds it) opens as an untitled
-    // project captioned "NAME (imported)"; false when Name is a project file, which Open reads.
-    bool OpenForeign(const std::string& Name);
     // File > Export: the project as MSPDI or CSV in a file the user names.
     void ExportExecute(bool Mspdi);
     void ExportFile(const std::string& Name, bool Mspdi);
@@ -331,10 +328,16 @@ private:
     // Makes Next the window's project: the chart, the table, the filter, the undo actions and
     // the calculator move to it; the old session waits whole to be freed (FreeReplacedProject).
     void ShowSession(std::unique_ptr<TGtProjectSession> Next);
+    // Shows Next, which holds the project file just read.
+    void ShowOpened(std::unique_ptr<TGtProjectSession> Next);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Foreign files (uMainFormats.cpp).
     void CreateExportActions();
     void ShowWarnings(const QString& What, const std::vector<std::string>& Warnings);
+    // Shows Next, which holds the file of another planner (MSPDI or CSV) named Name, as an
+    // untitled project captioned "NAME (imported)", and the warnings of reading it.
+    void ShowImported(std::unique_ptr<TGtProjectSession> Next, const std::string& Name,
+                      const std::vector<std::string>& Warnings);
     // Moves Name to its backup name; raises "Unable to create backup file.".
     void Backup(const std::string& Name);
 
