@@ -67,6 +67,8 @@ public:
     static constexpr int HandleSize = 9;
 
 private:
+    // The handle in a name cell.
+    static QRect HandleIn(const QRect& Cell, int Depth);
     // The text shaped for drawing, shortened with an ellipsis to Room pixels when wider.
     const QStaticText& Prepared(const QString& Text, bool Bold, int Room) const;
     mutable std::unordered_map<QString, QStaticText> FPrepared;
