@@ -60,6 +60,8 @@ public:
     QRect CellRect(const IGtTableRows& Rows, int Row, TGtTableColumn Column) const;
     // The tree handle of a parent's name cell; depth counts the ancestors.
     QRect HandleRect(const IGtTableRows& Rows, int Row, int Depth) const;
+    // The same in a name cell already at hand.
+    static QRect HandleIn(const QRect& Cell, int Depth);
     static int DepthOf(const TGtTask& Task);
 
     static constexpr int IndentWidth = 14;
@@ -67,8 +69,6 @@ public:
     static constexpr int HandleSize = 9;
 
 private:
-    // The handle in a name cell.
-    static QRect HandleIn(const QRect& Cell, int Depth);
     // The text shaped for drawing, shortened with an ellipsis to Room pixels when wider.
     const QStaticText& Prepared(const QString& Text, bool Bold, int Room) const;
     mutable std::unordered_map<QString, QStaticText> FPrepared;
