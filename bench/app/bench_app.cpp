@@ -262,10 +262,12 @@ BENCHMARK(BM_Autosave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    // The start registers the file type: into a folder of the benchmark's own.
+    // The start registers the file type: into a folder of the benchmark's own. What the window
+    // remembers (splitter, columns, page setup) goes there too: no figure depends on the user's.
     const QString data = QDir(QString::fromStdString(TempDir()))
                              .filePath(QStringLiteral("kwg_bench_app_data_%1").arg(::getpid()));
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(data).filePath(QStringLiteral("config")).toLocal8Bit());
     int result = 0;
     {
         QApplication app(argc, argv);
