@@ -678,7 +678,10 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
                 DecodeTask(Elements[i], *Cal, Values[i], List, Scratch);
         }
     });
-    FModel->ReserveTasks(Count);
+    std::size_t SegmentCount = 0;
+    for (const std::vector<TWorkedSegment>& List : Segments)
+        SegmentCount += List.size();
+    FModel->ReserveTasks(Count, std::max(Count, SegmentCount));
     const bool LinkAtOnce = LinksPointBackwards(Values);
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
