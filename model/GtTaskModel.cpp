@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <exception>
 #include <iterator>
+#include <limits>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
 
@@ -641,6 +641,12 @@ TGtTask* TGtCustomModel::FindTaskByID(int AID) {
     if (AID < 0)
         return nullptr;
     TGtLockGuard guard(FLock);
+    return FindIndexed(AID);
+}
+
+TGtTask* TGtCustomModel::FindIndexed(int AID) const {
+    if (AID < 0)
+        return nullptr;
     TGtTask* best = nullptr;
     auto consider = [&](TGtTask* t) {
         if (t->FInTree && (!best || PreOrderBefore(t, best)))

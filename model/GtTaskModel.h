@@ -308,6 +308,8 @@ private:
     void IndexID(TGtTask* ATask);
     void UnindexID(TGtTask* ATask, int AID);
     bool PreOrderBefore(const TGtTask* A, const TGtTask* B) const;
+    // FindTaskByID without the lock, which the caller holds: reads only.
+    TGtTask* FindIndexed(int AID) const;
     // Raises the deletion events of one task of a subtree being deleted.
     void PrepareDelete(TGtTask* ATask);
     void FreeTask(TGtTask* ATask);
