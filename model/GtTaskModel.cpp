@@ -556,7 +556,9 @@ TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChil
     return Neighbour(AParent->FChildren, PositionOf(AChild), AChild, -1);
 }
 
-void TGtCustomModel::ReserveTasks(std::size_t ACount) {
+void TGtCustomModel::ReserveTasks(std::size_t ACount, std::size_t ASegments) {
+    TGtPooled<TGtTask>::Reserve(ACount);
+    TGtPooled<TGtDuration>::Reserve(ASegments ? ASegments : ACount);
     FOwned.reserve(FOwned.size() + ACount);
     // Read identifiers are mostly 1..N.
     FByIDTable.reserve(std::min<std::size_t>(FOwned.size() + ACount + 1, MaxTableSize()));
@@ -662,6 +664,10 @@ TGtTask* TGtCustomModel::FindIndexed(int AID) const {
 }
 
 void TGtCustomModel::SetSubtreeInTree(TGtTask* ATask, bool Value) {
+    if (ATask->FChildren.empty()) { // a new task: no list to walk
+        ATask->FInTree = Value;
+        return;
+    }
     std::vector<TGtTask*> pending{ATask};
     while (!pending.empty()) {
         TGtTask* t = pending.back();
