@@ -157,7 +157,8 @@ bool TGtRelationships::MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool&
         return false;
     if (APredecessor->Destroying() || ASuccessor->Destroying())
         return false;
-    return !IsRelated(APredecessor, ASuccessor) && !FindRelationship(APredecessor, ASuccessor, AKind);
+    // (Related covers any dependency between the two, so one of this kind too.)
+    return !IsRelated(APredecessor, ASuccessor);
 }
 
 TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
@@ -625,6 +626,7 @@ bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
         }
     });
     FPendingStamp = FModel->StructureStamp();
+    FPendingDates = FModel->DatesStamp();
     FPendingLive = true;
     return true;
 }
@@ -652,9 +654,11 @@ TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Join
     // tree has not changed since.
     if (!MayJoin(ALink.Predecessor, ALink.Successor, Joined, ALink.Kind, true))
         return nullptr;
-    // Both tasks are in the tree: their dates can be read. (The calendar is the one Prepare
-    // read: no one else's code has run since.)
-    const bool holds = StillHolds(ALink);
+    // While no date has changed since Prepare read them (the dates stamp counts every change of
+    // dates and of the calendar; only the lags set below moved it), its check stands as it is;
+    // otherwise the two dates it read are compared with the tasks' (both are in the tree).
+    const bool undated = FModel->DatesStamp() == FPendingDates;
+    const bool holds = ALink.Holds && (undated || StillHolds(ALink));
     TGtRelationShip* d = AddItem(ALink.Predecessor, ALink.Successor, ALink.Kind);
     FPendingStamp = FModel->StructureStamp();
     if (!holds)
@@ -669,5 +673,7 @@ TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Join
     if (!holds)
         Apply(d);
     FModel->Changed(mcRelationships);
+    if (undated && holds)
+        FPendingDates = FModel->DatesStamp();
     return d;
 }

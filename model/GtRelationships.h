@@ -199,4 +199,5 @@ private:
     // the last of them left.
     bool FPendingLive = false;
     std::uint64_t FPendingStamp = 0;
+    std::uint64_t FPendingDates = 0; // the dates stamp while every date is the one Prepare read
 };
