@@ -957,7 +957,7 @@ private:
                 starts.push_back(r);
         const std::size_t parts = starts.size();
         auto count = [&](std::size_t i) { return i + 1 < parts ? kPart : n - static_cast<std::uint32_t>(i) * kPart; };
-        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+        const std::size_t threads = std::clamp<std::size_t>(kwg::HardwareThreads(), 2, 8);
         kwg::FormatInOrder(
             parts, threads,
             [&](std::size_t i, std::string& Text) {
