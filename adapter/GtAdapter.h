@@ -4,6 +4,7 @@
 // input or output: the caller loads the document before LoadFromXML and saves it after
 // SaveToXML.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ public:
     void ReadProjectInfo();
 
     // The calendar a file without one is read with: the workbench's unless set.
-    const TGtCalendarData& BaseCalendar() const { return FBaseCalendar; }
+    const TGtCalendarData& BaseCalendar() const { return FBaseCalendar ? *FBaseCalendar : TGtCalendarData::Workbench(); }
     void SetBaseCalendar(const TGtCalendarData& Value) { FBaseCalendar = Value; }
     // Runs on every calendar read, the file's or the base, before it reaches the model's
     // calendar (the command line replaces the week there).
@@ -121,5 +122,5 @@ private:
     TGtCustomModel* FModel = nullptr;
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;
-    TGtCalendarData FBaseCalendar = TGtCalendarData::Workbench();
+    std::optional<TGtCalendarData> FBaseCalendar; // none: the workbench's, without a copy of it
 };

@@ -134,6 +134,8 @@ void TkwxmlEntitys::Assign(TPersistent* Source) {
 void TkwxmlEntitys::Rebuild() const {
     FEncode = TTable();
     FDecode = TTable();
+    FEncode.Rules.reserve(FItems.size());
+    FDecode.Rules.reserve(FItems.size());
     for (const auto& e : FItems) {
         if (!e->FValue.empty()) {
             FEncode.Rules.push_back({e->FValue, e->FName});
