@@ -76,6 +76,9 @@ void TkwxmlEntity::AssignTo(TPersistent* Dest) {
 TkwxmlEntitys::~TkwxmlEntitys() = default;
 
 TkwxmlEntity* TkwxmlEntitys::Add() {
+    // Room for the five standard rules at once: every document's table has them.
+    if (FItems.empty())
+        FItems.reserve(8);
     FItems.push_back(std::unique_ptr<TkwxmlEntity>(new TkwxmlEntity(this)));
     Changed();
     return FItems.back().get();
@@ -818,7 +821,8 @@ template <bool CRLF, bool Splits = false> struct TAppend {
 // into nodes are written from their records, which give the same text.
 template <typename Sink> class TWalker {
 public:
-    explicit TWalker(Sink& AOut) : Out(AOut) {}
+    // Room for the usual depth of a document, so that the frames are allocated once.
+    explicit TWalker(Sink& AOut) : Out(AOut) { stack.reserve(16); }
 
     void Tree(const TkwxmlNode* Root) {
         Start(Root);
@@ -1049,6 +1053,8 @@ void TkwxmlNode::WriteLines(kwg::TFileWriter& Out) const {
 
 void TkwxmlNode::WriteLines(std::ostream& Out) const {
     TStreamOut o{Out, {}};
+    // A small document in one piece; a large one grows the piece up to its full size.
+    o.Buf.reserve(std::size_t(16) << 10);
     WalkXML(this, o);
     o.Break();
     o.Flush();
