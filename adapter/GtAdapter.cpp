@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <typeinfo>
+#include <map>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -424,10 +429,43 @@ void ReadBaseline(TkwxmlCursor ANode, TGtTask* ATask, std::string& Scratch) {
     ATask->SetBaseline(&B);
 }
 
-// The element's integer value, when it is there and valid.
-bool PeekInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
-    if (!ANode)
-        return false;
+// The values of one task element, decoded (numbers, dates, the segments' working time on the
+// calendar) where the tree is only read, so that the main thread only builds the task from
+// them. A task whose element holds anything the decoding does not take as it is (a value
+// that does not convert, a segment without its start or hours, a baseline that fails its
+// checks, a calendar that refuses the arithmetic) is read the older way, element by element,
+// which reports the fault and leaves the model as it always did.
+struct TTaskValues {
+    enum : std::uint16_t {
+        HasName = 1,
+        HasID = 2,
+        IDValid = 4,
+        HasExpand = 8,
+        HasDurations = 16,
+        HasCompleteRate = 32,
+        HasParent = 64,
+        ParentValid = 128,
+        HasBaseline = 256,
+        Decoded = 512,
+    };
+    std::string_view Name; // into the document, which outlives the reading
+    int ID = 0;
+    int CompleteRate = 0;
+    int Parent = -1;
+    std::uint32_t FirstSegment = 0; // in its piece's list; the baseline follows the segments
+    std::uint32_t Segments = 0;     // children of Durations
+    std::uint16_t Flags = 0;
+    bool Expand = false;
+};
+
+// A segment as the calendar placed it; a baseline is kept in the same shape.
+struct TWorkedSegment {
+    TDateTime Start;
+    TDateTime Finish;
+    int Hours;
+};
+
+bool TryInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
     if (ANode.Value().empty()) {
         Value = 0;
         return true;
@@ -436,11 +474,100 @@ bool PeekInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
     return kwg::TryStrToInt(Scratch, Value);
 }
 
+bool TryDateTime(TkwxmlCursor ANode, TDateTime& Value, std::string& Scratch) {
+    Scratch.assign(ANode.Value());
+    return kwg::TryStrToDateTime(Scratch, Value);
+}
+
+// The values that need no calendar and no check of the whole; false where the older reading
+// would raise or change the document.
+bool DecodeTaskRest(const TTaskNodes& N, const TGtWeekCalendar& Cal, TTaskValues& V,
+                    std::vector<TWorkedSegment>& Segments, std::string& Scratch) {
+    if ((V.Flags & TTaskValues::HasID) && !(V.Flags & TTaskValues::IDValid))
+        return false;
+    if ((V.Flags & TTaskValues::HasParent) && !(V.Flags & TTaskValues::ParentValid))
+        return false;
+    if (TkwxmlCursor C = N[tnName]) {
+        V.Flags |= TTaskValues::HasName;
+        V.Name = C.Value();
+    }
+    if (TkwxmlCursor C = N[tnExpand]) {
+        V.Flags |= TTaskValues::HasExpand;
+        Scratch.assign(C.Value());
+        if (!kwg::TryStrToBool(Scratch, V.Expand))
+            return false;
+    }
+    V.FirstSegment = static_cast<std::uint32_t>(Segments.size());
+    if (TkwxmlCursor D = N[tnDurations]) {
+        V.Flags |= TTaskValues::HasDurations;
+        for (TkwxmlCursor Node = D.FirstChild(); Node; Node = Node.Next()) {
+            TChildren<2> C(Node, {"StartTime", "Interval"});
+            TDateTime Start = 0;
+            int Hours = 0;
+            // A missing value would be added to the document: left to the older reading.
+            if (!C[0] || !C[1] || !TryDateTime(C[0], Start, Scratch) || !TryInteger(C[1], Hours, Scratch))
+                return false;
+            // As a segment places itself: into working time, then its hours on from there.
+            const TDateTime WorkStart = Cal.ToWorkTime(Start);
+            Segments.push_back({WorkStart, Cal.AddWorkHours(Hours, WorkStart), Hours});
+            ++V.Segments;
+        }
+    }
+    if (TkwxmlCursor C = N[tnCompleteRate]) {
+        V.Flags |= TTaskValues::HasCompleteRate;
+        if (!TryInteger(C, V.CompleteRate, Scratch))
+            return false;
+    }
+    if (TkwxmlCursor C = N[tnBaseline]) {
+        V.Flags |= TTaskValues::HasBaseline;
+        TChildren<3> B(C, {"Start", "Finish", "Hours"});
+        TWorkedSegment Base{};
+        if (!B[0] || !B[1] || !B[2] || !TryDateTime(B[0], Base.Start, Scratch) ||
+            !TryDateTime(B[1], Base.Finish, Scratch) || !TryInteger(B[2], Base.Hours, Scratch) || Base.Hours < 0 ||
+            Base.Finish < Base.Start)
+            return false;
+        Segments.push_back(Base);
+    }
+    return true;
+}
+
+void DecodeTask(TkwxmlCursor ATask, const TGtWeekCalendar& Cal, TTaskValues& V, std::vector<TWorkedSegment>& Segments,
+                std::string& Scratch) {
+    const TTaskNodes N = TaskNodes(ATask);
+    V = TTaskValues();
+    // Identifier and parent are wanted of every task, decoded or not: they decide how the
+    // tree is linked.
+    if (TkwxmlCursor C = N[tnID]) {
+        V.Flags |= TTaskValues::HasID;
+        if (TryInteger(C, V.ID, Scratch))
+            V.Flags |= TTaskValues::IDValid;
+    }
+    if (TkwxmlCursor C = N[tnParentTask]) {
+        V.Flags |= TTaskValues::HasParent;
+        if (TryInteger(C, V.Parent, Scratch))
+            V.Flags |= TTaskValues::ParentValid;
+    }
+    const std::size_t Mark = Segments.size();
+    bool Done = false;
+    try {
+        Done = DecodeTaskRest(N, Cal, V, Segments, Scratch);
+    } catch (...) {
+        // The calendar refused (hours below zero, a date out of range): the older reading
+        // meets the same failure and reports it.
+    }
+    if (Done) {
+        V.Flags |= TTaskValues::Decoded;
+    } else {
+        Segments.resize(Mark);
+        V.Segments = 0;
+    }
+}
+
 // True when every task has a valid, unique ID and every parent link names an earlier task
 // (or none): then linking each task as soon as it is read gives the very tree that linking
 // all of them afterwards gives, and the task is still last among the top-level tasks, where
 // leaving that list costs nothing.
-bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
+bool LinksPointBackwards(const std::vector<TTaskValues>& ATasks) {
     // Identifiers are mostly 1..N: those up to a few times N are marked in a table, which is
     // smaller and quicker than a set of a million.
     const std::size_t Dense = ATasks.size() * 4 + 64;
@@ -458,14 +585,13 @@ bool LinksPointBackwards(const std::vector<TTaskNodes>& ATasks) {
     auto Marked = [&](int ID) {
         return static_cast<std::size_t>(ID) < Dense ? SeenDense[static_cast<std::size_t>(ID)] : Seen.count(ID) != 0;
     };
-    std::string Scratch;
-    for (const TTaskNodes& T : ATasks) {
-        int ID = 0, Parent = -1;
-        if (!PeekInteger(T[tnID], ID, Scratch) || !Mark(ID))
+    for (const TTaskValues& T : ATasks) {
+        if (!(T.Flags & TTaskValues::IDValid) || !Mark(T.ID))
             return false;
-        if (T[tnParentTask] && !PeekInteger(T[tnParentTask], Parent, Scratch))
+        if ((T.Flags & TTaskValues::HasParent) && !(T.Flags & TTaskValues::ParentValid))
             return false;
-        if (Parent >= 0 && (Parent == ID || !Marked(Parent)))
+        const int Parent = (T.Flags & TTaskValues::HasParent) ? T.Parent : -1;
+        if (Parent >= 0 && (Parent == T.ID || !Marked(Parent)))
             return false;
     }
     return true;
@@ -500,35 +626,146 @@ void ApplyTask(const TTaskNodes& ANodes, TGtTask* ATask, std::string& Scratch) {
         ReadBaseline(N, ATask, Scratch);
 }
 
+// ApplyTask from decoded values: the same changes in the same order.
+void ApplyValues(const TTaskValues& V, const TWorkedSegment* Segments, TGtTask* ATask, std::string& Scratch) {
+    if (V.Flags & TTaskValues::HasName) {
+        Scratch.assign(V.Name);
+        ATask->SetText(Scratch);
+    }
+    if (V.Flags & TTaskValues::HasID)
+        ATask->SetID(V.ID);
+    if (V.Flags & TTaskValues::HasExpand)
+        ATask->SetExpanded(V.Expand);
+    if (V.Flags & TTaskValues::HasDurations) {
+        TGtDurations* List = ATask->Durations();
+        for (std::uint32_t i = 0; i < V.Segments; ++i) {
+            const TWorkedSegment& S = Segments[V.FirstSegment + i];
+            TGtDuration* D = i == 0 ? List->First() : List->Add();
+            D->SetWorkedPeriod(S.Hours, S.Start, S.Finish);
+        }
+    }
+    if (V.Flags & TTaskValues::HasCompleteRate)
+        ATask->SetCompleteRate(V.CompleteRate);
+    if (V.Flags & TTaskValues::HasBaseline) {
+        const TWorkedSegment& S = Segments[V.FirstSegment + V.Segments];
+        const TGtBaseline B{S.Start, S.Finish, S.Hours};
+        ATask->SetBaseline(&B);
+    }
+}
+
 } // namespace
 
+void TGtAdapter::SetTaskDecoding(bool ADecode, std::size_t APieceSize) {
+    FDecodeTasks = ADecode;
+    FTaskPieceSize = APieceSize;
+}
+
 void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
-    // Finding each task's elements only reads the tree: a large document is split between
-    // threads for it.
     std::vector<TkwxmlCursor> Elements;
     for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next())
         Elements.push_back(C);
     const std::size_t Count = Elements.size();
+    // Decoding runs the segments' arithmetic ahead of the model, so it needs the calendar the
+    // segments will have, of the class whose arithmetic is known to only read, and a model
+    // where no handler's code runs while the tasks are made (it might change that calendar).
+    const TGtWeekCalendar* Cal = FModel->WeekCalendar();
+    const bool Decode = FDecodeTasks && Cal && typeid(*Cal) == typeid(TGtWeekCalendar) && !FModel->OnAddTask &&
+                        !FModel->OnTaskChanged && !FModel->OnGetTaskClass;
+    if (!Decode) {
+        ReadTasksByElement(Elements);
+        return;
+    }
+    // Pieces of tasks are decoded on several threads (the tree and the calendar are only
+    // read), each into a segment list of its own.
+    const std::size_t Piece =
+        FTaskPieceSize ? FTaskPieceSize
+                       : std::max<std::size_t>(4096, Count / (4 * std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t Pieces = (Count + Piece - 1) / Piece;
+    std::vector<TTaskValues> Values(Count);
+    std::vector<std::vector<TWorkedSegment>> Segments(Pieces);
+    std::atomic<std::size_t> NextPiece{0};
+    kwg::RunParts(FTaskPieceSize ? std::min<std::size_t>(Pieces, 4) : kwg::PartsFor(Count, 8192), [&](std::size_t) {
+        std::string Scratch;
+        for (std::size_t p; (p = NextPiece.fetch_add(1)) < Pieces;) {
+            std::vector<TWorkedSegment>& List = Segments[p];
+            const std::size_t First = p * Piece, Last = std::min(Count, First + Piece);
+            List.reserve((Last - First) * 2);
+            for (std::size_t i = First; i < Last; ++i)
+                DecodeTask(Elements[i], *Cal, Values[i], List, Scratch);
+        }
+    });
+    FModel->ReserveTasks(Count);
+    const bool LinkAtOnce = LinksPointBackwards(Values);
+    std::vector<std::pair<int, TGtTask*>> Parents;
+    std::vector<TGtTask*> Milestones;
+    std::string Scratch;
+    int MaxID = 0;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const TTaskValues& V = Values[i];
+        TGtTask* Task = FModel->AddTask();
+        int ParentID = -1;
+        bool Milestone = false;
+        if ((V.Flags & TTaskValues::Decoded) && FModel->WeekCalendar() == Cal) {
+            ApplyValues(V, Segments[i / Piece].data(), Task, Scratch);
+            Milestone = (V.Flags & TTaskValues::HasDurations) && V.Segments == 1;
+            if (V.Flags & TTaskValues::HasParent)
+                ParentID = V.Parent;
+        } else {
+            const TTaskNodes N = TaskNodes(Elements[i]);
+            ApplyTask(N, Task, Scratch);
+            Milestone = N[tnDurations] && N[tnDurations].ChildCount() == 1;
+            if (TkwxmlCursor ParentNode = N[tnParentTask])
+                ParentID = ParentNode.AsInteger(Scratch);
+        }
+        if (Milestone && Task->TotalHours() == 0)
+            Milestones.push_back(Task);
+        // The identifier the task ends up with counts, read or handed out, so that the next
+        // identifier never repeats one already in the model.
+        if (Task->ID() > MaxID)
+            MaxID = Task->ID();
+        if (ParentID >= 0 && LinkAtOnce)
+            Task->SetParentID(ParentID);
+        else if (ParentID >= 0)
+            Parents.emplace_back(ParentID, Task);
+    }
+    LinkParents(Parents, Milestones, MaxID);
+}
+
+void TGtAdapter::ReadTasksByElement(const std::vector<TkwxmlCursor>& AElements) {
+    // Finding each task's elements only reads the tree: a large document is split between
+    // threads for it.
+    const std::size_t Count = AElements.size();
     std::vector<TTaskNodes> Nodes(Count);
     const std::size_t Threads = kwg::PartsFor(Count, 10000);
     kwg::RunParts(Threads, [&](std::size_t Part) {
         for (std::size_t i = Count * Part / Threads, e = Count * (Part + 1) / Threads; i < e; ++i)
-            Nodes[i] = TaskNodes(Elements[i]);
+            Nodes[i] = TaskNodes(AElements[i]);
     });
-    Elements = {};
     FModel->ReserveTasks(Count);
-    const bool LinkAtOnce = LinksPointBackwards(Nodes);
+    std::vector<TTaskValues> Links(Count);
+    std::string Scratch;
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (TkwxmlCursor C = Nodes[i][tnID]) {
+            Links[i].Flags |= TTaskValues::HasID;
+            if (TryInteger(C, Links[i].ID, Scratch))
+                Links[i].Flags |= TTaskValues::IDValid;
+        }
+        if (TkwxmlCursor C = Nodes[i][tnParentTask]) {
+            Links[i].Flags |= TTaskValues::HasParent;
+            if (TryInteger(C, Links[i].Parent, Scratch))
+                Links[i].Flags |= TTaskValues::ParentValid;
+        }
+    }
+    const bool LinkAtOnce = LinksPointBackwards(Links);
+    Links = {};
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
-    std::string Scratch;
     int MaxID = 0;
     for (const TTaskNodes& N : Nodes) {
         TGtTask* Task = FModel->AddTask();
         ApplyTask(N, Task, Scratch);
         if (N[tnDurations] && N[tnDurations].ChildCount() == 1 && Task->TotalHours() == 0)
             Milestones.push_back(Task);
-        // The identifier the task ends up with counts, read or handed out, so that the next
-        // identifier never repeats one already in the model.
         if (Task->ID() > MaxID)
             MaxID = Task->ID();
         if (TkwxmlCursor ParentNode = N[tnParentTask]) {
@@ -539,16 +776,21 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
                 Parents.emplace_back(ParentID, Task);
         }
     }
+    LinkParents(Parents, Milestones, MaxID);
+}
+
+void TGtAdapter::LinkParents(const std::vector<std::pair<int, TGtTask*>>& AParents,
+                             const std::vector<TGtTask*>& AMilestones, int AMaxID) {
     // Otherwise parents are linked once every task exists, so that a child may precede its
     // parent; the model refuses a link that would make the tree cyclic.
-    for (auto& [ParentID, Task] : Parents)
+    for (auto& [ParentID, Task] : AParents)
         Task->SetParentID(ParentID);
     // The file has no milestone flag; a milestone is written as its one segment of no hours,
     // and comes back as a milestone rather than as an empty bar.
-    for (TGtTask* Task : Milestones)
+    for (TGtTask* Task : AMilestones)
         if (!Task->HasChildren())
             Task->SetMilestone(true);
-    FModel->SetNextID(static_cast<std::int64_t>(MaxID) + 1);
+    FModel->SetNextID(static_cast<std::int64_t>(AMaxID) + 1);
 }
 
 void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {

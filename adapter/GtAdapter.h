@@ -3,9 +3,11 @@
 // settings) between the in-memory objects and an XML document. The adapter does no file
 // input or output: the caller loads the document before LoadFromXML and saves it after
 // SaveToXML.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/GtChartView.h"
@@ -13,6 +15,7 @@
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
+#include "xml/kwXMLCursor.h"
 #include "xml/kwXMLDoc.h"
 
 // Every task of the model in pre-order: a top-level task, then its children and their
@@ -20,7 +23,9 @@
 std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel);
 
 // The Calendar element of a project file as a value, checked; ECalendarError names a fault.
-TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar);
+// OnRead may change it first, as the adapter's OnCalendarRead does on a load: what is checked
+// is what will be used.
+TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar, const std::function<void(TGtCalendarData&)>& OnRead = {});
 
 class EAdapter : public EGtError {
 public:
@@ -92,6 +97,12 @@ public:
     // calendar (the command line replaces the week there).
     std::function<void(TGtCalendarData&)> OnCalendarRead;
 
+    // Task elements are decoded (numbers, dates, the segments' working time) in pieces on
+    // several threads before the main thread builds the tasks from them. APieceSize 0 picks
+    // the size from the number of tasks; tests force small pieces, and ADecode false reads
+    // every task element by element on the calling thread, which decoding must match.
+    void SetTaskDecoding(bool ADecode, std::size_t APieceSize = 0);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -110,6 +121,10 @@ protected:
     // anything changes; ECalendarError names the fault.
     void ReadCalendar(TkwxmlNode* ACalendar);
     void ReadTasks(TkwxmlNode* ANode);
+    void ReadTasksByElement(const std::vector<TkwxmlCursor>& AElements);
+    // The parents linked after every task was made, milestones marked, the next identifier.
+    void LinkParents(const std::vector<std::pair<int, TGtTask*>>& AParents, const std::vector<TGtTask*>& AMilestones,
+                     int AMaxID);
     void ReadDurations(TkwxmlNode* ANode, TGtTask* ATask);
     void ReadRelationships(TkwxmlNode* ANode);
     void ReadView(TkwxmlNode* ANode);
@@ -123,4 +138,6 @@ private:
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;
     std::optional<TGtCalendarData> FBaseCalendar; // none: the workbench's, without a copy of it
+    bool FDecodeTasks = true;
+    std::size_t FTaskPieceSize = 0;
 };

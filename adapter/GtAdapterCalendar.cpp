@@ -100,8 +100,10 @@ TGtCalendarData ReadProjectCalendar(TkwxmlNode* ACalendar) {
 
 } // namespace
 
-TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar) {
+TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar, const std::function<void(TGtCalendarData&)>& OnRead) {
     TGtCalendarData Data = ReadProjectCalendar(ACalendar);
+    if (OnRead)
+        OnRead(Data);
     CheckCalendarData(Data);
     return Data;
 }

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -126,6 +127,7 @@ TfmMain::TfmMain(QWidget* Parent)
     Dialogs.OpenUrl = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
     Dialogs.ShowModal = [](TfmComputeTesting& Window) { Window.exec(); };
     Dialogs.EditCalendar = [](TfmCalendar& Window) { return Window.exec() == QDialog::Accepted; };
+    Dialogs.Settings = [] { return std::make_unique<QSettings>(QStringLiteral("kwgantt"), QStringLiteral("kwGanttTesting")); };
 
     FFreeReplacedTimer = new QTimer(this);
     FFreeReplacedTimer->setSingleShot(true);

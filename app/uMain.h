@@ -73,7 +73,8 @@ struct TfmMainDialogs {
     std::function<void(TfmComputeTesting& Window)> ShowModal;
     // Shows the calendar window modally; true when it was closed with OK.
     std::function<bool(TfmCalendar& Window)> EditCalendar;
-    // Where the window keeps what it remembers between runs (splitter, table columns).
+    // Where the window keeps what it remembers between runs (splitter, table columns, page
+    // setup): the user's settings of the workbench unless replaced; empty remembers nothing.
     std::function<std::unique_ptr<QSettings>()> Settings;
     // Asks whether to recover a project left unsaved; true for Recover, false for Discard.
     std::function<bool(const QString& Text)> AskRecover;
@@ -235,9 +236,6 @@ public:
     // Writes the whole file beside Name and renames it over Name; with WithBackup the old
     // file becomes the backup once the new one is complete.
     void Save(const std::string& Name, bool WithBackup = false);
-    // A file of another planner (MSPDI or CSV, found as kwgantt finds it) opens as an untitled
-    // project captioned "NAME (imported)"; false when Name is a project file, which Open reads.
-    bool OpenForeign(const std::string& Name);
     // File > Export: the project as MSPDI or CSV in a file the user names.
     void ExportExecute(bool Mspdi);
     void ExportFile(const std::string& Name, bool Mspdi);
@@ -288,6 +286,8 @@ private:
     void ShowBaselinesOfProject();
     // Printing and picture exports (uMainPrint.cpp).
     void CreatePrintCommands();
+    // The settings of Dialogs.Settings, or none.
+    std::unique_ptr<QSettings> OpenSettings() const;
     TGtPrintChoice StoredPrintChoice() const;
     void StorePrintChoice(const TGtPrintChoice& Choice) const;
     bool AskPrintOptions(TGtPrintChoice& Choice, bool Pages);
@@ -328,10 +328,16 @@ private:
     // Makes Next the window's project: the chart, the table, the filter, the undo actions and
     // the calculator move to it; the old session waits whole to be freed (FreeReplacedProject).
     void ShowSession(std::unique_ptr<TGtProjectSession> Next);
+    // Shows Next, which holds the project file just read.
+    void ShowOpened(std::unique_ptr<TGtProjectSession> Next);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Foreign files (uMainFormats.cpp).
     void CreateExportActions();
     void ShowWarnings(const QString& What, const std::vector<std::string>& Warnings);
+    // Shows Next, which holds the file of another planner (MSPDI or CSV) named Name, as an
+    // untitled project captioned "NAME (imported)", and the warnings of reading it.
+    void ShowImported(std::unique_ptr<TGtProjectSession> Next, const std::string& Name,
+                      const std::vector<std::string>& Warnings);
     // Moves Name to its backup name; raises "Unable to create backup file.".
     void Backup(const std::string& Name);
 

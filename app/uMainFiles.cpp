@@ -14,6 +14,7 @@
 #include "app/uComputeTesting.h"
 #include "app/uMain.h"
 #include "chart/GtViewFields.h"
+#include "formats/GtSessionFiles.h"
 #include "rtl/DateUtils.h"
 
 namespace {
@@ -67,7 +68,11 @@ void TfmMain::Open(const std::string& Name) {
     // open as it was.
     std::unique_ptr<TGtProjectSession> next = NewSession();
     next->Open(Name);
-    ShowSession(std::move(next));
+    ShowOpened(std::move(next));
+}
+
+void TfmMain::ShowOpened(std::unique_ptr<TGtProjectSession> Next) {
+    ShowSession(std::move(Next));
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
     ShowTasksIfNoneInView();
@@ -203,9 +208,12 @@ void TfmMain::FileSaveAs1Execute() {
 
 void TfmMain::FileOpen1Accept(const std::string& Name) {
     try {
-        if (OpenForeign(Name))
-            return;
-        Open(Name);
+        // Any file kwgantt reads, in a session of its own as Open reads a project file.
+        std::unique_ptr<TGtProjectSession> next = NewSession();
+        const TGtOpenedFile opened = OpenAnyFile(*next, Name);
+        if (opened.Format != TGtFileFormat::ffXmlprj)
+            return ShowImported(std::move(next), Name, opened.Warnings);
+        ShowOpened(std::move(next));
     } catch (const std::exception& E) {
         // The box names the file: an open from the command line or a recent list is not
         // otherwise visible.

@@ -21,15 +21,11 @@ std::string TfmMain::WithProjectExtension(const std::string& Name) {
     return EndsWith(Name, ".xmlprj") ? Name : Name + ".xmlprj";
 }
 
-bool TfmMain::OpenForeign(const std::string& Name) {
-    const TGtFileFormat Format = DetectInputFormat(Name);
-    if (Format == TGtFileFormat::ffXmlprj)
-        return false;
-    // Read into a session of its own, as the command line reads it: a failure leaves the
-    // window's project and calendar alone. A file without a calendar gets the workbench's, as a
-    // new project does.
-    std::unique_ptr<TGtProjectSession> Next = NewSession();
-    const TGtWarnings Warnings = OpenForeignFile(*Next, Name, Format);
+void TfmMain::ShowImported(std::unique_ptr<TGtProjectSession> Next, const std::string& Name,
+                           const std::vector<std::string>& Warnings) {
+    // Next was read on its own, as the command line reads a file, so a failure left the window's
+    // project and calendar alone; a file without a calendar has the workbench's, as a new
+    // project does.
     ShowSession(std::move(Next));
     FkwGantt1->UpdateScrollBars();
     SettingsToControls();
@@ -40,7 +36,6 @@ bool TfmMain::OpenForeign(const std::string& Name) {
     FImportedName = BaseNameOf(Name);
     UpdateCaption();
     ShowWarnings(QStringLiteral("Import"), Warnings);
-    return true;
 }
 
 void TfmMain::ExportExecute(bool Mspdi) {

@@ -56,13 +56,22 @@ void TfmMain::CreatePrintCommands() {
         Dialogs.PrintOptions = [this](TGtPrintChoice& Choice, bool Pages) { return AskPrintOptions(Choice, Pages); };
 }
 
+std::unique_ptr<QSettings> TfmMain::OpenSettings() const { return Dialogs.Settings ? Dialogs.Settings() : nullptr; }
+
 // The page setup the user chose last time, kept between runs.
 TGtPrintChoice TfmMain::StoredPrintChoice() const {
     TGtPrintChoice c;
-    if (!Dialogs.Settings)
+    const std::unique_ptr<QSettings> s = OpenSettings();
+    if (!s)
         return c;
-    const std::unique_ptr<QSettings> s = Dialogs.Settings();
-    c.Paper = s->value(QStringLiteral("Print/Paper"), c.Paper).toInt();
+    // A paper the dialog does not offer (a settings file edited by hand) gives the default.
+    bool number = false;
+    const int paper = s->value(QStringLiteral("Print/Paper"), c.Paper).toInt(&number);
+    for (const char* p : Papers) {
+        int id = 0;
+        if (number && GtPaperByName(p, id) && id == paper)
+            c.Paper = paper;
+    }
     c.Landscape = s->value(QStringLiteral("Print/Landscape"), c.Landscape).toBool();
     c.Options.PagesWide = std::clamp(s->value(QStringLiteral("Print/PagesWide"), 0).toInt(), 0, 1000);
     c.Options.Table = s->value(QStringLiteral("Print/Table"), true).toBool();
@@ -70,9 +79,9 @@ TGtPrintChoice TfmMain::StoredPrintChoice() const {
 }
 
 void TfmMain::StorePrintChoice(const TGtPrintChoice& Choice) const {
-    if (!Dialogs.Settings)
+    const std::unique_ptr<QSettings> s = OpenSettings();
+    if (!s)
         return;
-    const std::unique_ptr<QSettings> s = Dialogs.Settings();
     s->setValue(QStringLiteral("Print/Paper"), Choice.Paper);
     s->setValue(QStringLiteral("Print/Landscape"), Choice.Landscape);
     s->setValue(QStringLiteral("Print/PagesWide"), Choice.Options.PagesWide);

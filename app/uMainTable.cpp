@@ -198,8 +198,7 @@ void TfmMain::ShowTasksIfNoneInView() {
 }
 
 void TfmMain::SaveViewSettings() {
-    std::unique_ptr<QSettings> settings =
-        Dialogs.Settings ? Dialogs.Settings() : std::make_unique<QSettings>(QStringLiteral("kwgantt"), QStringLiteral("kwGanttTesting"));
+    const std::unique_ptr<QSettings> settings = OpenSettings();
     if (!settings)
         return;
     settings->setValue(QStringLiteral("MainWindow/ChartSplitter"), FChartSplitter->saveState());
@@ -207,8 +206,7 @@ void TfmMain::SaveViewSettings() {
 }
 
 void TfmMain::LoadViewSettings() {
-    std::unique_ptr<QSettings> settings =
-        Dialogs.Settings ? Dialogs.Settings() : std::make_unique<QSettings>(QStringLiteral("kwgantt"), QStringLiteral("kwGanttTesting"));
+    const std::unique_ptr<QSettings> settings = OpenSettings();
     if (!settings)
         return;
     const QByteArray splitter = settings->value(QStringLiteral("MainWindow/ChartSplitter")).toByteArray();

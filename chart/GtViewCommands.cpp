@@ -3,7 +3,10 @@
 #include <algorithm>
 
 bool GtProjectSpan(TGtChartView& Chart, TDateTime& Start, TDateTime& Finish) {
-    TGtCustomModel* model = Chart.Model();
+    return GtProjectSpan(Chart.Model(), Start, Finish);
+}
+
+bool GtProjectSpan(TGtCustomModel* model, TDateTime& Start, TDateTime& Finish) {
     const int count = model ? model->Count() : 0;
     if (count == 0)
         return false;

@@ -4,6 +4,8 @@
 
 // The earliest start and the latest finish of the chart's project; false without tasks.
 bool GtProjectSpan(TGtChartView& Chart, TDateTime& Start, TDateTime& Finish);
+// The same of a model (none: false).
+bool GtProjectSpan(TGtCustomModel* Model, TDateTime& Start, TDateTime& Finish);
 // Moves the time axis so that Moment lies two units from the chart's left edge.
 void GtScrollChartTo(TGtChartView& Chart, TDateTime Moment);
 // The finest zoom level at which the project's whole span, with a unit of room on each

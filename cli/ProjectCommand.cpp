@@ -163,9 +163,12 @@ TProjectArgs ParseProjectArgs(int argc, char** argv, int First, const std::vecto
     return Args;
 }
 
-void OpenProject(TGtProjectSession& Session, const std::string& File) {
+namespace {
+
+// Runs Read; an error of the contents is given the file's name.
+template <typename F> void NamingTheFile(const std::string& File, const F& Read) {
     try {
-        Session.Open(File);
+        Read();
     } catch (const EStreamError&) {
         throw; // file errors name the file already
     } catch (const std::exception& E) {
@@ -173,19 +176,16 @@ void OpenProject(TGtProjectSession& Session, const std::string& File) {
     }
 }
 
+} // namespace
+
+void OpenProject(TGtProjectSession& Session, const std::string& File) {
+    NamingTheFile(File, [&] { Session.Open(File); });
+}
+
 void OpenAnyProject(TGtProjectSession& Session, const std::string& File) {
-    const TGtFileFormat Format = DetectInputFormat(File);
-    if (Format == TGtFileFormat::ffXmlprj)
-        return OpenProject(Session, File);
-    TGtWarnings Warnings;
-    try {
-        Warnings = OpenForeignFile(Session, File, Format);
-    } catch (const EStreamError&) {
-        throw;
-    } catch (const std::exception& E) {
-        throw Exception(File + ": " + E.what());
-    }
-    PrintWarnings(Warnings);
+    TGtOpenedFile Opened;
+    NamingTheFile(File, [&] { Opened = OpenAnyFile(Session, File); });
+    PrintWarnings(Opened.Warnings);
 }
 
 void PrintWarnings(const TGtWarnings& Warnings) {

@@ -219,13 +219,18 @@ private:
     TGtWeekCalendar& FCalendar = *FProject.WeekCalendar();
 };
 
-// The calendar a project file carries, or the workbench's when it carries none.
-TGtCalendarData ProjectCalendar(const std::string& File) {
+// The calendar a project file carries, or the workbench's when it carries none. As a load of
+// the project does, a week given in place of the file's is the one that counts: the file's own
+// is then neither used nor checked (the session sets the given week over this one).
+TGtCalendarData ProjectCalendar(const std::string& File, bool ReplaceWeek) {
     TkwXMLDocument doc;
     doc.LoadFromFile(File, true);
     if (TkwxmlNode* node = doc.FindNode("Project\\Calendar", false)) {
         try {
-            return ParseProjectCalendar(node);
+            return ParseProjectCalendar(node, [ReplaceWeek](TGtCalendarData& Data) {
+                if (ReplaceWeek)
+                    Data.WeekDays = TGtCalendarData::Workbench().WeekDays;
+            });
         } catch (const ECalendarError& e) {
             throw ECalendarError(std::string("Error calendar in project file: ") + e.what());
         }
@@ -288,7 +293,7 @@ int RunCalc(int argc, char** argv) {
         if (project.empty())
             session = std::make_unique<TCalcSession>(workDays, sections);
         else
-            session = std::make_unique<TCalcSession>(ProjectCalendar(project), weekGiven, workDays, sections);
+            session = std::make_unique<TCalcSession>(ProjectCalendar(project, weekGiven), weekGiven, workDays, sections);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kwgantt calc: %s\n", e.what());
         return 1;

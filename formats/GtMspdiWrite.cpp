@@ -215,26 +215,22 @@ std::string WriteMspdi(TGtCustomModel* Model, TGtCustomCalendar* Calendar, const
             Add(A, "Start", XmlDate(Task->StartTime()));
             Add(A, "Units", 1);
             Add(A, "Work", XmlHours(Task->TotalHours()));
-            TGtDurations* List = Task->Durations();
-            for (int s = 0; s < List->Count(); ++s) {
-                const TGtDuration* D = List->Items(s);
-                if (s > 0) {
-                    const TGtDuration* Before = List->Items(s - 1);
-                    pugi::xml_node Gap = A.append_child("TimephasedData");
-                    Add(Gap, "Type", 1);
-                    Add(Gap, "UID", UID);
-                    Add(Gap, "Start", XmlDate(Before->FinishTime()));
-                    Add(Gap, "Finish", XmlDate(D->StartTime()));
-                    Add(Gap, "Unit", 2);
-                    Add(Gap, "Value", XmlHours(0));
-                }
+            // The work of one stretch of the assignment, from Start to Finish.
+            auto timephased = [&](TDateTime Start, TDateTime Finish, int Hours) {
                 pugi::xml_node W = A.append_child("TimephasedData");
                 Add(W, "Type", 1);
                 Add(W, "UID", UID);
-                Add(W, "Start", XmlDate(D->StartTime()));
-                Add(W, "Finish", XmlDate(D->FinishTime()));
+                Add(W, "Start", XmlDate(Start));
+                Add(W, "Finish", XmlDate(Finish));
                 Add(W, "Unit", 2);
-                Add(W, "Value", XmlHours(D->Hours()));
+                Add(W, "Value", XmlHours(Hours));
+            };
+            TGtDurations* List = Task->Durations();
+            for (int s = 0; s < List->Count(); ++s) {
+                const TGtDuration* D = List->Items(s);
+                if (s > 0)
+                    timephased(List->Items(s - 1)->FinishTime(), D->StartTime(), 0);
+                timephased(D->StartTime(), D->FinishTime(), D->Hours());
             }
         }
     }

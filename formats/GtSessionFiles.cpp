@@ -1,5 +1,7 @@
 #include "formats/GtSessionFiles.h"
 
+#include "chart/GtViewCommands.h"
+
 #include <fstream>
 
 namespace {
@@ -42,14 +44,6 @@ TGtPlanHeader PlanHeaderOf(const TGtProject* Project) {
     return H;
 }
 
-std::optional<TDateTime> FirstTaskStart(TGtCustomModel* Model) {
-    std::optional<TDateTime> First;
-    for (TGtTask* T = Model->First(); T; T = Model->Next(T))
-        if (!First || T->StartTime() < *First)
-            First = T->StartTime();
-    return First;
-}
-
 TGtOpenedFile OpenAnyFile(TGtProjectSession& Session, const std::string& FileName) {
     TGtOpenedFile Result;
     Result.Format = DetectInputFormat(FileName);
@@ -73,8 +67,9 @@ TGtWarnings OpenForeignFile(TGtProjectSession& Session, const std::string& FileN
     }
     BuildPlan(Plan, Session.Model(), Warnings);
     CopyPlanHeader(Plan.Header, Session.Adapter()->Project());
-    if (auto Start = FirstTaskStart(Session.Model()))
-        Session.Gantt()->SetStartDay(*Start - 1); // a day of margin before the first bar
+    TDateTime Start = 0, Finish = 0;
+    if (GtProjectSpan(Session.Model(), Start, Finish))
+        Session.Gantt()->SetStartDay(Start - 1); // a day of margin before the first bar
     return Warnings;
 }
 

@@ -29,6 +29,3 @@ TGtPlanHeader PlanHeaderOf(const TGtProject* Project);
 // Writes the model as an interchange document or CSV (Format must be one of the two).
 void WriteForeignFile(const std::string& FileName, TGtFileFormat Format, TGtCustomModel* Model,
                       TGtCustomCalendar* Calendar, const TGtProject* Project, TGtWarnings& Warnings);
-
-// The earliest start of the model's top-level tasks, or none.
-std::optional<TDateTime> FirstTaskStart(TGtCustomModel* Model);

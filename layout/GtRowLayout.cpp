@@ -129,21 +129,14 @@ void TGtRowLayout::Begin(TGtCustomModel* aModel) {
     FRowIndex.Clear();
     FValid = false;
     FModel = aModel;
-    FProjectStart = 0;
-    FProjectFinish = 0;
-    FStartRow = FFinishRow = -1;
+    // The span starts at the first row noted: without a filter the first top-level task, with
+    // one the first task shown.
+    BeginSpan();
     if (!aModel)
         return;
     FStructure = aModel->StructureStamp();
     FDates = aModel->DatesStamp();
     FIDChanges = aModel->IDChangeCount();
-    // The first top-level task is always row 0.
-    if (aModel->Count() > 0) {
-        TGtTask* first = aModel->Tasks(0);
-        FProjectStart = first->StartTime();
-        FProjectFinish = first->FinishTime();
-        FStartRow = FFinishRow = 0;
-    }
 }
 
 template <typename F> void TGtRowLayout::ForEachRow(TGtTask* aTask, bool WithRoot, const F& Take) {
@@ -415,11 +408,6 @@ void TGtRowLayout::BeginSpan() {
     FProjectStart = 0;
     FProjectFinish = 0;
     FStartRow = FFinishRow = -1;
-    if (Count() > 0) {
-        FProjectStart = Task(0)->StartTime();
-        FProjectFinish = Task(0)->FinishTime();
-        FStartRow = FFinishRow = 0;
-    }
 }
 
 void TGtRowLayout::NoteSpan(int From, int To) {
@@ -430,6 +418,12 @@ void TGtRowLayout::NoteSpan(int From, int To) {
     const TGtDurations* lists[block];
     const TGtDuration* firsts[block];
     const TGtDuration* lasts[block];
+    if (FStartRow < 0 && From < To) {
+        // The span's first row.
+        FProjectStart = Task(From)->StartTime();
+        FProjectFinish = Task(From)->FinishTime();
+        FStartRow = FFinishRow = From;
+    }
     TDateTime projectStart = FProjectStart;
     TDateTime projectFinish = FProjectFinish;
     int startRow = FStartRow;

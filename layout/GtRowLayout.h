@@ -134,7 +134,8 @@ public:
     bool CatchUp(TGtCustomModel* aModel);
 
     // --- the project's span over the rows ---
-    // Starts the span at row 0 (none without rows); NoteSpan widens it over rows From .. To - 1.
+    // Empties the span (dates 0 until a row is noted); NoteSpan widens it over rows From .. To - 1,
+    // the first row noted starting it.
     void BeginSpan();
     void NoteSpan(int From, int To);
     // Brings the span up to date after changes of dates: from the model's record of changed

@@ -4,21 +4,9 @@
 #include <climits>
 
 #include "model/GtTaskModel.h"
+#include "model/GtModelOperation.h"
 
 namespace {
-
-// Runs Edit as one operation of the model: the observers are told once, at its end, also when
-// Edit fails half-way.
-template <typename F> void AsOperation(TGtCustomModel& M, const F& Edit) {
-    M.BeginOperation();
-    try {
-        Edit();
-    } catch (...) {
-        M.EndOperation();
-        throw;
-    }
-    M.EndOperation();
-}
 
 // The task and its descendants in pre-order, without recursion.
 std::vector<TGtTask*> Subtree(TGtTask* ATask) {
@@ -58,9 +46,7 @@ TGtTask* TGtCustomModel::InsertNewTask(TGtTask* AParent, int AIndex, TDateTime A
     if (AParent && !ContainsTask(AParent))
         throw EGtError("Cannot add a child task: the parent task does not belong to this model.");
     TGtTask* task = created.get();
-    AsOperation(*this, [&] {
-        if (FOperationDepth == 1)
-            FOperationTask = task;
+    RunOperation(task, [&] {
         FOwned.insert(created.release());
         if (FUndo)
             FUndo->TaskCreated(task);
@@ -86,9 +72,7 @@ bool TGtCustomModel::IndentTask(TGtTask* ATask, std::string* Reason) {
     if (!CanIndentTask(ATask, Reason))
         return false;
     TGtTask* parent = Prior(ATask);
-    AsOperation(*this, [&] {
-        if (FOperationDepth == 1)
-            FOperationTask = ATask;
+    RunOperation(ATask, [&] {
         PlaceTaskAt(parent, ATask, parent->ChildCount());
         parent->SetExpanded(true);
         ReportMoved(ATask);
@@ -138,9 +122,7 @@ bool TGtCustomModel::OutdentTask(TGtTask* ATask, std::string* Reason) {
     }
     TGtTask* oldParent = ATask->Parent();
     // Taking ancestors away only removes descent: no link can come to join kin or close a cycle.
-    AsOperation(*this, [&] {
-        if (FOperationDepth == 1)
-            FOperationTask = ATask;
+    RunOperation(ATask, [&] {
         PlaceTaskAt(oldParent->Parent(), ATask, PositionOf(oldParent) + 1);
         ReportMoved(ATask);
     });
@@ -160,9 +142,7 @@ void TGtCustomModel::MoveSubtreeTo(TGtTask* ATask, TDateTime AStart) {
     std::vector<std::pair<TGtTask*, TDateTime>> starts;
     for (TGtTask* t : Subtree(ATask))
         starts.emplace_back(t, t->StartTime());
-    AsOperation(*this, [&] {
-        if (FOperationDepth == 1)
-            FOperationTask = ATask;
+    RunOperation(ATask, [&] {
         for (auto& [t, start] : starts)
             if (ContainsTask(t))
                 t->MoveTo(t == ATask ? target : start + delta);

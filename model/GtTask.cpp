@@ -79,6 +79,16 @@ void TGtDuration::SetStartAndHours(int AHours, TDateTime AStart) {
     Changed();
 }
 
+void TGtDuration::SetWorkedPeriod(int AHours, TDateTime AStart, TDateTime AFinish) {
+    // The steps of SetStartAndHours, reports and undo records included.
+    Touch();
+    FHours = AHours;
+    FStartTime = AStart;
+    Touch();
+    FFinishTime = AFinish;
+    Changed();
+}
+
 void TGtDuration::SetPeriod(TDateTime AStart, TDateTime AFinish) {
     Touch();
     FStartTime = AStart;

@@ -37,6 +37,10 @@ public:
     // Own hours plus those of every earlier segment of the list.
     virtual int HoursThrough() const;
     virtual void SetStartAndHours(int AHours, TDateTime AStart);
+    // SetStartAndHours with the calendar's answers worked out beforehand (a load computes
+    // them on other threads): AStart is ToWorkTime of the given start, AFinish AddWorkHours of
+    // AHours from AStart, on the calendar the segment has.
+    void SetWorkedPeriod(int AHours, TDateTime AStart, TDateTime AFinish);
     virtual void SetPeriod(TDateTime AStart, TDateTime AFinish);
     virtual void AssignPeriod(TGtDuration* ASegment);
 

@@ -1,5 +1,6 @@
 #include "model/GtTaskModel.h"
 
+#include "model/GtModelOperation.h"
 #include "model/GtSlack.h"
 
 #include <algorithm>
@@ -261,19 +262,14 @@ void TGtCustomModel::Clear() {
 }
 
 void TGtCustomModel::SetBaselines() {
-    BeginOperation();
-    try {
+    RunOperation(nullptr, [&] {
         for (TGtTask* Task : OwnedTasks()) {
             if (!Owns(Task) || !Task->FInTree)
                 continue;
             const TGtBaseline B{Task->StartTime(), Task->FinishTime(), Task->TotalHours()};
             Task->SetBaseline(&B);
         }
-    } catch (...) {
-        EndOperation();
-        throw;
-    }
-    EndOperation();
+    });
 }
 
 const TGtSlackAnalysis& TGtCustomModel::SlackAnalysis() const {
@@ -302,11 +298,11 @@ std::vector<TGtTask*> TGtCustomModel::OwnedTasks() const {
 }
 
 void TGtCustomModel::ClearBaselines() {
-    BeginOperation();
-    for (TGtTask* Task : OwnedTasks())
-        if (Owns(Task))
-            Task->SetBaseline(nullptr);
-    EndOperation();
+    RunOperation(nullptr, [&] {
+        for (TGtTask* Task : OwnedTasks())
+            if (Owns(Task))
+                Task->SetBaseline(nullptr);
+    });
 }
 
 void TGtCustomModel::EndUpdate() {
@@ -413,21 +409,6 @@ void TGtCustomModel::EndOperation() {
     FLastChangeKind = FOperationKind;
     if (!IsDestroying())
         NotifyObservers();
-}
-
-template <typename F> TGtChange TGtCustomModel::RunOperation(TGtTask* ATask, const F& Edit) {
-    BeginOperation();
-    if (FOperationDepth == 1)
-        FOperationTask = ATask;
-    try {
-        Edit();
-    } catch (...) {
-        // What changed before the failure is still told.
-        EndOperation();
-        throw;
-    }
-    EndOperation();
-    return FOperationDepth == 0 ? FLastOperation : TGtChange{};
 }
 
 namespace {

@@ -181,8 +181,8 @@ void GtExportPdf(const TGtChartView& Source, const TGtExportOptions& Options, co
 void GtExportSvg(const TGtChartView& Source, const TGtExportOptions& Options, const std::string& FileName) {
     TGtPlanDrawing Drawing(Source, Options);
     const TGtDrawingSize& S = Drawing.Size();
-    const int width = S.TableWidth + S.ChartWidth;
-    const int height = S.HeaderHeight + S.Rows * S.RowHeight;
+    const int width = S.Width();
+    const int height = static_cast<int>(S.Height());
     kwg::ReplaceFile(FileName, [&](const std::string& Temp) {
         QSvgGenerator Svg;
         Svg.setFileName(QString::fromStdString(Temp));
@@ -204,8 +204,8 @@ void GtExportPng(const TGtChartView& Source, const TGtExportOptions& Options, co
         throw Exception("The scale must lie above 0 and at most 8.");
     TGtPlanDrawing Drawing(Source, Options);
     const TGtDrawingSize& S = Drawing.Size();
-    const double width = std::ceil((S.TableWidth + S.ChartWidth) * Options.Scale);
-    const double height = std::ceil((S.HeaderHeight + static_cast<double>(S.Rows) * S.RowHeight) * Options.Scale);
+    const double width = std::ceil(S.Width() * Options.Scale);
+    const double height = std::ceil(S.Height() * Options.Scale);
     if (width > GtMaxImageSide || height > GtMaxImageSide)
         throw Exception("The image would be " + std::to_string(static_cast<long long>(width)) + " x " +
                         std::to_string(static_cast<long long>(height)) + " pixels, more than " +

@@ -11,6 +11,9 @@ struct TGtDrawingSize {
     int HeaderHeight = 0;
     int RowHeight = 1;
     int Rows = 0;
+    // The whole drawing: the table beside the chart, the header above the rows.
+    int Width() const { return TableWidth + ChartWidth; }
+    double Height() const { return HeaderHeight + static_cast<double>(Rows) * RowHeight; }
 };
 
 // The printable part of a page in chart pixels (96 to the inch), the strip kept for the page

@@ -228,6 +228,9 @@ std::string SaveTarget(const std::string& FileName) {
     return p.string();
 }
 
+namespace {
+
+// The temporary files of killed saves beside Target: removed unless their process still runs.
 void RemoveStaleTemporaries(const std::string& Target) {
     std::string dir, base;
     SplitPath(Target, dir, base);
@@ -248,6 +251,8 @@ void RemoveStaleTemporaries(const std::string& Target) {
     }
     ::closedir(d);
 }
+
+} // namespace
 
 void ReplaceFile(const std::string& FileName, const std::function<void(const std::string& Temp)>& Write,
                  const std::function<void()>& BeforeRename) {

@@ -94,7 +94,4 @@ std::string SaveTarget(const std::string& FileName);
 // and Source is never moved. False when the backup could not be made (nothing is left over).
 bool MakeBackup(const std::string& Source, const std::string& Backup);
 
-// The temporary files of killed saves beside Target: removed unless their process still runs.
-void RemoveStaleTemporaries(const std::string& Target);
-
 } // namespace kwg

@@ -20,17 +20,12 @@ bool ParseWhole(std::string_view Text, int Max, char Suffix, int& Value) {
     std::string_view s = Trimmed(Text);
     if (Suffix && !s.empty() && s.back() == Suffix)
         s = Trimmed(s.substr(0, s.size() - 1));
-    if (s.empty() || s.size() > 9)
+    // Nine digits at most, as the cell has always taken.
+    size_t pos = 0;
+    long long v = 0;
+    if (s.size() > 9 || !GtReadTableNumber(s, pos, Max, v) || pos != s.size())
         return false;
-    int v = 0;
-    for (char c : s) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v > Max)
-        return false;
-    Value = v;
+    Value = static_cast<int>(v);
     return true;
 }
 

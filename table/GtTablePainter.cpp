@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <QStaticText>
 #include <algorithm>
+#include <array>
 
 #include "chart/GtCanvas.h"
 #include "model/GtModels.h"
@@ -90,10 +91,12 @@ QRect TGtTablePainter::CellRect(const IGtTableRows& Rows, int Row, TGtTableColum
 
 QRect TGtTablePainter::HandleRect(const IGtTableRows& Rows, int Row, int Depth) const {
     const QRect cell = CellRect(Rows, Row, tlName);
-    if (cell.isNull())
-        return {};
-    const int x = cell.left() + CellPadding + Depth * IndentWidth;
-    return {x, cell.top() + (cell.height() - HandleSize) / 2, HandleSize, HandleSize};
+    return cell.isNull() ? QRect() : HandleIn(cell, Depth);
+}
+
+QRect TGtTablePainter::HandleIn(const QRect& Cell, int Depth) {
+    const int x = Cell.left() + CellPadding + Depth * IndentWidth;
+    return {x, Cell.top() + (Cell.height() - HandleSize) / 2, HandleSize, HandleSize};
 }
 
 int TGtTablePainter::DepthOf(const TGtTask& Task) {
@@ -128,13 +131,20 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
     const int rowHeight = Rows.RowHeight();
     const int total = Columns.TotalWidth();
     P.fillRect(QRect(Area.left(), headerHeight, Area.width(), std::max(0, Area.bottom() + 1 - headerHeight)), Background);
-    QFont bold = Font;
-    bold.setBold(true);
-    if (FPreparedFont != Font) {
+    // The bold copy is made once per font, not per paint (it is never bold before it is made).
+    if (FPreparedFont != Font || !FBold.bold()) {
         FPrepared.clear();
         FPreparedFont = Font;
-        FBold = bold;
+        FBold = Font;
+        FBold.setBold(true);
     }
+    // The columns' left edges, once a paint rather than once a cell.
+    std::array<int, GtTableColumnCount> lefts{};
+    for (int c = 0, x = -HorizontalOffset; c < GtTableColumnCount; ++c)
+        if (Columns.Shown[static_cast<size_t>(c)]) {
+            lefts[static_cast<size_t>(c)] = x;
+            x += Columns.Width[static_cast<size_t>(c)];
+        }
     const QFontMetrics plainMetrics(Font);
     P.setFont(Font);
     bool boldSet = false;
@@ -159,19 +169,19 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
                 const auto column = static_cast<TGtTableColumn>(c);
                 if (!Columns.Shown[column])
                     continue;
-                const QRect cell = CellRect(Rows, r, column);
+                const QRect cell(lefts[column], y, Columns.Width[column], rowHeight);
                 if (cell.right() < Area.left() || cell.left() > Area.right())
                     continue;
                 QRect text = cell.adjusted(CellPadding, 0, -CellPadding, 0);
                 const bool parent = task->HasChildren();
                 const bool boldCell = column == tlName && parent;
                 if (boldCell != boldSet) {
-                    P.setFont(boldCell ? bold : Font);
+                    P.setFont(boldCell ? FBold : Font);
                     boldSet = boldCell;
                 }
                 if (column == tlName) {
                     const int depth = DepthOf(*task);
-                    const QRect handle = HandleRect(Rows, r, depth);
+                    const QRect handle = HandleIn(cell, depth);
                     if (parent) {
                         P.setPen(ink);
                         P.setBrush(Qt::NoBrush);
@@ -210,7 +220,7 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
         const auto column = static_cast<TGtTableColumn>(c);
         if (!Columns.Shown[column])
             continue;
-        const int right = ColumnLeft(column) + Columns.Width[column] - 1;
+        const int right = lefts[column] + Columns.Width[column] - 1;
         P.drawLine(right, headerHeight, right, Area.bottom());
     }
     const QRect header(Area.left(), 0, Area.width(), headerHeight);
@@ -221,7 +231,7 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
             const auto column = static_cast<TGtTableColumn>(c);
             if (!Columns.Shown[column])
                 continue;
-            const QRect cell(ColumnLeft(column), 0, Columns.Width[column], headerHeight);
+            const QRect cell(lefts[column], 0, Columns.Width[column], headerHeight);
             P.setPen(Text);
             QString title = QString::fromLatin1(GtTableHeaderText(column));
             if (column == tlName && Filtered)

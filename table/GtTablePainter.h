@@ -60,6 +60,8 @@ public:
     QRect CellRect(const IGtTableRows& Rows, int Row, TGtTableColumn Column) const;
     // The tree handle of a parent's name cell; depth counts the ancestors.
     QRect HandleRect(const IGtTableRows& Rows, int Row, int Depth) const;
+    // The same in a name cell already at hand.
+    static QRect HandleIn(const QRect& Cell, int Depth);
     static int DepthOf(const TGtTask& Task);
 
     static constexpr int IndentWidth = 14;

@@ -5,6 +5,17 @@
 #include <cctype>
 #include <cstdio>
 
+bool GtReadTableNumber(std::string_view S, size_t& Pos, long long Max, long long& Value) {
+    const size_t start = Pos;
+    Value = 0;
+    while (Pos < S.size() && std::isdigit(static_cast<unsigned char>(S[Pos]))) {
+        if (Value <= Max)
+            Value = Value * 10 + (S[Pos] - '0');
+        ++Pos;
+    }
+    return Pos > start && Value <= Max;
+}
+
 namespace {
 
 struct TColumnInfo {
@@ -28,18 +39,6 @@ std::string_view Trim(std::string_view S) {
     return S;
 }
 
-// A run of digits as a number no larger than Max; false when there is none or it is larger.
-bool ReadNumber(std::string_view S, size_t& Pos, long long Max, long long& Value) {
-    const size_t start = Pos;
-    Value = 0;
-    while (Pos < S.size() && std::isdigit(static_cast<unsigned char>(S[Pos]))) {
-        if (Value <= Max)
-            Value = Value * 10 + (S[Pos] - '0');
-        ++Pos;
-    }
-    return Pos > start && Value <= Max;
-}
-
 void SkipBlanks(std::string_view S, size_t& Pos) {
     while (Pos < S.size() && IsBlank(S[Pos]))
         ++Pos;
@@ -54,7 +53,7 @@ bool ParseEntry(std::string_view Entry, TGtPredecessorEntry& Result, std::string
         Error = "Predecessor " + Quoted(Entry) + " does not start with a task ID.";
         return false;
     }
-    if (!ReadNumber(Entry, pos, 2147483647LL, id)) {
+    if (!GtReadTableNumber(Entry, pos, 2147483647LL, id)) {
         Error = "No task has the ID in " + Quoted(Entry) + ".";
         return false;
     }
@@ -95,7 +94,7 @@ bool ParseEntry(std::string_view Entry, TGtPredecessorEntry& Result, std::string
             return false;
         }
         long long lag = 0;
-        if (!ReadNumber(Entry, pos, GtTableMaxHours, lag)) {
+        if (!GtReadTableNumber(Entry, pos, GtTableMaxHours, lag)) {
             Error = "The lag in " + Quoted(Entry) + " must be whole working hours from 0 to " +
                     std::to_string(GtTableMaxHours) + ".";
             return false;

@@ -48,6 +48,10 @@ struct TGtPredecessorEntry {
 // Lags and hours above this are refused: nobody plans a link over fifty working years.
 inline constexpr int GtTableMaxHours = 100000;
 
+// The run of digits at Pos as a number no larger than Max, Pos moved past it; false when there
+// is none or it is larger. The one reading of the table's whole numbers.
+bool GtReadTableNumber(std::string_view S, size_t& Pos, long long Max, long long& Value);
+
 // Parses "3FS+2h; 5SS, 7": entries separated by ';' or ',', blanks allowed anywhere between
 // the parts, the kind SS, SF, FS or FF (FS when left out, any letter case), the lag in whole
 // working hours with an optional h. Empty entries are skipped. False with a message naming

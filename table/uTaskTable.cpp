@@ -270,11 +270,8 @@ void TGtTaskTable::PlaceEditor() {
     if (!FEditTask || !FCellEditor)
         return;
     QRect cell = CellRect(FEditTask, FEditColumn);
-    if (FEditColumn == tlName) {
-        const int depth = TGtTablePainter::DepthOf(*FEditTask);
-        cell.setLeft(cell.left() + TGtTablePainter::CellPadding + depth * TGtTablePainter::IndentWidth +
-                     TGtTablePainter::HandleSize);
-    }
+    if (FEditColumn == tlName) // the name is edited right of the tree handle
+        cell.setLeft(TGtTablePainter::HandleIn(cell, TGtTablePainter::DepthOf(*FEditTask)).right() + 1);
     FCellEditor->setGeometry(cell.adjusted(1, 1, -1, -1));
 }
 

@@ -175,34 +175,31 @@ void BM_OpenPhases(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenPhases)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The file's part of an open, step by step as the window's open runs them: reading the file,
-// the parse, the adapter filling the model (counters in milliseconds).
+// The file's part of an open, step by step as the session's open runs them: the file mapped
+// and parsed (one step: the parse reads the mapped pages as it goes), then the adapter filling
+// the model (counters in milliseconds).
 void BM_OpenSteps(benchmark::State& State) {
     const std::string& file = BenchProjectFile(static_cast<int>(State.range(0)));
-    double read = 0, parse = 0, adapter = 0;
+    double parse = 0, adapter = 0;
     constexpr double ms = 1e-6;
     auto steps = [&] {
         TGtProjectSession session;
         QElapsedTimer clock;
         clock.start();
-        session.Document()->LoadFromFile(file, false);
-        const qint64 loaded = clock.nsecsElapsed();
-        session.Document()->Analyse();
+        session.Document()->AnalyseFile(file);
         const qint64 analysed = clock.nsecsElapsed();
         session.Adapter()->LoadFromXML();
         const qint64 adapted = clock.nsecsElapsed();
-        read += static_cast<double>(loaded) * ms;
-        parse += static_cast<double>(analysed - loaded) * ms;
+        parse += static_cast<double>(analysed) * ms;
         adapter += static_cast<double>(adapted - analysed) * ms;
         return static_cast<double>(adapted) / 1e9;
     };
     steps();
-    read = parse = adapter = 0;
+    parse = adapter = 0;
     for (auto _ : State)
         State.SetIterationTime(steps());
     const double n = static_cast<double>(State.iterations());
-    State.counters["read_ms"] = read / n;
-    State.counters["parse_ms"] = parse / n;
+    State.counters["read_and_parse_ms"] = parse / n;
     State.counters["adapter_ms"] = adapter / n;
 }
 BENCHMARK(BM_OpenSteps)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -265,10 +262,12 @@ BENCHMARK(BM_Autosave)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    // The start registers the file type: into a folder of the benchmark's own.
+    // The start registers the file type: into a folder of the benchmark's own. What the window
+    // remembers (splitter, columns, page setup) goes there too: no figure depends on the user's.
     const QString data = QDir(QString::fromStdString(TempDir()))
                              .filePath(QStringLiteral("kwg_bench_app_data_%1").arg(::getpid()));
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(data).filePath(QStringLiteral("config")).toLocal8Bit());
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -44,7 +44,7 @@ TEST(EndToEnd, ProgramShowsTheProjectNamedOnTheCommandLine) {
     const fs::path title = dir / "title.txt";
 
     const std::string script =
-        "QT_QPA_PLATFORM=xcb XDG_DATA_HOME='" + (dir / "xdg").string() + "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" KWG_BIN_DIR "/kwGanttTesting' '" + project.string() +
+        "QT_QPA_PLATFORM=xcb XDG_DATA_HOME='" + (dir / "xdg").string() + "' XDG_STATE_HOME='" + (dir / "state").string() + "' XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" KWG_BIN_DIR "/kwGanttTesting' '" + project.string() +
         "' >/dev/null 2>&1 & P=$!; W=; for i in $(seq 1 150); do W=$(xdotool search --name 'e2e_site.xmlprj' "
         "2>/dev/null | head -1); [ -n \"$W\" ] && break; sleep 0.1; done; "
         "if [ -z \"$W\" ]; then kill $P; exit 3; fi; sleep 1; xdotool getwindowname $W > '" + title.string() +

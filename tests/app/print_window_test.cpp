@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSettings>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "app/uMain.h"
@@ -22,7 +24,11 @@ protected:
     void SetUp() override {
         Dir = fs::temp_directory_path() / ("kwg_print_" + std::to_string(::getpid()));
         fs::create_directories(Dir);
-        W = std::make_unique<TfmMain>();
+        W = MakeWindow();
+    }
+    // The window as the program starts it, with the dialogs answered here.
+    std::unique_ptr<TfmMain> MakeWindow() {
+        auto W = std::make_unique<TfmMain>();
         W->Dialogs.MessageBox = [](const QString&, const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
             return QMessageBox::No;
         };
@@ -33,12 +39,17 @@ protected:
         };
         W->Dialogs.PrintOptions = [this](TGtPrintChoice& Choice, bool Pages) {
             PagesAsked.push_back(Pages);
-            Choice.Options.Table = true;
+            Offered.push_back(Choice);
+            if (Choose)
+                Choose(Choice);
+            else
+                Choice.Options.Table = true;
             return Accept;
         };
         W->kwGantt1()->SetClock([] { return 39463.4375; });
         W->resize(1000, 600);
         W->FormCreate({std::string(KWG_SOURCE_DIR) + "/examples/demo.xmlprj"}, false);
+        return W;
     }
     void TearDown() override {
         W.reset();
@@ -55,6 +66,8 @@ protected:
     std::unique_ptr<TfmMain> W;
     std::vector<std::string> Errors, Asked;
     std::vector<bool> PagesAsked;
+    std::vector<TGtPrintChoice> Offered; // what the page setup dialog was shown
+    std::function<void(TGtPrintChoice&)> Choose; // what the user picks there
     bool Accept = true;
 };
 
@@ -92,6 +105,58 @@ TEST_F(PrintWindow, CancellingWritesNothing) {
     W->Action("actExportPdf")->trigger();
     EXPECT_TRUE(Asked.empty());
     EXPECT_FALSE(fs::exists(Dir / "plan.pdf"));
+}
+
+// The page setup chosen once is offered again by the next run of the program, which reads the
+// workbench's own settings; values it cannot use give the defaults.
+TEST_F(PrintWindow, ThePageSetupIsKeptBetweenRuns) {
+    QSettings(QStringLiteral("kwgantt"), QStringLiteral("kwGanttTesting")).clear();
+    Choose = [](TGtPrintChoice& C) {
+        C.Paper = QPageSize::A3;
+        C.Landscape = false;
+        C.Options.PagesWide = 2;
+        C.Options.Table = false;
+    };
+    W->Action("actExportPdf")->trigger();
+    ASSERT_EQ(Offered.size(), 1u);
+    EXPECT_EQ(Offered[0].Paper, QPageSize::A4) << "nothing stored yet";
+    W.reset();
+
+    Choose = nullptr;
+    W = MakeWindow();
+    W->Action("actExportPdf")->trigger();
+    ASSERT_EQ(Offered.size(), 2u);
+    EXPECT_EQ(Offered[1].Paper, QPageSize::A3);
+    EXPECT_FALSE(Offered[1].Landscape);
+    EXPECT_EQ(Offered[1].Options.PagesWide, 2);
+    EXPECT_FALSE(Offered[1].Options.Table);
+
+    struct TCase {
+        const char* Name;
+        QVariant Paper, PagesWide;
+        int ExpectedPaper, ExpectedWide;
+    };
+    const TCase cases[] = {
+        {"a paper of the list", int(QPageSize::Letter), 3, QPageSize::Letter, 3},
+        {"a paper the dialog does not offer", int(QPageSize::A5), 1, QPageSize::A4, 1},
+        {"no paper at all", 99999, -4, QPageSize::A4, 0},
+        {"not numbers", QStringLiteral("A3"), QStringLiteral("many"), QPageSize::A4, 0},
+        {"too many pages", int(QPageSize::Legal), 5000, QPageSize::Legal, 1000},
+    };
+    Accept = false; // only what the dialog is shown counts here
+    for (const TCase& c : cases) {
+        {
+            QSettings s(QStringLiteral("kwgantt"), QStringLiteral("kwGanttTesting"));
+            s.setValue(QStringLiteral("Print/Paper"), c.Paper);
+            s.setValue(QStringLiteral("Print/PagesWide"), c.PagesWide);
+        }
+        Offered.clear();
+        W->Action("actExportPdf")->trigger();
+        ASSERT_EQ(Offered.size(), 1u) << c.Name;
+        EXPECT_EQ(Offered[0].Paper, c.ExpectedPaper) << c.Name;
+        EXPECT_EQ(Offered[0].Options.PagesWide, c.ExpectedWide) << c.Name;
+    }
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(PrintWindow, PrintingDrawsPagesOnThePrinter) {

@@ -522,6 +522,33 @@ TEST_F(ProjectCli, ABadCalendarIsALoadError) {
     }
 }
 
+// A week given on the command line replaces the file's: a fault in the file's own week does not
+// count then, for calc as for the commands that load the project; its holidays still do.
+TEST_F(ProjectCli, AFaultyWeekReplacedByTheOptionsIsNoError) {
+    std::string Bad = CalendarXml;
+    Bad.replace(Bad.find("<To>12:00</To>"), 14, "<To>07:00</To>");
+    WriteFile(Dir + "bad.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01", 1)), Bad));
+    WriteFile(Dir + "good.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01", 1))));
+    WriteFile(Dir + "q", "add 10 2027-03-01T08:00\nbetween 2027-03-01T08:00 2027-03-07T08:00\n");
+    for (const char* Week : {"--workdays mon,tue,wed,thu,fri", "--sections 08:00-12:00,13:00-17:00"}) {
+        for (const char* Command : {"dump", "critical"}) {
+            TRun R = Kwgantt(std::string(Command) + " '" + Dir + "bad.xmlprj' " + Week);
+            EXPECT_EQ(R.Status, 0) << Command << " " << Week << ": " << R.Err;
+        }
+        TRun Calc = clitest::RunKwgantt("calc --project '" + Dir + "bad.xmlprj' " + Week, Dir + "q", Dir + "run");
+        TRun Good = clitest::RunKwgantt("calc --project '" + Dir + "good.xmlprj' " + Week, Dir + "q", Dir + "run");
+        EXPECT_EQ(Calc.Status, 0) << Week << ": " << Calc.Err;
+        EXPECT_EQ(Calc.Out, Good.Out) << Week;
+        EXPECT_NE(Calc.Out, "") << Week;
+    }
+    // Without them the file's week is used, and refused.
+    TRun R = clitest::RunKwgantt("calc --project '" + Dir + "bad.xmlprj'", Dir + "q", Dir + "run");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(R.Err, "kwgantt calc: Error calendar in project file: Monday: section 08:00-07:00 ends before it "
+                     "starts.\n");
+}
+
 TEST_F(ProjectCli, CalcAnswersWithAProjectsCalendar) {
     WriteFile(Dir + "cal.xmlprj", WithCalendar(Project(Task(1, "t", "2027-03-01", 1))));
     WriteFile(Dir + "q", "add 10 2027-03-01T08:00\nbetween 2027-03-01T08:00 2027-03-07T08:00\ntowork 2027-03-02T09:00\n");

@@ -2,9 +2,11 @@
 // everything a reader of the layout sees must be what a full pass over the model gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "layout/GtRowLayout.h"
@@ -219,6 +221,57 @@ TEST(RowSplice, WithTheRowFilterExpansionChangesNoRows) {
     ASSERT_TRUE(layout.CatchUp(&t.Model));
     EXPECT_EQ(layout.Rows(), rows);
     ExpectAsAFullPass(layout, t, "filtered");
+}
+
+// The span is over the rows shown: a task the filter hides counts for it neither in a full pass
+// nor when the span is taken again later, also when that task is the first top-level one.
+TEST(RowSplice, WithTheRowFilterTheSpanIsThatOfTheRowsShown) {
+    struct Case {
+        const char* Name;
+        std::function<bool(const Tree&, const TGtTask*)> Shown;
+    };
+    auto inGroup = [](const TGtTask* Task, const TGtTask* Group) {
+        for (const TGtTask* t = Task; t; t = t->Parent())
+            if (t == Group)
+                return true;
+        return false;
+    };
+    const std::vector<Case> cases = {
+        {"the first group hidden", [inGroup](const Tree& t, const TGtTask* x) { return !inGroup(x, t.Groups[0]); }},
+        {"only the last two tasks", [](const Tree& t, const TGtTask* x) { return x == t.All.back() || x == t.All.end()[-2]; }},
+        {"nothing shown", [](const Tree&, const TGtTask*) { return false; }},
+    };
+    auto expectSpanOfRows = [](const TGtRowLayout& Layout, const std::string& What) {
+        TDateTime start = 0, finish = 0;
+        for (int r = 0; r < Layout.Count(); ++r) {
+            const TGtTask* t = Layout.Task(r);
+            start = r == 0 ? t->StartTime() : std::min(start, t->StartTime());
+            finish = r == 0 ? t->FinishTime() : std::max(finish, t->FinishTime());
+        }
+        EXPECT_DOUBLE_EQ(Layout.ProjectStart(), start) << What;
+        EXPECT_DOUBLE_EQ(Layout.ProjectFinish(), finish) << What;
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        std::unordered_set<const TGtTask*> filter;
+        for (const TGtTask* x : t.All)
+            if (c.Shown(t, x))
+                filter.insert(x);
+        TGtRowLayout layout;
+        layout.SetFilter(&filter);
+        layout.Rebuild(&t.Model);
+        expectSpanOfRows(layout, std::string(c.Name) + ", laid out");
+        // The first plain task shown moves later: the span is taken again over the rows.
+        for (TGtTask* x : layout.Rows())
+            if (!x->HasChildren()) {
+                t.Model.MoveSegment(x->Durations()->First(), x->StartTime() + 3);
+                break;
+            }
+        t.Groups[4]->SetExpanded(false);
+        ASSERT_TRUE(layout.CatchUp(&t.Model)) << c.Name;
+        expectSpanOfRows(layout, std::string(c.Name) + ", caught up");
+        ExpectAsAFullPass(layout, t, c.Name);
+    }
 }
 
 TEST(RowSplice, ManyTogglesAndDateEditsStayAsAFullPass) {
