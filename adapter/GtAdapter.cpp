@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <thread>
 #include <typeinfo>
-#include <map>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
