@@ -693,7 +693,10 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
                 DecodeTask(Elements[i], *Cal, Values[i], List, Scratch);
         }
     });
-    FModel->ReserveTasks(Count);
+    std::size_t SegmentCount = 0;
+    for (const std::vector<TWorkedSegment>& List : Segments)
+        SegmentCount += List.size();
+    FModel->ReserveTasks(Count, std::max(Count, SegmentCount));
     const bool LinkAtOnce = LinksPointBackwards(Values);
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
@@ -797,21 +800,91 @@ void TGtAdapter::ReadDurations(TkwxmlNode* ANode, TGtTask* ATask) {
     ReadDurationsAt(TkwxmlCursor(ANode), ATask, Scratch);
 }
 
+namespace {
+
+enum { lnDependency, lnSuccessor, lnPredecessor, lnInterval, lnCount };
+using TLinkNodes = TChildren<lnCount>;
+TLinkNodes LinkNodes(TkwxmlCursor ALink) {
+    return TLinkNodes(ALink, {"Dependency", "Successor", "Predecessor", "Interval"});
+}
+
+// The element's value as AsInteger reads it; false where AsInteger would fail.
+bool ReadsAsInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
+    if (ANode.Value().empty()) {
+        Value = 0;
+        return true;
+    }
+    Scratch.assign(ANode.Value());
+    return kwg::TryStrToInt(Scratch, Value);
+}
+
+// The dependency's four values, when the element has them all and each is a valid integer.
+bool ReadLink(TkwxmlCursor ALink, TGtRelationships::TPending& Link, std::string& Scratch) {
+    const TLinkNodes C = LinkNodes(ALink);
+    int Kind = 0;
+    if (!C[lnDependency] || !C[lnSuccessor] || !C[lnPredecessor] || !C[lnInterval] ||
+        !ReadsAsInteger(C[lnDependency], Kind, Scratch) ||
+        !ReadsAsInteger(C[lnSuccessor], Link.SuccessorID, Scratch) ||
+        !ReadsAsInteger(C[lnPredecessor], Link.PredecessorID, Scratch) ||
+        !ReadsAsInteger(C[lnInterval], Link.Lag, Scratch))
+        return false;
+    Link.Kind = static_cast<TGtTaskDependency>(Kind);
+    return true;
+}
+
+} // namespace
+
 void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     const TkwxmlCursor Parent(ANode);
-    FModel->Relationships()->Reserve(Parent.ChildCount());
+    // Every few thousandth element, where a thread starts reading.
+    constexpr std::size_t kPerStart = 4096;
+    std::vector<TkwxmlCursor> Starts;
+    std::size_t Count = 0;
+    for (TkwxmlCursor C = Parent.FirstChild(); C; C = C.Next(), ++Count)
+        if (Count % kPerStart == 0)
+            Starts.push_back(C);
+    TGtRelationships* Set = FModel->Relationships();
+    Set->Reserve(Count);
+    // Reading the values only reads the tree: a large list is split between threads for it.
+    // An element with a value missing or invalid is read the plain way below, in its turn.
+    std::vector<TGtRelationships::TPending> Links(Count);
+    std::vector<std::uint8_t> Read(Count);
+    const std::size_t Threads = std::min(kwg::PartsFor(Count, 20000), Starts.size());
+    if (Count > 0)
+        kwg::RunParts(Threads, [&](std::size_t Part) {
+            std::string Scratch;
+            const std::size_t From = Starts.size() * Part / Threads,
+                              To = Starts.size() * (Part + 1) / Threads;
+            std::size_t i = From * kPerStart;
+            const std::size_t End = std::min(Count, To * kPerStart);
+            for (TkwxmlCursor C = From < Starts.size() ? Starts[From] : TkwxmlCursor(); C && i < End;
+                 C = C.Next(), ++i) {
+                TGtRelationships::TPending& L = Links[i];
+                Read[i] = ReadLink(C, L, Scratch);
+                if (!Read[i])
+                    L.PredecessorID = L.SuccessorID = -1; // found as nothing
+            }
+        });
+    // Finding the tasks and checking the dependencies ahead only reads the model.
+    Set->Prepare(Links);
     std::string Scratch;
-    for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next()) {
-        TChildren<4> C(Node, {"Dependency", "Successor", "Predecessor", "Interval"});
-        // Missing elements are created in the order they are looked up.
-        int Kind = (C[0] ? C[0] : FindOrAdd(Node, "Dependency")).AsInteger(Scratch);
-        int Successor = (C[1] ? C[1] : FindOrAdd(Node, "Successor")).AsInteger(Scratch);
-        int Predecessor = (C[2] ? C[2] : FindOrAdd(Node, "Predecessor")).AsInteger(Scratch);
+    std::size_t i = 0;
+    for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {
         bool Joined = false;
+        if (Read[i]) {
+            Set->JoinPending(Links[i], Joined);
+            continue;
+        }
+        const TLinkNodes C = LinkNodes(Node);
+        // Missing elements are created in the order they are looked up.
+        int Kind = (C[lnDependency] ? C[lnDependency] : FindOrAdd(Node, "Dependency")).AsInteger(Scratch);
+        int Successor = (C[lnSuccessor] ? C[lnSuccessor] : FindOrAdd(Node, "Successor")).AsInteger(Scratch);
+        int Predecessor =
+            (C[lnPredecessor] ? C[lnPredecessor] : FindOrAdd(Node, "Predecessor")).AsInteger(Scratch);
         TGtRelationShip* R = FModel->JoinRelationshipByID(Predecessor, Successor, Joined,
                                                           static_cast<TGtTaskDependency>(Kind));
         if (R && Joined)
-            R->SetInterval((C[3] ? C[3] : FindOrAdd(Node, "Interval")).AsInteger(Scratch));
+            R->SetInterval((C[lnInterval] ? C[lnInterval] : FindOrAdd(Node, "Interval")).AsInteger(Scratch));
     }
 }
 

@@ -164,6 +164,14 @@ void TGtCustomModel::DoTaskChanged(TGtTask* ATask, std::uint8_t Kind) {
     default:
         break;
     }
+    // While no observer is told (a file being read) and no handler is set, a change that
+    // pushes no other task and grows no parent comes down to the one report at its end.
+    if (!FScheduling && !FNotifyEnabled && !OnTaskChanged &&
+        (Kind != tcSegments || ((!ATask->FParent || !ATask->FInTree || ATask->FParent->FDestroying) &&
+                                GetRelationshipsTo(ATask).empty() && GetRelationshipsFrom(ATask).empty()))) {
+        Changed(mcTaskChanged);
+        return;
+    }
     // A change that comes back to a task whose change is still being propagated, through
     // other tasks, is a cycle of pushes and parent growth that would never settle: the task
     // keeps the change and it is announced, but not propagated again.

@@ -1,8 +1,10 @@
 #include "model/GtRelationships.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "model/GtTaskModel.h"
+#include "rtl/Parallel.h"
 #include "rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------
@@ -117,6 +119,12 @@ void TGtRelationships::Reserve(std::size_t ACount) {
 }
 
 TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
+    TGtRelationShip* d = AddItem(APredecessor, ASuccessor, AKind);
+    Apply(d);
+    return d;
+}
+
+TGtRelationShip* TGtRelationships::AddItem(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind) {
     auto item = std::make_unique<TGtRelationShip>(this);
     TGtRelationShip* d = item.get();
     d->FDependType = AKind;
@@ -133,24 +141,28 @@ TGtRelationShip* TGtRelationships::Add(TGtTask* APredecessor, TGtTask* ASuccesso
     Append(&TGtTask::FLinksTo, ASuccessor, d, &TGtRelationShip::FToSlot);
     if (FModel && FModel->UndoStack())
         FModel->UndoStack()->RelationshipAdded(d);
-    Apply(d);
     return d;
+}
+
+bool TGtRelationships::MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined, TGtTaskDependency AKind,
+                               bool AInTree) {
+    Joined = FModel ? FModel->CanJoin(APredecessor, ASuccessor, AKind) : true;
+    if (!Joined)
+        return false;
+    Joined = false;
+    if (!ASuccessor || !APredecessor || APredecessor == ASuccessor)
+        return false;
+    // A task outside the model's tree could be freed behind the set's back.
+    if (FModel && !AInTree && (!FModel->ContainsTask(APredecessor) || !FModel->ContainsTask(ASuccessor)))
+        return false;
+    if (APredecessor->Destroying() || ASuccessor->Destroying())
+        return false;
+    return !IsRelated(APredecessor, ASuccessor) && !FindRelationship(APredecessor, ASuccessor, AKind);
 }
 
 TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
                                         TGtTaskDependency AKind) {
-    Joined = FModel ? FModel->CanJoin(APredecessor, ASuccessor, AKind) : true;
-    if (!Joined)
-        return nullptr;
-    Joined = false;
-    if (!ASuccessor || !APredecessor || APredecessor == ASuccessor)
-        return nullptr;
-    // A task outside the model's tree could be freed behind the set's back.
-    if (FModel && (!FModel->ContainsTask(APredecessor) || !FModel->ContainsTask(ASuccessor)))
-        return nullptr;
-    if (APredecessor->Destroying() || ASuccessor->Destroying())
-        return nullptr;
-    if (IsRelated(APredecessor, ASuccessor) || FindRelationship(APredecessor, ASuccessor, AKind))
+    if (!MayJoin(APredecessor, ASuccessor, Joined, AKind))
         return nullptr;
     TGtRelationShip* d = Add(APredecessor, ASuccessor, AKind);
     Joined = true;
@@ -519,42 +531,143 @@ void TGtRelationships::Apply(TGtRelationShip* ARelationship) {
         ShiftDescendants(s, hours, cal);
 }
 
+namespace {
+
+// Which date of each task a dependency of a known kind reads: the predecessor's start or
+// finish, and the successor's.
+bool FromStart(TGtTaskDependency AKind) { return AKind == ndSS || AKind == ndSF; }
+bool ToStart(TGtTaskDependency AKind) { return AKind == ndSS || AKind == ndFS; }
+TDateTime FromDate(TGtTaskDependency AKind, const TGtTask* p) {
+    return FromStart(AKind) ? p->StartTime() : p->FinishTime();
+}
+TDateTime ToDate(TGtTaskDependency AKind, const TGtTask* s) {
+    return ToStart(AKind) ? s->StartTime() : s->FinishTime();
+}
+
+// The earliest the successor's date may be: the predecessor's date with the lag added, in
+// working time for a finish-to-start link.
+TDateTime Anchor(TGtTaskDependency AKind, int ALag, TDateTime AFrom, const TGtWeekCalendar* cal) {
+    TDateTime anchor = AFrom;
+    if (ALag > 0)
+        anchor = cal->AddWorkHours(ALag, anchor);
+    return AKind == ndFS ? cal->ToWorkTime(anchor) : anchor;
+}
+
+} // namespace
+
 void TGtRelationships::PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal) {
-    const int lag = ARelationship->FInterval;
+    const TGtTaskDependency kind = ARelationship->FDependType;
+    if (!IsKnownDependency(kind))
+        return;
+    const TDateTime anchor = Anchor(kind, ARelationship->FInterval, FromDate(kind, p), cal);
+    if (!(ToDate(kind, s) < anchor))
+        return;
     TGtDurations* segments = s->Durations();
-    switch (ARelationship->FDependType) {
+    switch (kind) {
     case ndSS: {
-        TDateTime anchor = p->StartTime();
-        if (lag > 0)
-            anchor = cal->AddWorkHours(lag, anchor);
-        if (s->StartTime() < anchor) {
-            TGtDuration* first = segments->First();
-            segments->ChangeIfMoved([&] { first->SetStartAndHours(first->Hours(), anchor); });
-        }
+        TGtDuration* first = segments->First();
+        segments->ChangeIfMoved([&] { first->SetStartAndHours(first->Hours(), anchor); });
         break;
     }
     case ndSF:
     case ndFF: {
-        TDateTime anchor = ARelationship->FDependType == ndSF ? p->StartTime() : p->FinishTime();
-        if (lag > 0)
-            anchor = cal->AddWorkHours(lag, anchor);
-        if (s->FinishTime() < anchor) {
-            TGtDuration* last = segments->Last();
-            const int h = last->Hours();
-            segments->ChangeIfMoved([&] { last->SetStartAndHours(h, cal->SubtractWorkHours(h, anchor)); });
+        TGtDuration* last = segments->Last();
+        const int h = last->Hours();
+        segments->ChangeIfMoved([&] { last->SetStartAndHours(h, cal->SubtractWorkHours(h, anchor)); });
+        break;
+    }
+    default: // ndFS
+        segments->ChangeIfMoved([&] { segments->ShiftTo(anchor); });
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Dependencies read from a file
+
+bool TGtRelationships::Quiet() const {
+    // The set's and the model's own joins, with no handler set and the observers held, run
+    // nobody else's code: pushes are reported to no one.
+    return FModel && !FModel->FNotifyEnabled && !FModel->OnRelationshipChanging && !FModel->OnTaskChanged &&
+           !FModel->OnAddTask && !FModel->OnDeleteTask && !FModel->OnGetTaskClass;
+}
+
+bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
+    FPendingLive = false;
+    if (!Quiet() || typeid(*this) != typeid(TGtRelationships) ||
+        (typeid(*FModel) != typeid(TGtSimpleModel) && typeid(*FModel) != typeid(TGtCustomModel)))
+        return false;
+    TGtLockGuard guard(FModel->FLock);
+    const TGtWeekCalendar* cal = FModel->WeekCalendar();
+    const TGtCustomModel* model = FModel;
+    const std::size_t count = ALinks.size();
+    const std::size_t parts = kwg::PartsFor(count, 20000);
+    kwg::RunParts(parts, [&](std::size_t part) {
+        for (std::size_t i = count * part / parts, e = count * (part + 1) / parts; i < e; ++i) {
+            TPending& a = ALinks[i];
+            a.Predecessor = model->FindIndexed(a.PredecessorID);
+            a.Successor = model->FindIndexed(a.SuccessorID);
+            a.Holds = false;
+            if (!a.Predecessor || !a.Successor)
+                continue;
+            if (!cal || !IsKnownDependency(a.Kind)) {
+                a.Holds = true; // applying it places nothing
+                continue;
+            }
+            a.From = FromDate(a.Kind, a.Predecessor);
+            a.To = ToDate(a.Kind, a.Successor);
+            try {
+                // Joined without a lag first, then with it.
+                a.Holds = !(a.To < Anchor(a.Kind, 0, a.From, cal)) && !(a.To < Anchor(a.Kind, a.Lag, a.From, cal));
+            } catch (...) {
+                // The plain way meets the failure where it did.
+            }
         }
-        break;
+    });
+    FPendingStamp = FModel->StructureStamp();
+    FPendingLive = true;
+    return true;
+}
+
+bool TGtRelationships::StillHolds(const TPending& ALink) {
+    if (!ALink.Holds)
+        return false;
+    if (!IsKnownDependency(ALink.Kind))
+        return true;
+    return FromDate(ALink.Kind, ALink.Predecessor) == ALink.From && ToDate(ALink.Kind, ALink.Successor) == ALink.To;
+}
+
+TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Joined) {
+    if (!FPendingLive || !Quiet() || FModel->StructureStamp() != FPendingStamp) {
+        FPendingLive = false;
+        Joined = false;
+        if (!FModel)
+            return nullptr;
+        TGtRelationShip* d = FModel->JoinRelationshipByID(ALink.PredecessorID, ALink.SuccessorID, Joined, ALink.Kind);
+        if (d && Joined)
+            d->SetInterval(ALink.Lag);
+        return d;
     }
-    case ndFS: {
-        TDateTime anchor = p->FinishTime();
-        if (lag > 0)
-            anchor = cal->AddWorkHours(lag, anchor);
-        anchor = cal->ToWorkTime(anchor);
-        if (s->StartTime() < anchor)
-            segments->ChangeIfMoved([&] { segments->ShiftTo(anchor); });
-        break;
-    }
-    default:
-        break;
-    }
+    // Prepare found the tasks in the tree (a task found by identifier is the model's), and the
+    // tree has not changed since.
+    if (!MayJoin(ALink.Predecessor, ALink.Successor, Joined, ALink.Kind, true))
+        return nullptr;
+    // Both tasks are in the tree: their dates can be read. (The calendar is the one Prepare
+    // read: no one else's code has run since.)
+    const bool holds = StillHolds(ALink);
+    TGtRelationShip* d = AddItem(ALink.Predecessor, ALink.Successor, ALink.Kind);
+    FPendingStamp = FModel->StructureStamp();
+    if (!holds)
+        Apply(d);
+    Joined = true;
+    FModel->Changed(mcRelationships);
+    // What SetInterval does.
+    if (ALink.Lag != d->FInterval)
+        d->Touch();
+    d->FInterval = ALink.Lag;
+    FModel->TouchDates();
+    if (!holds)
+        Apply(d);
+    FModel->Changed(mcRelationships);
+    return d;
 }

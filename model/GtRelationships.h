@@ -9,6 +9,7 @@
 #include "model/GtPointerSet.h"
 #include "notify/GtNotify.h"
 #include "rtl/Classes.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Delegate.h"
 
 class TGtWeekCalendar;
@@ -122,8 +123,41 @@ public:
     // descendants by the working hours of the push.
     void Apply(TGtRelationShip* ARelationship);
 
+    // A dependency a file lists, ahead of its join: its tasks found by identifier and whether
+    // applying it (without and with its lag, as joining it and then setting its lag do) would
+    // leave its successor where it is on the dates the two tasks have (From, To).
+    struct TPending {
+        int PredecessorID = -1;
+        int SuccessorID = -1;
+        TGtTaskDependency Kind = ndFS;
+        int Lag = 0;
+        TGtTask* Predecessor = nullptr;
+        TGtTask* Successor = nullptr;
+        TDateTime From = 0, To = 0;
+        bool Holds = false;
+    };
+    // Finds the tasks and checks every dependency, on several threads: it only reads. False
+    // (and nothing found) when the joins must each run the plain way: a handler or an observer
+    // could change the model between them, or the set or the model is a class of its own.
+    bool Prepare(std::vector<TPending>& ALinks);
+    // Joins as the model's JoinRelationshipByID and then SetInterval(Lag) on the joined
+    // dependency do, with the same result; where the check still holds (nothing has changed
+    // the tree since Prepare and the two tasks still have the dates it read) the applying,
+    // which would move nothing, is left out.
+    TGtRelationShip* JoinPending(const TPending& ALink, bool& Joined);
+
 private:
     void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);
+    // Join's checks before anything is made; Joined false when one fails. AInTree: both tasks
+    // are known to be in the model's tree.
+    bool MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined, TGtTaskDependency AKind,
+                 bool AInTree = false);
+    // Add without the applying.
+    TGtRelationShip* AddItem(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
+    // Whether joining and applying run only this set's and the model's own code.
+    bool Quiet() const;
+    // Whether the prepared dependency still holds on the tasks' dates as they are now.
+    static bool StillHolds(const TPending& ALink);
     friend class TGtCustomModel;
     friend class TGtRelationShip;
     friend class TGtUndoStack;
@@ -161,4 +195,8 @@ private:
     mutable std::size_t FHoles = 0;
     TGtPointerSet<const TGtRelationShip> FMembers;
     int FNextID = 0;
+    // Prepared dependencies are joined the short way while the structure stamp is the one
+    // the last of them left.
+    bool FPendingLive = false;
+    std::uint64_t FPendingStamp = 0;
 };

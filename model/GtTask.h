@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/GtBlockPool.h"
 #include "notify/GtNotify.h"
 #include "model/GtLinkList.h"
 #include "model/GtTaskList.h"
@@ -22,6 +23,11 @@ class TGtWeekCalendar;
 class TGtDuration : public TPersistent {
 public:
     explicit TGtDuration(TGtDurations* ADurations);
+    // Segments and tasks are the model's most numerous objects: they come from pools.
+    static void* operator new(std::size_t ASize) { return TGtPooled<TGtDuration>::New(ASize); }
+    static void operator delete(void* ABlock, std::size_t ASize) noexcept {
+        TGtPooled<TGtDuration>::Delete(ABlock, ASize);
+    }
 
     TDateTime StartTime() const { return FStartTime; }
     TDateTime FinishTime() const { return FFinishTime; }
@@ -166,6 +172,8 @@ public:
     // Raises EGtError "Owner is not inherits from TkwCustomTaskPool!" unless AOwner is a model.
     explicit TGtTask(TComponent* AOwner);
     ~TGtTask() override;
+    static void* operator new(std::size_t ASize) { return TGtPooled<TGtTask>::New(ASize); }
+    static void operator delete(void* ABlock, std::size_t ASize) noexcept { TGtPooled<TGtTask>::Delete(ABlock, ASize); }
 
     // The task class of TGtTask itself; descendants offer their own with GtTaskClassOf<T>.
     static std::unique_ptr<TGtTask> Create(TComponent* AOwner);

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <exception>
 #include <iterator>
+#include <limits>
 
 TGtCustomModel::TGtCustomModel(TComponent* AOwner) : TGtCustomModel(AOwner, TGtGetRelationShipsClass()) {}
 
@@ -556,7 +556,9 @@ TGtTask* TGtCustomModel::PriorChild(const TGtTask* AParent, const TGtTask* AChil
     return Neighbour(AParent->FChildren, PositionOf(AChild), AChild, -1);
 }
 
-void TGtCustomModel::ReserveTasks(std::size_t ACount) {
+void TGtCustomModel::ReserveTasks(std::size_t ACount, std::size_t ASegments) {
+    TGtPooled<TGtTask>::Reserve(ACount);
+    TGtPooled<TGtDuration>::Reserve(ASegments ? ASegments : ACount);
     FOwned.reserve(FOwned.size() + ACount);
     // Read identifiers are mostly 1..N.
     FByIDTable.reserve(std::min<std::size_t>(FOwned.size() + ACount + 1, MaxTableSize()));
@@ -639,6 +641,12 @@ TGtTask* TGtCustomModel::FindTaskByID(int AID) {
     if (AID < 0)
         return nullptr;
     TGtLockGuard guard(FLock);
+    return FindIndexed(AID);
+}
+
+TGtTask* TGtCustomModel::FindIndexed(int AID) const {
+    if (AID < 0)
+        return nullptr;
     TGtTask* best = nullptr;
     auto consider = [&](TGtTask* t) {
         if (t->FInTree && (!best || PreOrderBefore(t, best)))

@@ -112,9 +112,11 @@ public:
     std::int64_t PeekNextID() const { return FNextID; }
     void SetNextID(std::int64_t Value) { FNextID = Value; }
     void Clear();
-    // Size hint for a caller about to add ACount tasks (a file being read): the task
-    // indexes grow once instead of rehashing all the way up.
-    void ReserveTasks(std::size_t ACount);
+    // Size hint for a caller about to add ACount tasks with ASegments segments in all (none
+    // given: one each), as a file being read: the task indexes grow once instead of
+    // rehashing all the way up, and the memory of the tasks and segments is made ready on
+    // several threads.
+    void ReserveTasks(std::size_t ACount, std::size_t ASegments = 0);
     void BeginUpdate() { FNotifyEnabled = false; }
     void EndUpdate();
     void NotifyObservers();
@@ -306,6 +308,8 @@ private:
     void IndexID(TGtTask* ATask);
     void UnindexID(TGtTask* ATask, int AID);
     bool PreOrderBefore(const TGtTask* A, const TGtTask* B) const;
+    // FindTaskByID without the lock, which the caller holds: reads only.
+    TGtTask* FindIndexed(int AID) const;
     // Raises the deletion events of one task of a subtree being deleted.
     void PrepareDelete(TGtTask* ATask);
     void FreeTask(TGtTask* ATask);

@@ -84,6 +84,25 @@ void BM_ProjectOpen(benchmark::State& State) {
     State.counters["peak_rss_MB"] = PeakRssMB();
 }
 
+// The adapter alone on a document read once: tasks decoded in pieces on threads (1) or read
+// element by element (0); each round fills a fresh model, whose freeing is not timed.
+void BM_ReadProject(benchmark::State& State) {
+    const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
+    TkwXMLDocument Doc;
+    Doc.AnalyseFile(Name);
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Session = std::make_unique<TGtProjectSession>();
+        Session->Adapter()->SetxmlDocument(&Doc);
+        Session->Adapter()->SetTaskDecoding(State.range(1) != 0);
+        State.ResumeTiming();
+        Session->Adapter()->LoadFromXML();
+        State.PauseTiming();
+        Session.reset();
+        State.ResumeTiming();
+    }
+}
+
 void BM_ProjectSave(benchmark::State& State) {
     const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
     TGtProjectSession Session;
@@ -156,6 +175,7 @@ BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInMemory)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DocumentLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProject)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
