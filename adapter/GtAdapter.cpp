@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <typeinfo>
-#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -660,10 +662,6 @@ void TGtAdapter::SetTaskDecoding(bool ADecode, std::size_t APieceSize) {
 }
 
 void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
-    std::vector<TkwxmlCursor> Elements;
-    for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next())
-        Elements.push_back(C);
-    const std::size_t Count = Elements.size();
     // Decoding runs the segments' arithmetic ahead of the model, so it needs the calendar the
     // segments will have, of the class whose arithmetic is known to only read, and a model
     // where no handler's code runs while the tasks are made (it might change that calendar).
@@ -671,17 +669,51 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     const bool Decode = FDecodeTasks && Cal && typeid(*Cal) == typeid(TGtWeekCalendar) && !FModel->OnAddTask &&
                         !FModel->OnTaskChanged && !FModel->OnGetTaskClass;
     if (!Decode) {
+        std::vector<TkwxmlCursor> Elements;
+        for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next())
+            Elements.push_back(C);
         ReadTasksByElement(Elements);
         return;
     }
     // Pieces of tasks are decoded on several threads (the tree and the calendar are only
-    // read), each into a segment list of its own.
-    const std::size_t Piece =
-        FTaskPieceSize ? FTaskPieceSize
-                       : std::max<std::size_t>(4096, Count / (4 * std::max(1u, std::thread::hardware_concurrency())));
-    const std::size_t Pieces = (Count + Piece - 1) / Piece;
+    // read), each into a segment list of its own; a piece is found by its first element.
+    const std::size_t Piece = FTaskPieceSize ? FTaskPieceSize : 4096;
+    std::vector<TkwxmlCursor> Starts;
+    std::size_t Count = 0;
+    for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next(), ++Count)
+        if (Count % Piece == 0)
+            Starts.push_back(C);
+    auto Element = [&](std::size_t Index) {
+        TkwxmlCursor C = Starts[Index / Piece];
+        for (std::size_t k = Index % Piece; k > 0; --k)
+            C = C.Next();
+        return C;
+    };
+    const std::size_t Pieces = Starts.size();
     std::vector<TTaskValues> Values(Count);
     std::vector<std::vector<TWorkedSegment>> Segments(Pieces);
+    // The model's memory for the tasks is made ready meanwhile (touching fresh pages is
+    // slow), the segments' once their number is known.
+    std::exception_ptr ReserveFailure;
+    auto Reserve = [&] {
+        try {
+            FModel->ReserveTasks(Count);
+        } catch (...) {
+            ReserveFailure = std::current_exception();
+        }
+    };
+    struct TJoin {
+        std::thread Thread;
+        ~TJoin() {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } Reserving;
+    try {
+        Reserving.Thread = std::thread(Reserve);
+    } catch (const std::system_error&) {
+        Reserve();
+    }
     std::atomic<std::size_t> NextPiece{0};
     kwg::RunParts(FTaskPieceSize ? std::min<std::size_t>(Pieces, 4) : kwg::PartsFor(Count, 8192), [&](std::size_t) {
         std::string Scratch;
@@ -689,10 +721,15 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
             std::vector<TWorkedSegment>& List = Segments[p];
             const std::size_t First = p * Piece, Last = std::min(Count, First + Piece);
             List.reserve((Last - First) * 2);
-            for (std::size_t i = First; i < Last; ++i)
-                DecodeTask(Elements[i], *Cal, Values[i], List, Scratch);
+            TkwxmlCursor C = Starts[p];
+            for (std::size_t i = First; i < Last; ++i, C = C.Next())
+                DecodeTask(C, *Cal, Values[i], List, Scratch);
         }
     });
+    if (Reserving.Thread.joinable())
+        Reserving.Thread.join();
+    if (ReserveFailure)
+        std::rethrow_exception(ReserveFailure);
     std::size_t SegmentCount = 0;
     for (const std::vector<TWorkedSegment>& List : Segments)
         SegmentCount += List.size();
@@ -713,7 +750,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
             if (V.Flags & TTaskValues::HasParent)
                 ParentID = V.Parent;
         } else {
-            const TTaskNodes N = TaskNodes(Elements[i]);
+            const TTaskNodes N = TaskNodes(Element(i));
             ApplyTask(N, Task, Scratch);
             Milestone = N[tnDurations] && N[tnDurations].ChildCount() == 1;
             if (TkwxmlCursor ParentNode = N[tnParentTask])

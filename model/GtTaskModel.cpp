@@ -664,6 +664,10 @@ TGtTask* TGtCustomModel::FindIndexed(int AID) const {
 }
 
 void TGtCustomModel::SetSubtreeInTree(TGtTask* ATask, bool Value) {
+    if (ATask->FChildren.empty()) { // a new task: no list to walk
+        ATask->FInTree = Value;
+        return;
+    }
     std::vector<TGtTask*> pending{ATask};
     while (!pending.empty()) {
         TGtTask* t = pending.back();
