@@ -30,7 +30,7 @@ std::vector<std::string> SplitList(const std::string& Text) {
     }
 }
 
-// "HH:MM" or "H:MM", hour 0..23, minutes 0..59, as minutes after midnight (as `calc` reads it).
+// "HH:MM" or "H:MM", hour 0..23, minutes 0..59, as minutes after midnight.
 bool ParseClock(const std::string& Text, int& Minutes) {
     auto Colon = Text.find(':');
     if (Colon == std::string::npos || Colon == 0 || Colon > 2 || Text.size() != Colon + 3)
@@ -48,7 +48,7 @@ bool ParseClock(const std::string& Text, int& Minutes) {
 
 } // namespace
 
-// The rules of `calc`, so that every command reads a calendar option the same way.
+// `calc` reads its week options here too, so that every command reads them the same way.
 void ParseWorkDays(const std::string& Text, TGtCalendarSetup& Setup) {
     Setup.WorkDays.fill(false);
     if (Text.empty())

@@ -1,7 +1,8 @@
 #pragma once
 // What the project commands (dump, save, render) share: their argument syntax, the calendar
-// options of `calc`, the Qt application the chart needs, and the error convention (the
-// message on stderr, nothing on stdout, status 1; status 2 for bad arguments).
+// options (`calc` reads its own through the same functions), the Qt application the chart
+// needs, and the error convention (the message on stderr, nothing on stdout, status 1;
+// status 2 for bad arguments).
 #include <map>
 #include <optional>
 #include <set>

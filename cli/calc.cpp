@@ -1,5 +1,4 @@
 // kwgantt calc: answers working-time queries read from stdin against one week calendar.
-#include <array>
 #include <memory>
 #include <cstdio>
 #include <exception>
@@ -10,6 +9,7 @@
 #include "calendar/GtTimeIterate.h"
 #include "calendar/GtCalendar.h"
 #include "cli/Commands.h"
+#include "cli/ProjectCommand.h"
 #include "rtl/SysUtils.h"
 #include "adapter/GtAdapter.h"
 
@@ -25,95 +25,6 @@ const char* const kUsage =
     "queries on stdin, one a line:\n"
     "  add H T | sub H T | between T1 T2 | towork T | unit Z T | units Z T1 T2\n"
     "  moments as YYYY-MM-DDTHH:MM[:SS[.mmm]], Z a time unit name (vzDayHour .. vzYear)\n";
-
-class EUsage : public Exception {
-public:
-    using Exception::Exception;
-};
-
-struct TSection {
-    int From = 0; // minutes after midnight
-    int To = 0;
-};
-
-std::vector<std::string_view> Split(std::string_view Text, char Sep) {
-    std::vector<std::string_view> parts;
-    size_t b = 0;
-    for (;;) {
-        const size_t e = Text.find(Sep, b);
-        parts.push_back(Text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
-        if (e == std::string_view::npos)
-            return parts;
-        b = e + 1;
-    }
-}
-
-TGtWeekDays ParseWorkDays(std::string_view Value) {
-    static const char* const names[7] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-    TGtWeekDays days;
-    if (Value.empty())
-        return days;
-    for (std::string_view token : Split(Value, ',')) {
-        int found = -1;
-        for (int i = 0; i < 7; ++i)
-            if (SameText(std::string(token), names[i]))
-                found = i;
-        if (found < 0)
-            throw EUsage("--workdays: unknown day '" + std::string(token) +
-                         "' (use mon tue wed thu fri sat sun)");
-        days.Include(static_cast<TGtWeekDay>(found));
-    }
-    return days;
-}
-
-bool ParseNumber(std::string_view Digits, int& Value) {
-    if (Digits.empty())
-        return false;
-    Value = 0;
-    for (char c : Digits) {
-        if (c < '0' || c > '9')
-            return false;
-        Value = Value * 10 + (c - '0');
-    }
-    return true;
-}
-
-// "HH:MM" (or "H:MM") with an hour 0..23 and minutes 0..59.
-bool ParseClock(std::string_view Text, int& Minutes) {
-    const size_t colon = Text.find(':');
-    int h = 0, m = 0;
-    if (colon == std::string_view::npos || colon > 2 || Text.size() != colon + 3 ||
-        !ParseNumber(Text.substr(0, colon), h) || !ParseNumber(Text.substr(colon + 1), m) || h > 23 || m > 59)
-        return false;
-    Minutes = h * 60 + m;
-    return true;
-}
-
-std::array<TSection, 3> ParseSections(std::string_view Value) {
-    const std::vector<std::string_view> parts = Split(Value, ',');
-    if (parts.size() > 3)
-        throw EUsage("--sections: at most three sections");
-    std::array<TSection, 3> sections{};
-    int lastEnd = -1;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string text(parts[i]);
-        const size_t dash = parts[i].find('-');
-        TSection s;
-        if (dash == std::string_view::npos || !ParseClock(parts[i].substr(0, dash), s.From) ||
-            !ParseClock(parts[i].substr(dash + 1), s.To))
-            throw EUsage("--sections: '" + text + "' is not HH:MM-HH:MM");
-        if (s.From > s.To)
-            throw EUsage("--sections: '" + text + "' ends before it starts");
-        if (s.From < s.To) {
-            // The arithmetic assumes ordered sections that do not overlap.
-            if (s.From < lastEnd)
-                throw EUsage("--sections: '" + text + "' overlaps or precedes the section before it");
-            lastEnd = s.To;
-        }
-        sections[i] = s;
-    }
-    return sections;
-}
 
 // The value of --name or --name=value at argv[i]; advances i over a separate value.
 bool OptionValue(int argc, char** argv, int& i, std::string_view Name, std::string& Value) {
@@ -145,13 +56,12 @@ int ParseHours(std::string_view Token) {
 
 class TCalcSession {
 public:
-    TCalcSession(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) { SetWeek(WorkDays, Sections); }
+    explicit TCalcSession(const TGtCalendarSetup& Week) { SetWeek(Week); }
     // A project's calendar; the week of the options replaces its own when given.
-    TCalcSession(const TGtCalendarData& Data, bool ReplaceWeek, TGtWeekDays WorkDays,
-                 const std::array<TSection, 3>& Sections) {
+    TCalcSession(const TGtCalendarData& Data, const TGtCalendarSetup& Week) {
         SetCalendarData(FProject, Data);
-        if (ReplaceWeek)
-            SetWeek(WorkDays, Sections);
+        if (Week.ReplacesFileWeek)
+            SetWeek(Week);
     }
 
     // Appends the answer line of one query; a failing query answers with its error.
@@ -168,13 +78,17 @@ public:
     }
 
 private:
-    void SetWeek(TGtWeekDays WorkDays, const std::array<TSection, 3>& Sections) {
+    // Every weekday, working or not, gets the week's sections, on whole minutes.
+    void SetWeek(const TGtCalendarSetup& Week) {
         for (int d = 0; d < 7; ++d) {
             TGtWeekCalendarDay* day = FCalendar.Days(static_cast<TGtWeekDay>(d));
-            day->SetDayKind(WorkDays.Contains(static_cast<TGtWeekDay>(d)) ? dkWorkDay : dkRestDay);
-            for (int i = 0; i < 3; ++i) {
-                day->WorkTime()->SetFrom(i + 1, Sections[static_cast<size_t>(i)].From / MinsPerDay);
-                day->WorkTime()->SetTo(i + 1, Sections[static_cast<size_t>(i)].To / MinsPerDay);
+            day->SetDayKind(Week.WorkDays[static_cast<size_t>(d)] ? dkWorkDay : dkRestDay);
+            for (size_t i = 0; i < 3; ++i) {
+                const bool used = i < Week.Sections.size();
+                const int from = used ? static_cast<int>(Round(Week.Sections[i].first * MinsPerDay)) : 0;
+                const int to = used ? static_cast<int>(Round(Week.Sections[i].second * MinsPerDay)) : 0;
+                day->WorkTime()->SetFrom(static_cast<int>(i) + 1, from / MinsPerDay);
+                day->WorkTime()->SetTo(static_cast<int>(i) + 1, to / MinsPerDay);
             }
         }
     }
@@ -260,9 +174,8 @@ bool WriteAll(const std::string& Text) {
 } // namespace
 
 int RunCalc(int argc, char** argv) {
-    TGtWeekDays workDays{wdMonday, wdTuesday, wdWesday, wdThursday, wdFriday};
-    std::array<TSection, 3> sections{TSection{7 * 60, 11 * 60}, TSection{13 * 60, 17 * 60}, TSection{}};
-    bool weekGiven = false;
+    // Read and checked as the project commands read and check their week options.
+    TGtCalendarSetup week;
     std::string project;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -272,11 +185,11 @@ int RunCalc(int argc, char** argv) {
                 return 0;
             }
             if (OptionValue(argc, argv, i, "--workdays", value)) {
-                workDays = ParseWorkDays(value);
-                weekGiven = true;
+                ParseWorkDays(value, week);
+                week.ReplacesFileWeek = true;
             } else if (OptionValue(argc, argv, i, "--sections", value)) {
-                sections = ParseSections(value);
-                weekGiven = true;
+                ParseSections(value, week);
+                week.ReplacesFileWeek = true;
             } else if (OptionValue(argc, argv, i, "--project", value)) {
                 project = value;
             }
@@ -290,10 +203,12 @@ int RunCalc(int argc, char** argv) {
 
     std::unique_ptr<TCalcSession> session;
     try {
+        // A week without working time or with an empty section is refused before any query.
+        CheckCalendarData(CalendarDataOf(week));
         if (project.empty())
-            session = std::make_unique<TCalcSession>(workDays, sections);
+            session = std::make_unique<TCalcSession>(week);
         else
-            session = std::make_unique<TCalcSession>(ProjectCalendar(project, weekGiven), weekGiven, workDays, sections);
+            session = std::make_unique<TCalcSession>(ProjectCalendar(project, week.ReplacesFileWeek), week);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kwgantt calc: %s\n", e.what());
         return 1;

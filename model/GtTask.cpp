@@ -165,7 +165,12 @@ void SwapIfLater(TGtDuration& A, TGtDuration& B) {
 
 } // namespace
 
-TGtDurations::TGtDurations(TGtTask* ATask) : FTask(ATask) { Add(); }
+TGtDurations::TGtDurations(TGtTask* ATask) : FTask(ATask) {
+    // Room for three costs the allocator's smallest block, as one does: split tasks need no
+    // second block.
+    FList.reserve(3);
+    Add();
+}
 
 TGtDurations::~TGtDurations() {
     FDestroying = true;

@@ -311,6 +311,9 @@ void TGtCustomModel::EndUpdate() {
 }
 
 void TGtCustomModel::NotifyObservers() {
+    // Held back (a file being read, several changes a task): no lock to take for nothing.
+    if (!FNotifyEnabled)
+        return;
     TGtLockGuard guard(FLock);
     if (!FNotifyEnabled)
         return;

@@ -83,10 +83,9 @@ int TGtTablePainter::RowAt(IGtTableRows& Rows, int Y) {
 }
 
 QRect TGtTablePainter::CellRect(const IGtTableRows& Rows, int Row, TGtTableColumn Column) const {
-    const int left = ColumnLeft(Column);
-    if (left < -HorizontalOffset)
+    if (!Columns.Shown[Column])
         return {};
-    return {left, RowTop(Rows, Row), Columns.Width[Column], Rows.RowHeight()};
+    return {ColumnLeft(Column), RowTop(Rows, Row), Columns.Width[Column], Rows.RowHeight()};
 }
 
 QRect TGtTablePainter::HandleRect(const IGtTableRows& Rows, int Row, int Depth) const {

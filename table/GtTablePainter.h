@@ -48,7 +48,8 @@ public:
     void Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, const TGtCustomModel& Model) const;
 
     // --- geometry ---
-    // Left edge of a column, or -1 when it is hidden.
+    // Left edge of a column, or -1 when it is hidden (a shown column scrolled left can lie at
+    // -1 too: ask Columns.Shown).
     int ColumnLeft(TGtTableColumn Column) const;
     // The shown column under x, or -1.
     int ColumnAt(int X) const;
@@ -57,6 +58,7 @@ public:
     static int RowTop(const IGtTableRows& Rows, int Row);
     // The row under y below the header, or -1.
     static int RowAt(IGtTableRows& Rows, int Y);
+    // Null for a hidden column.
     QRect CellRect(const IGtTableRows& Rows, int Row, TGtTableColumn Column) const;
     // The tree handle of a parent's name cell; depth counts the ancestors.
     QRect HandleRect(const IGtTableRows& Rows, int Row, int Depth) const;

@@ -173,13 +173,45 @@ TEST(CalcCli, AFailingAnswerHasNoFirstHalf) {
         << r.Out;
 }
 
-TEST(CalcCli, WeekWithoutWorkDivisionByZero) {
-    const Result r =
-        Kwgantt("calc --workdays ''", "add 1 2007-01-01T10:00\nbetween 2007-01-01T10:00 2007-02-01T10:00\n"
-                                      "towork 2007-01-01T10:00\nsub 0 2007-01-01T10:00\n");
-    EXPECT_EQ(r.Out, "error: Division by zero\n0\nerror: Division by zero\n2007-01-01T10:00:00.000\n");
-    const Result empty = Kwgantt("calc --sections 00:00-00:00", "add 1 2007-01-01T10:00\n");
-    EXPECT_EQ(empty.Out, "error: Division by zero\n");
+// calc reads and checks its week options as the project commands do: a week that cannot be
+// worked is refused before any query with the calendar's own sentence (status 1), a malformed
+// option with the usage (status 2). dump, given the same option, must say the same.
+TEST(CalcCli, AWeekThatCannotBeUsedIsRefusedAsTheProjectCommandsRefuseIt) {
+    struct Case {
+        const char* Options;
+        int Status;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"--workdays ''", 1, "The week has no working time: make at least one weekday a working day."},
+        {"--workdays=", 1, "The week has no working time: make at least one weekday a working day."},
+        {"--sections 00:00-00:00", 1, "Monday: section 00:00-00:00 ends before it starts."},
+        {"--sections 08:00-08:00,09:00-10:00", 1, "Monday: section 08:00-08:00 ends before it starts."},
+        {"--workdays sat --sections 09:00-12:00,14:00-14:00", 1, "Saturday: section 14:00-14:00 ends before it starts."},
+        {"--workdays mon,,tue", 2, "--workdays: unknown day '' (use mon tue wed thu fri sat sun)"},
+        {"--workdays mon,funday", 2, "--workdays: unknown day 'funday' (use mon tue wed thu fri sat sun)"},
+        {"--sections ''", 2, "--sections: '' is not HH:MM-HH:MM"},
+        {"--sections 08:00-12:00,", 2, "--sections: '' is not HH:MM-HH:MM"},
+        {"--sections 8-12", 2, "--sections: '8-12' is not HH:MM-HH:MM"},
+        {"--sections 24:00-24:30", 2, "--sections: '24:00-24:30' is not HH:MM-HH:MM"},
+        {"--sections 12:00-08:00", 2, "--sections: '12:00-08:00' ends before it starts"},
+        {"--sections 08:00-12:00,11:00-13:00", 2, "--sections: '11:00-13:00' overlaps or precedes the section before it"},
+        {"--sections 1:00-2:00,3:00-4:00,5:00-6:00,7:00-8:00", 2, "--sections: at most three sections"},
+    };
+    const std::string demo = std::string("'") + KWG_EXAMPLES_DIR + "/demo.xmlprj'";
+    auto firstLine = [](const std::string& Text) { return Text.substr(0, Text.find('\n')); };
+    for (const Case& c : cases) {
+        // With a project file the options replace its week, and are checked the same way.
+        for (const std::string& project : {std::string(), " --project " + demo}) {
+            const Result r = Kwgantt("calc" + project + " " + c.Options, "add 1 2007-01-01T10:00\n");
+            EXPECT_EQ(r.Status, c.Status) << c.Options << project;
+            EXPECT_EQ(r.Out, "") << c.Options << project;
+            EXPECT_EQ(firstLine(r.Err), std::string("kwgantt calc: ") + c.Message) << c.Options << project;
+        }
+        const Result dump = Kwgantt("dump " + demo + " " + c.Options, "");
+        EXPECT_EQ(dump.Status, c.Status) << c.Options;
+        EXPECT_EQ(firstLine(dump.Err), (c.Status == 2 ? "kwgantt: " : "") + std::string(c.Message)) << c.Options;
+    }
 }
 
 TEST(CalcCli, ResultAtHourTwentyFourIsAnInvalidTime) {

@@ -329,4 +329,35 @@ TEST(TableColumns, OnlyTheFirstSevenShowAtFirst) {
         EXPECT_EQ(Columns.Shown[static_cast<size_t>(c)], c < 7) << c;
 }
 
+// The cell an edit or an error is placed at comes from the same geometry as hit testing: at
+// any horizontal scroll a hidden column has no cell, and a shown column's cell is where the
+// column is found.
+TEST(TableColumns, AHiddenColumnHasNoCellAtAnyScroll) {
+    struct TRows : IGtTableRows {
+        int RowCount() override { return 3; }
+        TGtTask* RowTask(int) override { return nullptr; }
+        int RowOf(const TGtTask*) override { return -1; }
+        int RowHeight() const override { return 20; }
+        int HeaderHeight() const override { return 24; }
+        int VerticalOffset() const override { return 0; }
+        void SetVerticalOffset(int) override {}
+    } Rows;
+    TGtTablePainter Painter;
+    Painter.Columns.Shown[tlStart] = false; // one hidden among the shown, the optional ones after
+    for (int Offset : {0, 1, 2, 60}) {
+        Painter.HorizontalOffset = Offset;
+        for (int c = 0; c < GtTableColumnCount; ++c) {
+            const auto Column = static_cast<TGtTableColumn>(c);
+            const QRect Cell = Painter.CellRect(Rows, 1, Column);
+            if (!Painter.Columns.Shown[Column]) {
+                EXPECT_TRUE(Cell.isNull()) << GtTableHeaderText(Column) << " scrolled by " << Offset;
+                continue;
+            }
+            EXPECT_EQ(Painter.ColumnAt(Cell.left()), c) << "scrolled by " << Offset;
+            EXPECT_EQ(Painter.ColumnAt(Cell.right()), c) << "scrolled by " << Offset;
+            EXPECT_EQ(Cell.top(), 44);
+        }
+    }
+}
+
 } // namespace
