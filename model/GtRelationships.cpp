@@ -114,6 +114,7 @@ void TGtRelationships::Pack() const {
 }
 
 void TGtRelationships::Reserve(std::size_t ACount) {
+    TGtPooled<TGtRelationShip>::Reserve(ACount);
     FItems.reserve(FItems.size() + ACount);
     FMembers.reserve(FMembers.size() + ACount);
 }
@@ -593,7 +594,7 @@ bool TGtRelationships::Quiet() const {
            !FModel->OnAddTask && !FModel->OnDeleteTask && !FModel->OnGetTaskClass;
 }
 
-bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
+bool TGtRelationships::Prepare(std::span<TPending> ALinks) {
     FPendingLive = false;
     if (!Quiet() || typeid(*this) != typeid(TGtRelationships) ||
         (typeid(*FModel) != typeid(TGtSimpleModel) && typeid(*FModel) != typeid(TGtCustomModel)))
@@ -611,12 +612,12 @@ bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
             a.Holds = false;
             if (!a.Predecessor || !a.Successor)
                 continue;
+            a.From = FromDate(a.Kind, a.Predecessor);
+            a.To = ToDate(a.Kind, a.Successor);
             if (!cal || !IsKnownDependency(a.Kind)) {
                 a.Holds = true; // applying it places nothing
                 continue;
             }
-            a.From = FromDate(a.Kind, a.Predecessor);
-            a.To = ToDate(a.Kind, a.Successor);
             try {
                 // Joined without a lag first, then with it.
                 a.Holds = !(a.To < Anchor(a.Kind, 0, a.From, cal)) && !(a.To < Anchor(a.Kind, a.Lag, a.From, cal));
