@@ -145,6 +145,7 @@ public:
         TGtTask* Successor;
         TDateTime From, To;
         bool Holds;
+        bool Kin; // one task is an ancestor of the other
     };
     // Finds the tasks and checks every dependency, on several threads: it only reads. False
     // (and nothing found) when the joins must each run the plain way: a handler or an observer
@@ -158,10 +159,14 @@ public:
 
 private:
     void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);
-    // Join's checks before anything is made; Joined false when one fails. AInTree: both tasks
-    // are known to be in the model's tree.
+    // Join's checks before anything is made; Joined false when one fails. With AAhead the two
+    // tasks are its, known to be in the model's tree, and their kinship is its.
     bool MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined, TGtTaskDependency AKind,
-                 bool AInTree = false);
+                 const TPending* AAhead = nullptr);
+    // The two parts of IsRelated: one task an ancestor of the other; already joined, or the
+    // predecessor follows from the successor.
+    static bool IsKin(const TGtTask* A, const TGtTask* B);
+    bool IsLinked(const TGtTask* APredecessor, const TGtTask* ASuccessor) const;
     // Add without the applying.
     TGtRelationShip* AddItem(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     // Whether joining and applying run only this set's and the model's own code.
