@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -176,23 +175,26 @@ void TGtAdapter::SaveToXML() {
         return;
     FxmlDocument->Clear();
     WriteProjectInfo();
+    TkwxmlNode* P = FxmlDocument->FindNode("Project", true);
     if (HasModel()) {
-        WriteTasks(FxmlDocument->FindNode("Project\\Tasks", true));
-        WriteRelationships(FxmlDocument->FindNode("Project\\Relationships", true));
+        WriteTasks(FindOrAdd(P, "Tasks"));
+        WriteRelationships(FindOrAdd(P, "Relationships"));
     }
     if (HasGantt())
-        WriteView(FxmlDocument->FindNode("Project\\View", true));
-    WriteCalendar(FxmlDocument->FindNode("Project", true));
+        WriteView(FindOrAdd(P, "View"));
+    WriteCalendar(P);
 }
 
 void TGtAdapter::WriteProjectInfo() {
-    FxmlDocument->FindNode("Project\\Name", true)->SetValue(FProject->ProjectName());
-    FxmlDocument->FindNode("Project\\Author", true)->SetValue(FProject->Author());
-    FxmlDocument->FindNode("Project\\Company", true)->SetValue(FProject->Company());
-    FxmlDocument->FindNode("Project\\CreationDate", true)->SetAsDateTime(FProject->CreationDate());
-    FxmlDocument->FindNode("Project\\LastSaved", true)->SetAsDateTime(FProject->LastSaved());
-    FxmlDocument->FindNode("Project\\StartDate", true)->SetAsDateTime(FProject->StartDate());
-    FxmlDocument->FindNode("Project\\FinishDate", true)->SetAsDateTime(FProject->FinishDate());
+    // As FindNode("Project\\Name", true) and so on, with the path taken apart once.
+    TkwxmlNode* P = FxmlDocument->FindNode("Project", true);
+    FindOrAdd(P, "Name")->SetValue(FProject->ProjectName());
+    FindOrAdd(P, "Author")->SetValue(FProject->Author());
+    FindOrAdd(P, "Company")->SetValue(FProject->Company());
+    FindOrAdd(P, "CreationDate")->SetAsDateTime(FProject->CreationDate());
+    FindOrAdd(P, "LastSaved")->SetAsDateTime(FProject->LastSaved());
+    FindOrAdd(P, "StartDate")->SetAsDateTime(FProject->StartDate());
+    FindOrAdd(P, "FinishDate")->SetAsDateTime(FProject->FinishDate());
 }
 
 namespace {
@@ -287,28 +289,41 @@ void TGtAdapter::WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
 }
 
 namespace {
-// The element of a field's group under View, made or found once per pass; a path's parts are
-// separated by backslashes.
-TkwxmlNode* GroupNode(std::map<std::string, TkwxmlNode*>& Groups, TkwxmlNode* AView, const std::string& APath,
-                      bool AWriting) {
-    if (APath.empty())
-        return AView;
-    auto found = Groups.find(APath);
-    if (found != Groups.end())
-        return found->second;
-    const auto slash = APath.rfind('\\');
-    TkwxmlNode* parent = slash == std::string::npos ? AView : GroupNode(Groups, AView, APath.substr(0, slash), AWriting);
-    const std::string name = slash == std::string::npos ? APath : APath.substr(slash + 1);
-    TkwxmlNode* node = AWriting ? AddNamed(parent, name.c_str()) : FindOrAdd(parent, name);
-    Groups.emplace(APath, node);
-    return node;
-}
+// The elements of the fields' groups under View, each made or found once per pass; a path's
+// parts are separated by backslashes. The paths are the field table's own texts.
+class TViewGroups {
+public:
+    TViewGroups(TkwxmlNode* AView, bool AWriting) : FView(AView), FWriting(AWriting) { FGroups.reserve(4); }
+
+    TkwxmlNode* Node(std::string_view APath) {
+        if (APath.empty())
+            return FView;
+        for (const TGroup& g : FGroups)
+            if (g.Path == APath)
+                return g.Node;
+        const auto slash = APath.rfind('\\');
+        TkwxmlNode* parent = slash == std::string_view::npos ? FView : Node(APath.substr(0, slash));
+        const std::string name(slash == std::string_view::npos ? APath : APath.substr(slash + 1));
+        TkwxmlNode* node = FWriting ? AddNamed(parent, name.c_str()) : FindOrAdd(parent, name);
+        FGroups.push_back({APath, node});
+        return node;
+    }
+
+private:
+    struct TGroup {
+        std::string_view Path;
+        TkwxmlNode* Node;
+    };
+    TkwxmlNode* FView;
+    bool FWriting;
+    std::vector<TGroup> FGroups;
+};
 } // namespace
 
 void TGtAdapter::WriteView(TkwxmlNode* ANode) {
-    std::map<std::string, TkwxmlNode*> groups;
+    TViewGroups groups(ANode, true);
     for (const TGtViewField& f : GtViewFields()) {
-        TkwxmlNode* group = GroupNode(groups, ANode, f.Group, true);
+        TkwxmlNode* group = groups.Node(f.Group);
         switch (f.Kind) {
         case vfInteger:
         case vfTaskID:
@@ -1033,9 +1048,9 @@ void TGtAdapter::ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
 void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     // A value outside its range (as an edited or foreign file may hold) keeps the chart's
     // current setting; the rest of the view still loads.
-    std::map<std::string, TkwxmlNode*> groups;
+    TViewGroups groups(ANode, false);
     for (const TGtViewField* f : GtViewFieldsInApplyOrder()) {
-        TkwxmlNode* group = GroupNode(groups, ANode, f->Group, false);
+        TkwxmlNode* group = groups.Node(f->Group);
         switch (f->Kind) {
         case vfInteger: {
             const int value = ReadInteger(group, f->Element);

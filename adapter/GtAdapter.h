@@ -5,6 +5,7 @@
 // SaveToXML.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,7 +91,7 @@ public:
     void ReadProjectInfo();
 
     // The calendar a file without one is read with: the workbench's unless set.
-    const TGtCalendarData& BaseCalendar() const { return FBaseCalendar; }
+    const TGtCalendarData& BaseCalendar() const { return FBaseCalendar ? *FBaseCalendar : TGtCalendarData::Workbench(); }
     void SetBaseCalendar(const TGtCalendarData& Value) { FBaseCalendar = Value; }
     // Runs on every calendar read, the file's or the base, before it reaches the model's
     // calendar (the command line replaces the week there).
@@ -136,7 +137,7 @@ private:
     TGtCustomModel* FModel = nullptr;
     std::unique_ptr<TGtProject> FProject;
     TkwXMLDocument* FxmlDocument = nullptr;
-    TGtCalendarData FBaseCalendar = TGtCalendarData::Workbench();
+    std::optional<TGtCalendarData> FBaseCalendar; // none: the workbench's, without a copy of it
     bool FDecodeTasks = true;
     std::size_t FTaskPieceSize = 0;
 };

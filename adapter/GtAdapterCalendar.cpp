@@ -112,9 +112,9 @@ void TGtAdapter::WriteCalendar(TkwxmlNode* AProject) {
     TGtCustomCalendar* Calendar = FModel ? FModel->DefaultCalendar() : nullptr;
     if (!Calendar)
         return;
-    const TGtCalendarData Data = GetCalendarData(*Calendar);
-    if (Data.SameScheduleAs(TGtCalendarData::Workbench()))
+    if (CalendarHasScheduleOf(*Calendar, TGtCalendarData::Workbench()))
         return;
+    const TGtCalendarData Data = GetCalendarData(*Calendar);
     TkwxmlNode* C = Add(AProject, "Calendar");
     for (int d = 0; d < 7; ++d) {
         const TGtWeekDaySetting& W = Data.WeekDays[static_cast<size_t>(d)];
@@ -140,7 +140,7 @@ void TGtAdapter::ReadCalendar(TkwxmlNode* ACalendar) {
     TGtCustomCalendar* Calendar = FModel ? FModel->DefaultCalendar() : nullptr;
     if (!Calendar)
         return;
-    TGtCalendarData Data = ACalendar ? ReadProjectCalendar(ACalendar) : FBaseCalendar;
+    TGtCalendarData Data = ACalendar ? ReadProjectCalendar(ACalendar) : BaseCalendar();
     if (OnCalendarRead)
         OnCalendarRead(Data);
     // Checked here, once, as it will be used: a week given in place of the file's is what counts.

@@ -6,16 +6,23 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
-void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup) {
+namespace {
+void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup, const TGtCalendarData& Data) {
     TGtDefaultWorkTime* Default = Calendar->DefaultWorkTime();
     for (int i = 1; i <= 3; ++i) {
         bool Used = static_cast<std::size_t>(i) <= Setup.Sections.size();
         Default->SetFrom(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].first : 0.0);
         Default->SetTo(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].second : 0.0);
     }
-    SetCalendarData(*Calendar, CalendarDataOf(Setup));
+    SetCalendarData(*Calendar, Data);
+}
+} // namespace
+
+void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup) {
+    ApplyCalendarSetup(Calendar, Setup, CalendarDataOf(Setup));
 }
 
 TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
@@ -24,7 +31,7 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
         Sections.push_back({static_cast<int>(kwg::Round(From * kwg::MinsPerDay)),
                             static_cast<int>(kwg::Round(To * kwg::MinsPerDay))});
     // Saturday's entry is a rest day's: the work time's defaults.
-    const TGtWorkSections RestDay = TGtCalendarData::Workbench().WeekDays[5].Sections;
+    const TGtWorkSections& RestDay = TGtCalendarData::Workbench().WeekDays[5].Sections;
     TGtCalendarData Data;
     for (std::size_t d = 0; d < 7; ++d)
         Data.WeekDays[d] = {Setup.WorkDays[d], Setup.WorkDays[d] ? Sections : RestDay};
@@ -34,7 +41,14 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
 TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std::make_unique<TComponent>()) {
     FCalendar = new TGtCalendar(FOwner.get());
     FCalendar->SetName("GtCalendar1");
-    ApplyCalendarSetup(FCalendar, Setup);
+    // The default week is the workbench's calendar, which needs no copy.
+    static const TGtCalendarSetup Default;
+    const bool DefaultWeek = Setup.WorkDays == Default.WorkDays && Setup.Sections == Default.Sections;
+    std::optional<TGtCalendarData> Own;
+    if (!DefaultWeek)
+        Own = CalendarDataOf(Setup);
+    const TGtCalendarData& CalendarData = DefaultWeek ? TGtCalendarData::Workbench() : *Own;
+    ApplyCalendarSetup(FCalendar, Setup, CalendarData);
 
     FModel = new TGtSimpleModel(FOwner.get());
     FModel->SetName("GtSimpleModel1");
@@ -54,7 +68,8 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     FAdapter->SetGantt(FGantt);
     FAdapter->SetModel(FModel);
     FAdapter->SetxmlDocument(FDocument);
-    FAdapter->SetBaseCalendar(CalendarDataOf(Setup));
+    if (!DefaultWeek)
+        FAdapter->SetBaseCalendar(CalendarData);
     if (Setup.ReplacesFileWeek)
         FAdapter->OnCalendarRead = [Week = FAdapter->BaseCalendar().WeekDays](TGtCalendarData& Data) {
             Data.WeekDays = Week;

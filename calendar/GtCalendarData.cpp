@@ -1,5 +1,6 @@
 #include "calendar/GtCalendarData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,15 +8,26 @@ namespace {
 
 constexpr int kLastMinute = 23 * 60 + 59;
 
+// The valid sections of a work time in minutes, in place.
+struct TFixedSections {
+    TGtWorkSection Items[3];
+    std::size_t Count = 0;
+    explicit TFixedSections(const TGtWorkTime& Wt) {
+        const TTime from[3] = {Wt.From1(), Wt.From2(), Wt.From3()};
+        const TTime to[3] = {Wt.To1(), Wt.To2(), Wt.To3()};
+        for (int i = 0; i < 3; ++i)
+            if (Wt.IsSectionValid(i + 1))
+                Items[Count++] = {static_cast<int>(kwg::Round(from[i] * kwg::MinsPerDay)),
+                                  static_cast<int>(kwg::Round(to[i] * kwg::MinsPerDay))};
+    }
+    bool operator==(const TGtWorkSections& Other) const {
+        return std::equal(Items, Items + Count, Other.begin(), Other.end());
+    }
+};
+
 TGtWorkSections SectionsOf(const TGtWorkTime& Wt) {
-    TGtWorkSections sections;
-    const TTime from[3] = {Wt.From1(), Wt.From2(), Wt.From3()};
-    const TTime to[3] = {Wt.To1(), Wt.To2(), Wt.To3()};
-    for (int i = 0; i < 3; ++i)
-        if (Wt.IsSectionValid(i + 1))
-            sections.push_back({static_cast<int>(kwg::Round(from[i] * kwg::MinsPerDay)),
-                                static_cast<int>(kwg::Round(to[i] * kwg::MinsPerDay))});
-    return sections;
+    const TFixedSections fixed(Wt);
+    return TGtWorkSections(fixed.Items, fixed.Items + fixed.Count);
 }
 
 TTime TimeOf(int Minutes) {
@@ -23,19 +35,19 @@ TTime TimeOf(int Minutes) {
 }
 
 // Sections 1.. from the list, the rest emptied; an empty list keeps a new work time's defaults.
+// Silent, as an assignment.
 void SetSections(TGtWorkTime& Wt, const TGtWorkSections& Sections) {
     if (Sections.empty()) {
         TGtWorkTime defaults;
         Wt.Assign(&defaults);
         return;
     }
-    TGtWorkTime value;
-    for (int i = 0; i < 3; ++i) {
-        const bool used = static_cast<size_t>(i) < Sections.size();
-        value.SetFrom(i + 1, used ? TimeOf(Sections[static_cast<size_t>(i)].From) : 0.0);
-        value.SetTo(i + 1, used ? TimeOf(Sections[static_cast<size_t>(i)].To) : 0.0);
+    std::array<TTime, 3> from{}, to{};
+    for (size_t i = 0; i < 3 && i < Sections.size(); ++i) {
+        from[i] = TimeOf(Sections[i].From);
+        to[i] = TimeOf(Sections[i].To);
     }
-    Wt.Assign(&value);
+    Wt.AssignSections(from, to);
 }
 
 std::string SectionsError(const std::string& Where, const TGtWorkSections& Sections, bool Required) {
@@ -45,13 +57,12 @@ std::string SectionsError(const std::string& Where, const TGtWorkSections& Secti
         return Where + ": no working time (add a section).";
     int lastEnd = -1;
     for (const TGtWorkSection& s : Sections) {
-        const std::string text = SectionText(s);
         if (s.From < 0 || s.To < 0 || s.From > kLastMinute || s.To > kLastMinute)
-            return Where + ": section " + text + " lies outside 00:00-23:59.";
+            return Where + ": section " + SectionText(s) + " lies outside 00:00-23:59.";
         if (s.To <= s.From)
-            return Where + ": section " + text + " ends before it starts.";
+            return Where + ": section " + SectionText(s) + " ends before it starts.";
         if (s.From < lastEnd)
-            return Where + ": section " + text + " overlaps or precedes the section before it.";
+            return Where + ": section " + SectionText(s) + " overlaps or precedes the section before it.";
         lastEnd = s.To;
     }
     return {};
@@ -63,14 +74,17 @@ bool ValidDate(TDateTime Date) {
 
 } // namespace
 
-TGtCalendarData TGtCalendarData::Workbench() {
-    TGtCalendarData data;
-    for (int d = 0; d < 7; ++d) {
-        data.WeekDays[static_cast<size_t>(d)].Working = d < 5;
-        data.WeekDays[static_cast<size_t>(d)].Sections =
-            d < 5 ? TGtWorkSections{{7 * 60, 11 * 60}, {13 * 60, 17 * 60}} : TGtWorkSections{{8 * 60, 12 * 60}, {13 * 60, 17 * 60}};
-    }
-    return data;
+const TGtCalendarData& TGtCalendarData::Workbench() {
+    static const TGtCalendarData Data = [] {
+        TGtCalendarData data;
+        for (int d = 0; d < 7; ++d) {
+            data.WeekDays[static_cast<size_t>(d)].Working = d < 5;
+            data.WeekDays[static_cast<size_t>(d)].Sections =
+                d < 5 ? TGtWorkSections{{7 * 60, 11 * 60}, {13 * 60, 17 * 60}} : TGtWorkSections{{8 * 60, 12 * 60}, {13 * 60, 17 * 60}};
+        }
+        return data;
+    }();
+    return Data;
 }
 
 bool TGtCalendarData::SameScheduleAs(const TGtCalendarData& Other) const {
@@ -129,9 +143,51 @@ TGtCalendarData GetCalendarData(const TGtCustomCalendar& Calendar) {
     return data;
 }
 
+namespace {
+// The week of Calendar against Data's: the working flags, and the sections of every weekday
+// (AllDays) or of the working ones.
+bool SameWeek(const TGtCustomCalendar& Calendar, const TGtCalendarData& Data, bool AllDays) {
+    for (int d = 0; d < 7; ++d) {
+        const TGtWeekCalendarDay* day = Calendar.WeekCalendar()->Days(static_cast<TGtWeekDay>(d));
+        const TGtWeekDaySetting& setting = Data.WeekDays[static_cast<size_t>(d)];
+        if ((day->DayKind() == dkWorkDay) != setting.Working)
+            return false;
+        if ((AllDays || setting.Working) && !(TFixedSections(*day->WorkTime()) == setting.Sections))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CalendarEquals(const TGtCustomCalendar& Calendar, const TGtCalendarData& Data) {
+    const TGtCalendarDays* holidays = Calendar.Holidays();
+    const TGtCalendarDays* special = Calendar.SpecialDays();
+    if (holidays->Count() != static_cast<int>(Data.Holidays.size()) ||
+        special->Count() != static_cast<int>(Data.SpecialDays.size()) || !SameWeek(Calendar, Data, true))
+        return false;
+    for (int i = 0; i < holidays->Count(); ++i) {
+        const TGtCalendarDay* h = holidays->Items(i);
+        const TGtHolidaySetting& setting = Data.Holidays[static_cast<size_t>(i)];
+        if (std::trunc(h->Date()) != setting.Date || h->Name() != setting.Name)
+            return false;
+    }
+    for (int i = 0; i < special->Count(); ++i) {
+        const TGtCalendarDay* s = special->Items(i);
+        const TGtSpecialDaySetting& setting = Data.SpecialDays[static_cast<size_t>(i)];
+        if (std::trunc(s->Date()) != setting.Date || !(TFixedSections(*s->WorkTime()) == setting.Sections))
+            return false;
+    }
+    return true;
+}
+
+bool CalendarHasScheduleOf(const TGtCustomCalendar& Calendar, const TGtCalendarData& Data) {
+    return Calendar.Holidays()->Count() == 0 && Calendar.SpecialDays()->Count() == 0 && Data.Holidays.empty() &&
+           Data.SpecialDays.empty() && SameWeek(Calendar, Data, false);
+}
+
 void SetCalendarData(TGtCustomCalendar& Calendar, const TGtCalendarData& Data) {
     CheckCalendarData(Data);
-    if (GetCalendarData(Calendar) == Data)
+    if (CalendarEquals(Calendar, Data))
         return;
     Calendar.BeginUpdate();
     struct TEnd {

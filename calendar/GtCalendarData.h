@@ -45,8 +45,8 @@ struct TGtCalendarData {
     friend bool operator==(const TGtCalendarData&, const TGtCalendarData&) = default;
 
     // The workbench's own: Monday to Friday 07:00-11:00 and 13:00-17:00; rest days keep the
-    // work time's defaults, 08:00-12:00 and 13:00-17:00.
-    static TGtCalendarData Workbench();
+    // work time's defaults, 08:00-12:00 and 13:00-17:00. Made once.
+    static const TGtCalendarData& Workbench();
     // Same working weekdays with the same sections and no dates; rest days' sections do not
     // count (a file does not carry them).
     bool SameScheduleAs(const TGtCalendarData& Other) const;
@@ -66,6 +66,10 @@ std::string CalendarDataError(const TGtCalendarData& Data);
 void CheckCalendarData(const TGtCalendarData& Data);
 
 TGtCalendarData GetCalendarData(const TGtCustomCalendar& Calendar);
+// GetCalendarData(Calendar) == Data, and GetCalendarData(Calendar).SameScheduleAs(Data), without
+// making the value: every open and save of a project asks.
+bool CalendarEquals(const TGtCustomCalendar& Calendar, const TGtCalendarData& Data);
+bool CalendarHasScheduleOf(const TGtCustomCalendar& Calendar, const TGtCalendarData& Data);
 // Checks Data first (nothing changes on a fault), then replaces the calendar's week, holidays
 // and special days; its listeners hear one notification, none when nothing differs.
 void SetCalendarData(TGtCustomCalendar& Calendar, const TGtCalendarData& Data);

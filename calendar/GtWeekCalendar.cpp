@@ -53,6 +53,16 @@ void TGtWorkTime::SetTo(int Index, TTime Value) {
     Changed();
 }
 
+void TGtWorkTime::AssignSections(const std::array<TTime, 3>& From, const std::array<TTime, 3>& To) {
+    FFrom1 = From[0];
+    FFrom2 = From[1];
+    FFrom3 = From[2];
+    FTo1 = To[0];
+    FTo2 = To[1];
+    FTo3 = To[2];
+    UpdateMinutes();
+}
+
 void TGtWorkTime::Changed() {
     Notify();
 }
@@ -194,8 +204,8 @@ void TGtDefaultWorkTime::AssignTo(TPersistent* Dest) {
 
 // ---- TGtWeekCalendarDay ----
 
-TGtWeekCalendarDay::TGtWeekCalendarDay() : TGtNotifierImpl(this), FWorkTime(std::make_unique<TGtWorkTime>()) {
-    FWorkTime->AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendarDay::WorkTimeChanged>(this));
+TGtWeekCalendarDay::TGtWeekCalendarDay() : TGtNotifierImpl(this) {
+    FWorkTime.AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendarDay::WorkTimeChanged>(this));
 }
 
 TGtWeekCalendarDay::~TGtWeekCalendarDay() = default;
@@ -219,15 +229,15 @@ void TGtWeekCalendarDay::SetWeekDay(TGtWeekDay Value) {
 }
 
 void TGtWeekCalendarDay::SetWorkTime(TGtWorkTime* Value) {
-    if (Value != nullptr && Value != FWorkTime.get())
-        FWorkTime->Assign(Value);
+    if (Value != nullptr && Value != &FWorkTime)
+        FWorkTime.Assign(Value);
 }
 
 void TGtWeekCalendarDay::AssignTo(TPersistent* Dest) {
     if (auto* d = dynamic_cast<TGtWeekCalendarDay*>(Dest)) {
         d->FDayKind = FDayKind;
         d->FWeekDay = FWeekDay;
-        d->FWorkTime->Assign(FWorkTime.get());
+        d->FWorkTime.Assign(&FWorkTime);
         return;
     }
     TPersistent::AssignTo(Dest);

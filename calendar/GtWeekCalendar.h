@@ -88,6 +88,8 @@ public:
     // also an unchanged value.
     void SetFrom(int Index, TTime Value);
     void SetTo(int Index, TTime Value);
+    // The six bounds at once, silently, as an assignment copies them.
+    void AssignSections(const std::array<TTime, 3>& From, const std::array<TTime, 3>& To);
 
     void Changed();
 
@@ -156,7 +158,7 @@ public:
     virtual void SetDayKind(TGtDayKind Value);
     TGtWeekDay WeekDay() const { return FWeekDay; }
     virtual void SetWeekDay(TGtWeekDay Value);
-    TGtWorkTime* WorkTime() const { return FWorkTime.get(); }
+    TGtWorkTime* WorkTime() const { return &FWorkTime; }
     // Copies the six section bounds into the owned work time, silently.
     void SetWorkTime(TGtWorkTime* Value);
 
@@ -167,7 +169,8 @@ protected:
 private:
     TGtDayKind FDayKind = dkWorkDay;
     TGtWeekDay FWeekDay = wdMonday;
-    std::unique_ptr<TGtWorkTime> FWorkTime;
+    // In place: a calendar makes seven weekdays, and every special day is one.
+    mutable TGtWorkTime FWorkTime;
 };
 
 class TGtCalendarDays;

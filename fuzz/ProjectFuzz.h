@@ -40,11 +40,12 @@ inline void StartQt(int* argc, char*** argv) {
     new QGuiApplication(*argc, *argv);
 }
 
-// Replaces the file's bytes. A file that cannot be written stops the fuzzer: it would test
-// something else than the input.
+// Replaces the file's bytes: written over the old ones, then cut to the new length, so that the
+// file's pages are reused rather than freed and cleared again for every input. A file that
+// cannot be written stops the fuzzer: it would test something else than the input.
 inline void WriteInputFile(const std::uint8_t* Data, std::size_t Size) {
     const int Fd = InputFd();
-    bool Ok = Fd >= 0 && ::ftruncate(Fd, 0) == 0;
+    bool Ok = Fd >= 0;
     for (std::size_t Done = 0; Ok && Done < Size;) {
         const ssize_t Put = ::pwrite(Fd, Data + Done, Size - Done, static_cast<off_t>(Done));
         if (Put > 0)
@@ -52,6 +53,7 @@ inline void WriteInputFile(const std::uint8_t* Data, std::size_t Size) {
         else if (Put == 0 || errno != EINTR)
             Ok = false;
     }
+    Ok = Ok && ::ftruncate(Fd, static_cast<off_t>(Size)) == 0;
     if (!Ok) {
         std::perror("kwg-fuzz-input");
         std::abort();

@@ -1,7 +1,10 @@
 #include "model/GtSlack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <span>
 
 #include "calendar/GtCalendar.h"
 #include "model/GtTaskModel.h"
@@ -108,15 +111,25 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     }
 
     // Each task's dates are read once: they sit two indirections away.
-    std::vector<TSpan> Span(N);
+    const auto Span = std::make_unique_for_overwrite<TSpan[]>(N);
     TDateTime PF = Tasks[0]->FinishTime();
-    for (std::uint32_t i = 0; i < N; ++i) {
-        Span[i] = {Tasks[i]->StartTime(), Tasks[i]->FinishTime()};
-        PF = std::max(PF, Span[i].Finish);
+    {
+        const std::size_t Parts = kwg::PartsFor(N, 20000);
+        std::vector<TDateTime> Finish(Parts, PF);
+        kwg::RunParts(Parts, [&](std::size_t Part) {
+            for (std::size_t i = N * Part / Parts, e = N * (Part + 1) / Parts; i < e; ++i) {
+                Span[i] = {Tasks[i]->StartTime(), Tasks[i]->FinishTime()};
+                Finish[Part] = std::max(Finish[Part], Span[i].Finish);
+            }
+        });
+        for (TDateTime F : Finish)
+            PF = std::max(PF, F);
     }
     FProjectFinish = PF;
     // The calendar work below only reads the model and the calendar: it is split over threads.
-    std::vector<Hours> ToFinish(N);
+    // Large arrays every element of which is written before it is read are left unfilled:
+    // their first touch costs more than the work on them and happens on the threads.
+    const auto ToFinish = std::make_unique_for_overwrite<Hours[]>(N);
     {
         const std::size_t Parts = kwg::PartsFor(N, 20000);
         kwg::RunParts(Parts, [&](std::size_t Part) {
@@ -128,42 +141,48 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     // Outgoing links of each task with their allowances; kinds the scheduler does not know
     // constrain nothing and are left out.
     struct TLink {
-        std::uint32_t From = 0, To = 0;
-        Hours A = kNone;
-        bool Valid = false;
+        std::uint32_t From, To;
+        Hours A;
     };
     TGtRelationships* Set = AModel.Relationships();
     const std::size_t R = static_cast<std::size_t>(Set->Count());
-    std::vector<const TGtRelationShip*> Items(R);
-    for (std::size_t r = 0; r < R; ++r)
-        Items[r] = Set->Items(static_cast<int>(r));
-    std::vector<TLink> Links(R);
+    // Reading the set by position closes its holes once, here; after that it only reads.
+    if (R > 0)
+        Set->Items(0);
+    const auto Links = std::make_unique_for_overwrite<TLink[]>(R);
+    const auto Valid = std::make_unique_for_overwrite<bool[]>(R);
     {
         const std::size_t Parts = kwg::PartsFor(R, 20000);
         kwg::RunParts(Parts, [&](std::size_t Part) {
             for (std::size_t r = R * Part / Parts, e = R * (Part + 1) / Parts; r < e; ++r) {
-                const TGtRelationShip* L = Items[r];
+                const TGtRelationShip* L = Set->Items(static_cast<int>(r));
+                Valid[r] = false;
                 if (!IsKnownDependency(L->DependType()) || !L->Predecessor() || !L->Successor())
                     continue;
                 const std::int64_t p = FIndex.Find(L->Predecessor()), s = FIndex.Find(L->Successor());
                 if (p < 0 || s < 0)
                     continue;
                 Links[r] = {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(s),
-                            Allowance(*Cal, *L, Span[p], Span[s]), true};
+                            Allowance(*Cal, *L, Span[p], Span[s])};
+                Valid[r] = true;
             }
         });
     }
-    std::erase_if(Links, [](const TLink& L) { return !L.Valid; });
+    std::size_t LinkCount = 0;
+    for (std::size_t r = 0; r < R; ++r)
+        if (Valid[r])
+            Links[LinkCount++] = Links[r];
+    const std::span<const TLink> Kept(Links.get(), LinkCount);
     Out.Start.assign(N + 1, 0);
-    for (const TLink& L : Links)
+    for (const TLink& L : Kept)
         ++Out.Start[L.From + 1];
     for (std::uint32_t i = 0; i < N; ++i)
         Out.Start[i + 1] += Out.Start[i];
-    Out.To.resize(Links.size());
-    Out.Weight.resize(Links.size());
+    Out.To.resize(LinkCount);
+    Out.Weight.resize(LinkCount);
     {
         std::vector<std::uint32_t> Fill(Out.Start.begin(), Out.Start.end() - 1);
-        for (const TLink& L : Links) {
+        for (const TLink& L : Kept) {
             const std::uint32_t k = Fill[L.From]++;
             Out.To[k] = L.To;
             Out.Weight[k] = L.A;
@@ -172,38 +191,15 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
 
     // Two values per task, evaluated in dependency order: H(i), the least of a + TS(s) over
     // the links of i and its ancestors (node i), and TS(i) itself (node N + i). H(i) needs
-    // H(parent) and the successors' TS; TS(i) needs H(i) and its children's TS. Strongly
-    // connected parts (a cycle through a parent) come out together and get slack 0.
-    const std::uint32_t V = 2 * N;
-    std::vector<Hours> Value(V, kNone);
-    std::vector<std::int64_t> Order(V, -1), Low(V, 0);
-    std::vector<bool> OnStack(V, false);
-    std::vector<std::uint32_t> Stack;
-    struct TFrame {
-        std::uint32_t Node;
-        std::uint32_t Edge;
-    };
-    std::vector<TFrame> Calls;
-    std::int64_t Counter = 0;
-
-    auto EdgeCount = [&](std::uint32_t v) -> std::uint32_t {
-        if (v < N)
-            return (Parent[v] >= 0 ? 1 : 0) + (Out.Start[v + 1] - Out.Start[v]);
-        const std::uint32_t i = v - N;
-        return 1 + (Children.Start[i + 1] - Children.Start[i]);
-    };
-    auto EdgeTarget = [&](std::uint32_t v, std::uint32_t e) -> std::uint32_t {
-        if (v < N) {
-            if (Parent[v] >= 0) {
-                if (e == 0)
-                    return static_cast<std::uint32_t>(Parent[v]);
-                --e;
-            }
-            return N + Out.To[Out.Start[v] + e];
-        }
-        const std::uint32_t i = v - N;
-        return e == 0 ? i : N + Children.To[Children.Start[i] + e - 1];
-    };
+    // H(parent) and the successors' TS; TS(i) needs H(i) and its children's TS.
+    const std::size_t V = 2 * static_cast<std::size_t>(N);
+    const auto Value = std::make_unique_for_overwrite<Hours[]>(V);
+    {
+        const std::size_t Parts = kwg::PartsFor(V, 100000);
+        kwg::RunParts(Parts, [&](std::size_t Part) {
+            std::fill(Value.get() + V * Part / Parts, Value.get() + V * (Part + 1) / Parts, kNone);
+        });
+    }
     auto Evaluate = [&](std::uint32_t v) {
         Hours Best = kNone;
         if (v < N) {
@@ -220,46 +216,103 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
         Value[v] = std::min(Best, kNone);
     };
 
-    for (std::uint32_t Root = 0; Root < V; ++Root) {
-        if (Order[Root] >= 0)
-            continue;
-        Calls.push_back({Root, 0});
-        Order[Root] = Low[Root] = Counter++;
-        Stack.push_back(Root);
-        OnStack[Root] = true;
-        while (!Calls.empty()) {
-            TFrame& F = Calls.back();
-            const std::uint32_t v = F.Node;
-            if (F.Edge < EdgeCount(v)) {
-                const std::uint32_t w = EdgeTarget(v, F.Edge++);
-                if (Order[w] < 0) {
-                    Order[w] = Low[w] = Counter++;
-                    Stack.push_back(w);
-                    OnStack[w] = true;
-                    Calls.push_back({w, 0});
-                } else if (OnStack[w]) {
-                    Low[v] = std::min(Low[v], Order[w]);
+    // Where every link's successor comes after the whole subtree of its predecessor in
+    // pre-order (a plan whose links run down the list), the order is known without a search:
+    // going up the positions, H of the tasks whose subtree ends at the position (outermost
+    // first), then TS of the position's task. (Proof: each value needs only values of later
+    // steps or earlier ones of its own step.) The values are the ones the search gives.
+    std::vector<std::uint32_t> Last(N);
+    for (std::uint32_t i = 0; i < N; ++i)
+        Last[i] = i;
+    for (std::uint32_t i = N; i-- > 1;)
+        if (Parent[i] >= 0)
+            Last[Parent[i]] = std::max(Last[Parent[i]], Last[i]);
+    const bool Forward = std::all_of(Kept.begin(), Kept.end(), [&](const TLink& L) { return L.To > Last[L.From]; });
+    if (Forward) {
+        std::vector<std::uint32_t> Chain;
+        for (std::uint32_t k = N; k-- > 0;) {
+            if (Last[k] == k) {
+                Chain.clear();
+                for (std::int64_t c = k; c >= 0 && Last[c] == k; c = Parent[c])
+                    Chain.push_back(static_cast<std::uint32_t>(c));
+                for (std::size_t j = Chain.size(); j-- > 0;)
+                    Evaluate(Chain[j]);
+            }
+            Evaluate(N + k);
+        }
+    } else {
+        // Otherwise a search for strongly connected parts orders them; the tasks of a part (a
+        // cycle through a parent) come out together and get slack 0.
+        std::vector<std::int64_t> Order(V, -1), Low(V, 0);
+        std::vector<bool> OnStack(V, false);
+        std::vector<std::uint32_t> Stack;
+        struct TFrame {
+            std::uint32_t Node;
+            std::uint32_t Edge;
+        };
+        std::vector<TFrame> Calls;
+        std::int64_t Counter = 0;
+
+        auto EdgeCount = [&](std::uint32_t v) -> std::uint32_t {
+            if (v < N)
+                return (Parent[v] >= 0 ? 1 : 0) + (Out.Start[v + 1] - Out.Start[v]);
+            const std::uint32_t i = v - N;
+            return 1 + (Children.Start[i + 1] - Children.Start[i]);
+        };
+        auto EdgeTarget = [&](std::uint32_t v, std::uint32_t e) -> std::uint32_t {
+            if (v < N) {
+                if (Parent[v] >= 0) {
+                    if (e == 0)
+                        return static_cast<std::uint32_t>(Parent[v]);
+                    --e;
                 }
-                continue;
+                return N + Out.To[Out.Start[v] + e];
             }
-            Calls.pop_back();
-            if (!Calls.empty())
-                Low[Calls.back().Node] = std::min(Low[Calls.back().Node], Low[v]);
-            if (Low[v] != Order[v])
+            const std::uint32_t i = v - N;
+            return e == 0 ? i : N + Children.To[Children.Start[i] + e - 1];
+        };
+
+        for (std::uint32_t Root = 0; Root < V; ++Root) {
+            if (Order[Root] >= 0)
                 continue;
-            if (Stack.back() == v) {
-                Stack.pop_back();
-                OnStack[v] = false;
-                Evaluate(v);
-                continue;
+            Calls.push_back({Root, 0});
+            Order[Root] = Low[Root] = Counter++;
+            Stack.push_back(Root);
+            OnStack[Root] = true;
+            while (!Calls.empty()) {
+                TFrame& F = Calls.back();
+                const std::uint32_t v = F.Node;
+                if (F.Edge < EdgeCount(v)) {
+                    const std::uint32_t w = EdgeTarget(v, F.Edge++);
+                    if (Order[w] < 0) {
+                        Order[w] = Low[w] = Counter++;
+                        Stack.push_back(w);
+                        OnStack[w] = true;
+                        Calls.push_back({w, 0});
+                    } else if (OnStack[w]) {
+                        Low[v] = std::min(Low[v], Order[w]);
+                    }
+                    continue;
+                }
+                Calls.pop_back();
+                if (!Calls.empty())
+                    Low[Calls.back().Node] = std::min(Low[Calls.back().Node], Low[v]);
+                if (Low[v] != Order[v])
+                    continue;
+                if (Stack.back() == v) {
+                    Stack.pop_back();
+                    OnStack[v] = false;
+                    Evaluate(v);
+                    continue;
+                }
+                std::uint32_t w;
+                do {
+                    w = Stack.back();
+                    Stack.pop_back();
+                    OnStack[w] = false;
+                    Value[w] = 0;
+                } while (w != v);
             }
-            std::uint32_t w;
-            do {
-                w = Stack.back();
-                Stack.pop_back();
-                OnStack[w] = false;
-                Value[w] = 0;
-            } while (w != v);
         }
     }
 
@@ -300,19 +353,32 @@ void TGtSlackAnalysis::TIndex::Build(const std::vector<TGtTask*>& Tasks) {
     while (Capacity < Tasks.size() * 2)
         Capacity *= 2;
     Mask = Capacity - 1;
-    Keys.assign(Capacity, nullptr);
-    Values.assign(Capacity, 0);
-    for (std::size_t i = 0; i < Tasks.size(); ++i) {
-        std::size_t k = Slot(Tasks[i], Mask);
-        while (Keys[k] && Keys[k] != Tasks[i])
-            k = (k + 1) & Mask;
-        Keys[k] = Tasks[i];
-        Values[k] = static_cast<std::uint32_t>(i);
-    }
+    Keys = std::make_unique_for_overwrite<const TGtTask*[]>(Capacity);
+    Values = std::make_unique_for_overwrite<std::uint32_t[]>(Capacity);
+    const std::size_t Parts = kwg::PartsFor(Tasks.size(), 50000);
+    kwg::RunParts(Parts, [&](std::size_t Part) {
+        std::fill(Keys.get() + Capacity * Part / Parts, Keys.get() + Capacity * (Part + 1) / Parts, nullptr);
+    });
+    // Each task takes the first free slot from its own on; which thread wins a slot does not
+    // matter to Find (the tasks are distinct).
+    kwg::RunParts(Parts, [&](std::size_t Part) {
+        const std::size_t N = Tasks.size();
+        for (std::size_t i = N * Part / Parts, e = N * (Part + 1) / Parts; i < e; ++i)
+            for (std::size_t k = Slot(Tasks[i], Mask);; k = (k + 1) & Mask) {
+                const TGtTask* Expected = nullptr;
+                if (std::atomic_ref<const TGtTask*>(Keys[k]).compare_exchange_strong(Expected, Tasks[i],
+                                                                                     std::memory_order_relaxed)) {
+                    Values[k] = static_cast<std::uint32_t>(i);
+                    break;
+                }
+                if (Expected == Tasks[i])
+                    break;
+            }
+    });
 }
 
 std::int64_t TGtSlackAnalysis::TIndex::Find(const TGtTask* Task) const {
-    if (Keys.empty() || !Task)
+    if (!Keys || !Task)
         return -1;
     for (std::size_t k = Slot(Task, Mask);; k = (k + 1) & Mask) {
         if (Keys[k] == Task)

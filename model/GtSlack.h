@@ -2,6 +2,7 @@
 // Total and free slack of every task on the schedule as it stands, in whole working hours on
 // the model's calendar, and the critical tasks (total slack 0). Nothing is moved.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TGtCustomModel;
@@ -34,10 +35,10 @@ public:
 
 private:
     // Task -> position, open addressing: built once per computation without an allocation
-    // per task.
+    // per task, on several threads for many tasks.
     struct TIndex {
-        std::vector<const TGtTask*> Keys;
-        std::vector<std::uint32_t> Values;
+        std::unique_ptr<const TGtTask*[]> Keys; // none: no table
+        std::unique_ptr<std::uint32_t[]> Values;
         std::size_t Mask = 0;
         void Build(const std::vector<TGtTask*>& Tasks);
         // The position of the task, or -1.

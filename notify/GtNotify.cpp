@@ -1,6 +1,40 @@
 #include "notify/GtNotify.h"
 
-#include <algorithm>
+#include <utility>
+
+void TGtNotifyHelper::TListeners::push_back(const TNotifyEvent& Listener) {
+    if (FCount == 0)
+        FFirst = Listener;
+    else
+        FRest.push_back(Listener);
+    ++FCount;
+}
+
+void TGtNotifyHelper::TListeners::pop_back() {
+    if (FCount > 1)
+        FRest.pop_back();
+    else
+        FFirst = TNotifyEvent();
+    --FCount;
+}
+
+void TGtNotifyHelper::TListeners::erase(std::size_t I) {
+    for (std::size_t k = I; k + 1 < FCount; ++k)
+        (*this)[k] = std::move((*this)[k + 1]);
+    pop_back();
+}
+
+void TGtNotifyHelper::TListeners::compact() {
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < FCount; ++from)
+        if ((*this)[from]) {
+            if (to != from)
+                (*this)[to] = std::move((*this)[from]);
+            ++to;
+        }
+    while (FCount > to)
+        pop_back();
+}
 
 int TGtNotifyHelper::Notify() {
     // Listeners may add or remove listeners, or destroy themselves, while the pass runs: the
@@ -10,7 +44,7 @@ int TGtNotifyHelper::Notify() {
         explicit TPass(TGtNotifyHelper& AH) : H(AH) { ++H.FPassDepth; }
         ~TPass() {
             if (--H.FPassDepth == 0 && H.FRemovedInPass > 0) {
-                std::erase_if(H.FItems, [](const TNotifyEvent& E) { return !E; });
+                H.FItems.compact();
                 H.FRemovedInPass = 0;
             }
         }
@@ -30,8 +64,10 @@ int TGtNotifyHelper::IndexOfNotifier(const TNotifyEvent& Listener) {
             if (FRemovedInPass == 0)
                 return i;
             // Positions count registered listeners only.
-            return static_cast<int>(std::count_if(FItems.begin(), FItems.begin() + i,
-                                                  [](const TNotifyEvent& E) { return static_cast<bool>(E); }));
+            int registered = 0;
+            for (int k = 0; k < i; ++k)
+                registered += static_cast<bool>(FItems[static_cast<size_t>(k)]);
+            return registered;
         }
     return -1;
 }
@@ -45,13 +81,13 @@ int TGtNotifyHelper::AddNotifier(const TNotifyEvent& Listener) {
 }
 
 void TGtNotifyHelper::RemoveNotifier(const TNotifyEvent& Listener) {
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-        if (*it && *it == Listener) {
+    for (std::size_t i = FItems.size(); i-- > 0;)
+        if (FItems[i] && FItems[i] == Listener) {
             if (FPassDepth > 0) {
-                *it = TNotifyEvent();
+                FItems[i] = TNotifyEvent();
                 ++FRemovedInPass;
             } else {
-                FItems.erase(std::next(it).base());
+                FItems.erase(i);
             }
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The observer protocol shared by every watched class, the recursive lock, the components'
 // base exception and the colour-with-visibility setting.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -35,9 +36,28 @@ public:
     int Count() const { return static_cast<int>(FItems.size()) - FRemovedInPass; }
 
 private:
+    // The listeners in order, the first held in place: most watched objects have exactly one,
+    // and a calendar alone has a score of them.
+    class TListeners {
+    public:
+        std::size_t size() const { return FCount; }
+        TNotifyEvent& operator[](std::size_t I) { return I == 0 ? FFirst : FRest[I - 1]; }
+        const TNotifyEvent& operator[](std::size_t I) const { return I == 0 ? FFirst : FRest[I - 1]; }
+        void push_back(const TNotifyEvent& Listener);
+        // Removes record I; the later ones move up.
+        void erase(std::size_t I);
+        // Removes the emptied records, the others keeping their order.
+        void compact();
+
+    private:
+        void pop_back();
+        TNotifyEvent FFirst;
+        std::vector<TNotifyEvent> FRest;
+        std::size_t FCount = 0;
+    };
     // While a pass runs, a removed listener's record is emptied in place rather than erased,
     // so that the pass skips it without its positions shifting; the outermost pass compacts.
-    std::vector<TNotifyEvent> FItems;
+    TListeners FItems;
     TObject* FOwner;
     int FPassDepth = 0;
     int FRemovedInPass = 0;

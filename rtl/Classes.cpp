@@ -63,14 +63,23 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
     return nullptr;
 }
 
+namespace {
+// The lists of components are short: they start with room for a few, allocated once.
+void AddTo(std::vector<TComponent*>& List, TComponent* AComponent) {
+    if (List.empty())
+        List.reserve(4);
+    List.push_back(AComponent);
+}
+} // namespace
+
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (AComponent == nullptr || AComponent == this)
         return;
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
-        FFreeNotifies.push_back(AComponent);
+        AddTo(FFreeNotifies, AComponent);
     auto& other = AComponent->FFreeNotifies;
     if (std::find(other.begin(), other.end(), this) == other.end())
-        other.push_back(this);
+        AddTo(other, this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
@@ -92,7 +101,7 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
-    FComponents.push_back(AComponent);
+    AddTo(FComponents, AComponent);
     AComponent->FOwner = this;
 }
 

@@ -13,9 +13,16 @@
 
 namespace kwg {
 
+// The cores, as std::thread::hardware_concurrency tells them (0 when unknown), asked once: the
+// library reads them from the system's files on every call, and every parse asks.
+inline unsigned HardwareThreads() {
+    static const unsigned Count = std::thread::hardware_concurrency();
+    return Count;
+}
+
 // How many parts Count items make at PerPart items each: at least one, at most the cores.
 inline std::size_t PartsFor(std::size_t Count, std::size_t PerPart) {
-    return std::clamp<std::size_t>(Count / PerPart, 1, std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp<std::size_t>(Count / PerPart, 1, std::max(1u, HardwareThreads()));
 }
 
 // Calls Run(p) for every p in [0, Parts) and returns when all have ended. A part that throws

@@ -3,6 +3,11 @@
 #include "rtl/MappedFile.h"
 #include "rtl/ReplaceFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TkwXMLDocument::TkwXMLDocument(TComponent* AOwner)
     : TComponent(AOwner), FEntitys(std::make_unique<TkwxmlEntitys>(this)),
       FParser(std::make_unique<TkwXMLParse>(FEntitys.get())), FXMLText(std::make_unique<TStringList>()) {
@@ -87,7 +92,64 @@ namespace {
 }
 } // namespace
 
+namespace {
+// Files up to this size are read rather than mapped: a mapping and its removal cost more than
+// copying a few pages.
+constexpr off_t kSmallFile = 64 << 10;
+
+// The whole of a small regular file into Out; false for anything else (a pipe is not opened,
+// as the mapping does not open it) and on any failure, which the mapping or the ordinary read
+// then meets and reports.
+bool ReadSmallFile(const std::string& FileName, std::string& Out) {
+    struct stat St {};
+    if (::stat(FileName.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_size <= 0 || St.st_size > kSmallFile)
+        return false;
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0)
+        return false;
+    bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size > 0 && St.st_size <= kSmallFile;
+    if (Ok) {
+        // One byte more than the size: a file that grew meanwhile is not cut short here.
+        Out.resize(static_cast<std::size_t>(St.st_size) + 1);
+        std::size_t Done = 0;
+        for (;;) {
+            if (Done == Out.size())
+                Out.resize(Out.size() * 2);
+            const ssize_t Got = ::read(Fd, Out.data() + Done, Out.size() - Done);
+            if (Got > 0)
+                Done += static_cast<std::size_t>(Got);
+            else if (Got == 0)
+                break;
+            else if (errno != EINTR) {
+                Ok = false;
+                break;
+            }
+        }
+        Out.resize(Done);
+        Ok = Ok && Done > 0;
+    }
+    ::close(Fd);
+    return Ok;
+}
+} // namespace
+
 void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
+    if (std::string Small; ReadSmallFile(FileName, Small)) {
+        // As a mapped file below: values are copied out of the text, which is not kept.
+        if (!TStringList::InListForm(Small)) {
+            FXMLText->SetText(Small);
+            FTextDue = false;
+            Analyse();
+            FXMLText->Clear();
+            return;
+        }
+        FXMLText->Clear();
+        FTextDue = false;
+        DoBeforeAnalyse();
+        FParser->Parse(std::string_view(Small));
+        DoAfterAnalyse();
+        return;
+    }
     const std::unique_ptr<kwg::TMappedFile> Map = kwg::TMappedFile::Open(FileName);
     // What a failed read leaves: nothing (this class's clearing, not a subclass's).
     auto Forget = [&] { TkwXMLDocument::Clear(); };

@@ -454,7 +454,7 @@ bool AfterEndTag(const char* Begin, const char* At) {
 } // namespace
 
 std::unique_ptr<TkwXMLParse::TPieces> TkwXMLParse::StartPieces() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = kwg::HardwareThreads();
     const std::size_t size = static_cast<std::size_t>(FEnd - FCur);
     // A parser that reads comments its own way reads alone.
     if (cores < 2 || typeid(*this) != typeid(TkwXMLParse))

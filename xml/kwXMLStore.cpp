@@ -120,6 +120,8 @@ void TkwxmlStore::SetPartNext(std::uint32_t I, std::uint32_t Next) {
 }
 
 void TkwxmlStore::FinishParts() {
+    if (FParts.empty())
+        return;
     kwg::RunParts(std::min<std::size_t>(FParts.size(), kwg::PartsFor(FParts.size(), 1)), [&](std::size_t Thread) {
         const std::size_t threads = std::min<std::size_t>(FParts.size(), kwg::PartsFor(FParts.size(), 1));
         for (std::size_t k = Thread; k < FParts.size(); k += threads) {

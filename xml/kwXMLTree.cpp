@@ -76,6 +76,9 @@ void TkwxmlEntity::AssignTo(TPersistent* Dest) {
 TkwxmlEntitys::~TkwxmlEntitys() = default;
 
 TkwxmlEntity* TkwxmlEntitys::Add() {
+    // Room for the five standard rules at once: every document's table has them.
+    if (FItems.empty())
+        FItems.reserve(8);
     FItems.push_back(std::unique_ptr<TkwxmlEntity>(new TkwxmlEntity(this)));
     Changed();
     return FItems.back().get();
@@ -134,6 +137,8 @@ void TkwxmlEntitys::Assign(TPersistent* Source) {
 void TkwxmlEntitys::Rebuild() const {
     FEncode = TTable();
     FDecode = TTable();
+    FEncode.Rules.reserve(FItems.size());
+    FDecode.Rules.reserve(FItems.size());
     for (const auto& e : FItems) {
         if (!e->FValue.empty()) {
             FEncode.Rules.push_back({e->FValue, e->FName});
@@ -816,7 +821,8 @@ template <bool CRLF, bool Splits = false> struct TAppend {
 // into nodes are written from their records, which give the same text.
 template <typename Sink> class TWalker {
 public:
-    explicit TWalker(Sink& AOut) : Out(AOut) {}
+    // Room for the usual depth of a document, so that the frames are allocated once.
+    explicit TWalker(Sink& AOut) : Out(AOut) { stack.reserve(16); }
 
     void Tree(const TkwxmlNode* Root) {
         Start(Root);
@@ -957,7 +963,7 @@ private:
                 starts.push_back(r);
         const std::size_t parts = starts.size();
         auto count = [&](std::size_t i) { return i + 1 < parts ? kPart : n - static_cast<std::uint32_t>(i) * kPart; };
-        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+        const std::size_t threads = std::clamp<std::size_t>(kwg::HardwareThreads(), 2, 8);
         kwg::FormatInOrder(
             parts, threads,
             [&](std::size_t i, std::string& Text) {
@@ -1047,6 +1053,8 @@ void TkwxmlNode::WriteLines(kwg::TFileWriter& Out) const {
 
 void TkwxmlNode::WriteLines(std::ostream& Out) const {
     TStreamOut o{Out, {}};
+    // A small document in one piece; a large one grows the piece up to its full size.
+    o.Buf.reserve(std::size_t(16) << 10);
     WalkXML(this, o);
     o.Break();
     o.Flush();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "calendar/GtCalendar.h"
@@ -93,6 +94,46 @@ TEST(CalendarData, RestDaysAndTheScheduleTheFileCarries) {
     a.WeekDays[6].Sections.clear();
     SetCalendarData(cal, a);
     EXPECT_EQ(GetCalendarData(cal).WeekDays[6].Sections, (TGtWorkSections{{8 * 60, 12 * 60}, {13 * 60, 17 * 60}}));
+}
+
+// The comparisons made in place answer as the comparisons of the calendar's value do.
+TEST(CalendarData, ComparedInPlaceAsItsValue) {
+    TGtCalendarData base = TGtCalendarData::Workbench();
+    base.Holidays = {{Day("2007-01-01"), "New Year"}};
+    base.SpecialDays = {{Day("2007-01-06"), {{9 * 60, 12 * 60}, {13 * 60, 15 * 60}}}};
+    const std::function<void(TGtCalendarData&)> changes[] = {
+        [](TGtCalendarData&) {},
+        [](TGtCalendarData& d) { d.WeekDays[6].Sections = {{60, 120}}; }, // a rest day's sections
+        [](TGtCalendarData& d) { d.WeekDays[0].Sections[1].To = 16 * 60; },
+        [](TGtCalendarData& d) { d.WeekDays[2].Sections.push_back({18 * 60, 19 * 60}); },
+        [](TGtCalendarData& d) { d.WeekDays[5].Working = true; },
+        [](TGtCalendarData& d) { d.Holidays[0].Name = "Neujahr"; },
+        [](TGtCalendarData& d) { d.Holidays[0].Date += 1; },
+        [](TGtCalendarData& d) { d.Holidays.push_back({Day("2007-12-25"), "Christmas"}); },
+        [](TGtCalendarData& d) { d.SpecialDays[0].Sections.pop_back(); },
+        [](TGtCalendarData& d) { d.SpecialDays.clear(); },
+        [](TGtCalendarData& d) {
+            d.Holidays.clear();
+            d.SpecialDays.clear();
+        },
+    };
+    for (const bool dated : {true, false}) {
+        TGtCalendar cal;
+        TGtCalendarData held = base;
+        if (!dated) {
+            held.Holidays.clear();
+            held.SpecialDays.clear();
+        }
+        SetCalendarData(cal, held);
+        for (std::size_t i = 0; i < std::size(changes); ++i) {
+            TGtCalendarData other = base;
+            changes[i](other);
+            const TGtCalendarData value = GetCalendarData(cal);
+            EXPECT_EQ(CalendarEquals(cal, other), value == other) << "change " << i << (dated ? ", dated" : "");
+            EXPECT_EQ(CalendarHasScheduleOf(cal, other), value.SameScheduleAs(other))
+                << "change " << i << (dated ? ", dated" : "");
+        }
+    }
 }
 
 TEST(CalendarData, TextsOfClocksAndDates) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+
 #include "ModelFixture.h"
 
 #include "model/GtSlack.h"
@@ -242,6 +245,105 @@ TEST_F(SlackTest, UpdateComputesAgainOnlyAfterAChange) {
     Model.Relationships()->Items(0)->SetInterval(2); // a lag
     EXPECT_TRUE(Analysis.Update(Model));
     EXPECT_FALSE(Analysis.Update(Model));
+}
+
+} // namespace
+
+namespace {
+
+// A random plan: a forest (each task's parent comes before it), whole-hour segments, and links.
+struct TPlan {
+    std::vector<int> Parent;
+    std::vector<int> Day, Hour, Hours;
+    struct TLinkSpec {
+        int From, To;
+        TGtTaskDependency Kind;
+        int Lag;
+    };
+    std::vector<TLinkSpec> Links;
+};
+
+// Builds the plan with every list of children in the plan's order or reversed, joins the links
+// in the plan's order, and returns per task (by plan index) its dates and its figures.
+std::vector<std::string> Figures(const TPlan& P, bool Reversed) {
+    TGtCalendar Calendar;
+    TGtSimpleModel Model;
+    Model.SetDefaultCalendar(&Calendar);
+    const int N = static_cast<int>(P.Parent.size());
+    std::vector<TGtTask*> Tasks(static_cast<std::size_t>(N));
+    std::vector<std::vector<int>> Kids(static_cast<std::size_t>(N) + 1);
+    for (int i = 0; i < N; ++i)
+        Kids[static_cast<std::size_t>(P.Parent[i] + 1)].push_back(i);
+    std::vector<int> Pending = {-1};
+    while (!Pending.empty()) {
+        const int p = Pending.back();
+        Pending.pop_back();
+        std::vector<int> Order = Kids[static_cast<std::size_t>(p + 1)];
+        if (Reversed)
+            std::reverse(Order.begin(), Order.end());
+        for (int c : Order)
+            Tasks[static_cast<std::size_t>(c)] = Model.AddChildTask(p < 0 ? nullptr : Tasks[static_cast<std::size_t>(p)]);
+        Pending.insert(Pending.end(), Order.rbegin(), Order.rend());
+    }
+    for (int i = 0; i < N; ++i)
+        if (Kids[static_cast<std::size_t>(i + 1)].empty())
+            Tasks[static_cast<std::size_t>(i)]->Durations()->First()->SetStartAndHours(P.Hours[i], Jan(P.Day[i], P.Hour[i]));
+    for (const TPlan::TLinkSpec& L : P.Links) {
+        bool Joined = false;
+        if (TGtRelationShip* d = Model.JoinRelationship(Tasks[static_cast<std::size_t>(L.From)],
+                                                        Tasks[static_cast<std::size_t>(L.To)], Joined, L.Kind))
+            d->SetInterval(L.Lag);
+    }
+    TGtSlackAnalysis Analysis;
+    Analysis.Compute(Model);
+    std::vector<std::string> Out;
+    for (TGtTask* T : Tasks) {
+        const TGtTaskSlack* S = Analysis.Of(T);
+        Out.push_back(Stamp(T->StartTime()) + " " + Stamp(T->FinishTime()) + " total " + std::to_string(S->Total) +
+                      " free " + std::to_string(S->Free));
+    }
+    return Out;
+}
+
+// Slack does not depend on the order of siblings. Reversing every list turns links that run
+// down the list into links that run up it, which the analysis has to order another way.
+TEST(SlackOrder, ReversedListsGiveTheSameFigures) {
+    std::mt19937 Rnd(7);
+    auto Pick = [&](int From, int To) { return std::uniform_int_distribution<int>(From, To)(Rnd); };
+    for (int Round = 0; Round < 60; ++Round) {
+        TPlan P;
+        const int N = Pick(2, 30);
+        for (int i = 0; i < N; ++i) {
+            P.Parent.push_back(i > 0 && Pick(0, 2) == 0 ? Pick(0, i - 1) : -1);
+            P.Day.push_back(Pick(1, 12));
+            P.Hour.push_back(Pick(8, 16));
+            P.Hours.push_back(Pick(0, 24));
+        }
+        // Every other round only links that run down the list as it is built first.
+        const bool Down = Round % 2 == 0;
+        std::vector<int> Position(static_cast<std::size_t>(N)), Last(static_cast<std::size_t>(N));
+        {
+            std::vector<std::vector<int>> Kids(static_cast<std::size_t>(N) + 1);
+            for (int i = 0; i < N; ++i)
+                Kids[static_cast<std::size_t>(P.Parent[i] + 1)].push_back(i);
+            int Next = 0;
+            auto Walk = [&](auto& Self, int t) -> void {
+                Position[static_cast<std::size_t>(t)] = Next++;
+                for (int c : Kids[static_cast<std::size_t>(t + 1)])
+                    Self(Self, c);
+                Last[static_cast<std::size_t>(t)] = Next - 1;
+            };
+            for (int r : Kids[0])
+                Walk(Walk, r);
+        }
+        for (int k = Pick(0, 2 * N); k > 0; --k) {
+            const int From = Pick(0, N - 1), To = Pick(0, N - 1);
+            if (Down && Position[static_cast<std::size_t>(To)] <= Last[static_cast<std::size_t>(From)])
+                continue;
+            P.Links.push_back({From, To, static_cast<TGtTaskDependency>(Pick(0, 3)), Pick(-2, 12)});
+        }
+        ASSERT_EQ(Figures(P, false), Figures(P, true)) << "round " << Round;
+    }
 }
 
 } // namespace

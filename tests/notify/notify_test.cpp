@@ -123,6 +123,49 @@ TEST(NotifyHelper, RemovalsSurviveAThrowingListener) {
     EXPECT_EQ(log, "");
 }
 
+// The first listener leaving, outside a pass and inside one: the others keep their order.
+TEST(NotifyHelper, TheFirstListenerLeaves) {
+    TObject owner;
+    TGtNotifyHelper h(&owner);
+    std::string log;
+    Listener a{&log, 'a'}, b{&log, 'b'}, c{&log, 'c'};
+    const TNotifyEvent A = TNotifyEvent::Bind<&Listener::OnNotify>(&a);
+    const TNotifyEvent B = TNotifyEvent::Bind<&Listener::OnNotify>(&b);
+    const TNotifyEvent C = TNotifyEvent::Bind<&Listener::OnNotify>(&c);
+    h.AddNotifier(A);
+    h.RemoveNotifier(A);
+    EXPECT_EQ(h.Count(), 0);
+    h.Notify();
+    EXPECT_EQ(log, "");
+    h.AddNotifier(A);
+    h.AddNotifier(B);
+    h.AddNotifier(C);
+    h.RemoveNotifier(A);
+    EXPECT_EQ(h.IndexOfNotifier(C), 1);
+    h.Notify();
+    EXPECT_EQ(log, "bc");
+    // Inside a pass: the first removes itself, the rest of the pass still runs, and the list
+    // closes up once the pass ends.
+    h.RemoveNotifier(B);
+    h.RemoveNotifier(C);
+    TNotifyEvent Self;
+    Self = TNotifyEvent::FromCallable([&](TObject*) {
+        log += '-';
+        h.RemoveNotifier(Self);
+    });
+    h.AddNotifier(Self);
+    h.AddNotifier(B);
+    h.AddNotifier(C);
+    log.clear();
+    h.Notify();
+    EXPECT_EQ(log, "-bc");
+    EXPECT_EQ(h.Count(), 2);
+    EXPECT_EQ(h.IndexOfNotifier(B), 0);
+    EXPECT_EQ(h.IndexOfNotifier(C), 1);
+    h.Notify();
+    EXPECT_EQ(log, "-bcbc");
+}
+
 TEST(ColorVisible, ChangesNotifyOnceAndAssignIsSilent) {
     TGtColorVisible a, b;
     int changes = 0;

@@ -443,7 +443,7 @@ std::string Outcome(TkwXMLDocument& D, const std::function<void()>& Load) {
 
 TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
     // Mapped texts (CR LF throughout) and texts whose line breaks a load changes first.
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         kExampleFile,
         "<?xml version=\"1.0\"?>\n<P>\n  <Note>one\ntwo</Note>\n  <N a='1'>x&amp;y</N>\n</P>",
         "<P>\r\n<Note>one\r\ntwo</Note>\r\n</P>", // a final break missing
@@ -452,6 +452,12 @@ TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
         "<P><A>1</B></P>\r\n",
         "",
     };
+    // Small files are read, larger ones mapped: both ways, in line form and not.
+    std::string large = "<P>\r\n";
+    while (large.size() < (std::size_t(80) << 10))
+        large += "        <A>" + std::to_string(large.size()) + "</A>\r\n";
+    texts.push_back(large + "</P>\r\n");
+    texts.push_back(large + "</P>\n");
     for (std::size_t i = 0; i < texts.size(); ++i) {
         WriteBytes(Dir / "f.xml", texts[i]);
         TkwXMLDocument loaded, analysed;
