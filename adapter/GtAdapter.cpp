@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -999,8 +1001,10 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     Set->Reserve(Count);
     // Reading the values only reads the tree: a large list is split between threads for it.
     // An element with a value missing or invalid is read the plain way below, in its turn.
-    std::vector<TGtRelationships::TPending> Links(Count);
-    std::vector<std::uint8_t> Read(Count);
+    // Every element of both is written below before it is read: their first touch, which is
+    // slow for fresh memory, happens on the threads.
+    const auto Links = std::make_unique_for_overwrite<TGtRelationships::TPending[]>(Count);
+    const auto Read = std::make_unique_for_overwrite<bool[]>(Count);
     const std::size_t Threads = std::min(kwg::PartsFor(Count, 20000), Starts.size());
     if (Count > 0)
         kwg::RunParts(Threads, [&](std::size_t Part) {
@@ -1013,12 +1017,15 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
                  C = C.Next(), ++i) {
                 TGtRelationships::TPending& L = Links[i];
                 Read[i] = ReadLink(C, L, Scratch);
-                if (!Read[i])
+                if (!Read[i]) {
                     L.PredecessorID = L.SuccessorID = -1; // found as nothing
+                    L.Kind = ndFS;
+                    L.Lag = 0;
+                }
             }
         });
     // Finding the tasks and checking the dependencies ahead only reads the model.
-    Set->Prepare(Links);
+    Set->Prepare(std::span(Links.get(), Count));
     std::string Scratch;
     std::size_t i = 0;
     for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {
