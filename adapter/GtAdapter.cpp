@@ -794,7 +794,7 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     // Pieces of tasks are decoded on several threads (the tree and the calendar are only
     // read), each into lists of its own, while the walk finds the next pieces.
     const std::size_t Piece = FTaskPieceSize ? FTaskPieceSize : 4096;
-    TTaskDecoder Decoder(*Cal, FTaskPieceSize ? 3 : std::max(1u, std::thread::hardware_concurrency()) - 1);
+    TTaskDecoder Decoder(*Cal, FTaskPieceSize ? 3 : std::max(1u, kwg::HardwareThreads()) - 1);
     std::size_t Count = 0;
     {
         TkwxmlCursor Start;
