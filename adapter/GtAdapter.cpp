@@ -1031,6 +1031,9 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {
         bool Joined = false;
         if (Read[i]) {
+            // The tasks of a link a few ahead are asked for now: the joins wait on memory.
+            if (i + 8 < Count && Read[i + 8])
+                TGtRelationships::Prefetch(Links[i + 8]);
             Set->JoinPending(Links[i], Joined);
             continue;
         }
