@@ -201,11 +201,12 @@ namespace {
 // millions of nodes, made one by one and freed one by one.
 void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
+    char Buf[48];
     for (int i = 0, n = List->Count(); i < n; ++i) {
         TGtDuration* D = List->Items(i);
         B.Open("Duration");
-        B.Leaf("StartTime", kwg::DateTimeToStr(D->StartTime()));
-        B.Leaf("FinishTime", kwg::DateTimeToStr(D->FinishTime()));
+        B.Leaf("StartTime", kwg::DateTimeToText(D->StartTime(), Buf));
+        B.Leaf("FinishTime", kwg::DateTimeToText(D->FinishTime(), Buf));
         B.Leaf("Interval", kwg::IntToStr(D->Hours()));
         B.Close();
     }
@@ -214,8 +215,9 @@ void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
 void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     B.Leaf("Name", ATask->Text());
     B.Leaf("ID", kwg::IntToStr(ATask->ID()));
-    B.Leaf("StartTime", kwg::DateTimeToStr(ATask->StartTime()));
-    B.Leaf("FinishTime", kwg::DateTimeToStr(ATask->FinishTime()));
+    char Buf[48];
+    B.Leaf("StartTime", kwg::DateTimeToText(ATask->StartTime(), Buf));
+    B.Leaf("FinishTime", kwg::DateTimeToText(ATask->FinishTime(), Buf));
     B.Leaf("Expand", kwg::BoolToStr(ATask->Expanded(), true));
     B.Leaf("Interval", kwg::IntToStr(ATask->TotalHours()));
     B.Leaf("CompleteRate", kwg::IntToStr(ATask->CompleteRate()));
@@ -226,8 +228,8 @@ void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     // After Durations, never inside it: older readers take every child there for a segment.
     if (const TGtBaseline* Base = ATask->Baseline()) {
         B.Open("Baseline");
-        B.Leaf("Start", kwg::DateTimeToStr(Base->Start));
-        B.Leaf("Finish", kwg::DateTimeToStr(Base->Finish));
+        B.Leaf("Start", kwg::DateTimeToText(Base->Start, Buf));
+        B.Leaf("Finish", kwg::DateTimeToText(Base->Finish, Buf));
         B.Leaf("Hours", kwg::IntToStr(Base->Hours));
         B.Close();
     }
