@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -623,39 +627,151 @@ void DecodeTask(TkwxmlCursor ATask, const TGtWeekCalendar& Cal, TTaskValues& V, 
     }
 }
 
-// True when every task has a valid, unique ID and every parent link names an earlier task
-// (or none): then linking each task as soon as it is read gives the very tree that linking
-// all of them afterwards gives, and the task is still last among the top-level tasks, where
-// leaving that list costs nothing.
-bool LinksPointBackwards(const std::vector<TTaskValues>& ATasks) {
+// Whether every task has a valid, unique ID and every parent link names an earlier task (or
+// none), taken task by task in file order: then linking each task as soon as it is read
+// gives the very tree that linking all of them afterwards gives, and the task is still last
+// among the top-level tasks, where leaving that list costs nothing.
+class TBackwardLinks {
+public:
     // Identifiers are mostly 1..N: those up to a few times N are marked in a table, which is
     // smaller and quicker than a set of a million.
-    const std::size_t Dense = ATasks.size() * 4 + 64;
-    std::vector<bool> SeenDense(Dense);
-    std::unordered_set<int> Seen;
-    auto Mark = [&](int ID) {
-        if (ID >= 0 && static_cast<std::size_t>(ID) < Dense) {
-            if (SeenDense[static_cast<std::size_t>(ID)])
-                return false;
-            SeenDense[static_cast<std::size_t>(ID)] = true;
-            return true;
+    explicit TBackwardLinks(std::size_t ACount) : FDense(ACount * 4 + 64), FSeenDense(FDense) {}
+    void Take(const TTaskValues& T) {
+        if (!FHolds)
+            return;
+        if (!(T.Flags & TTaskValues::IDValid) || !Mark(T.ID) ||
+            ((T.Flags & TTaskValues::HasParent) && !(T.Flags & TTaskValues::ParentValid))) {
+            FHolds = false;
+            return;
         }
-        return Seen.insert(ID).second;
-    };
-    auto Marked = [&](int ID) {
-        return static_cast<std::size_t>(ID) < Dense ? SeenDense[static_cast<std::size_t>(ID)] : Seen.count(ID) != 0;
-    };
-    for (const TTaskValues& T : ATasks) {
-        if (!(T.Flags & TTaskValues::IDValid) || !Mark(T.ID))
-            return false;
-        if ((T.Flags & TTaskValues::HasParent) && !(T.Flags & TTaskValues::ParentValid))
-            return false;
         const int Parent = (T.Flags & TTaskValues::HasParent) ? T.Parent : -1;
         if (Parent >= 0 && (Parent == T.ID || !Marked(Parent)))
-            return false;
+            FHolds = false;
     }
-    return true;
-}
+    bool Holds() const { return FHolds; }
+
+private:
+    bool Mark(int ID) {
+        if (ID >= 0 && static_cast<std::size_t>(ID) < FDense) {
+            if (FSeenDense[static_cast<std::size_t>(ID)])
+                return false;
+            FSeenDense[static_cast<std::size_t>(ID)] = true;
+            return true;
+        }
+        return FSeen.insert(ID).second;
+    }
+    bool Marked(int ID) const {
+        return static_cast<std::size_t>(ID) < FDense ? FSeenDense[static_cast<std::size_t>(ID)] : FSeen.count(ID) != 0;
+    }
+
+    std::size_t FDense;
+    std::vector<bool> FSeenDense;
+    std::unordered_set<int> FSeen;
+    bool FHolds = true;
+};
+
+// Pieces of task elements decoded on worker threads while the caller is still finding the
+// next ones: the walk over a long list of elements and their decoding overlap.
+class TTaskDecoder {
+public:
+    struct TPiece {
+        TkwxmlCursor Start;
+        std::size_t Count = 0;
+        std::vector<TTaskValues> Values;
+        std::vector<TWorkedSegment> Segments;
+    };
+
+    TTaskDecoder(const TGtWeekCalendar& ACal, std::size_t AMaxThreads) : FCal(ACal), FMaxThreads(AMaxThreads) {}
+    TTaskDecoder(const TTaskDecoder&) = delete;
+    TTaskDecoder& operator=(const TTaskDecoder&) = delete;
+    ~TTaskDecoder() {
+        {
+            std::lock_guard<std::mutex> L(FLock);
+            FDone = FStop = true;
+        }
+        FReady.notify_all();
+        for (std::thread& T : FThreads)
+            T.join();
+    }
+
+    // A piece of ACount elements from AStart; a worker starts on it at once.
+    void Add(TkwxmlCursor AStart, std::size_t ACount) {
+        std::size_t Pieces = 0;
+        {
+            std::lock_guard<std::mutex> L(FLock);
+            FPieces.push_back(TPiece{AStart, ACount, {}, {}});
+            Pieces = FPieces.size();
+        }
+        FReady.notify_one();
+        // A single piece is left to the caller: a small project starts no thread.
+        if (Pieces >= 2 && FThreads.size() < FMaxThreads) {
+            try {
+                FThreads.emplace_back([this] { Work(true); });
+            } catch (const std::system_error&) {
+                FMaxThreads = FThreads.size();
+            }
+        }
+    }
+
+    // Decodes what is left with the workers, waits for them and passes on a failure.
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> L(FLock);
+            FDone = true;
+        }
+        FReady.notify_all();
+        Work(false);
+        for (std::thread& T : FThreads)
+            T.join();
+        FThreads.clear();
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+    }
+
+    std::deque<TPiece>& Pieces() { return FPieces; }
+
+private:
+    void Work(bool AWait) {
+        std::string Scratch;
+        for (;;) {
+            TPiece* P = nullptr;
+            {
+                std::unique_lock<std::mutex> L(FLock);
+                if (AWait)
+                    FReady.wait(L, [&] { return FStop || FDone || FNext < FPieces.size(); });
+                if (FStop || FNext >= FPieces.size())
+                    return;
+                // A reference into a deque stays valid while more pieces are added.
+                P = &FPieces[FNext++];
+            }
+            try {
+                P->Values.resize(P->Count);
+                P->Segments.reserve(P->Count * 2);
+                TkwxmlCursor C = P->Start;
+                for (std::size_t i = 0; i < P->Count; ++i, C = C.Next())
+                    DecodeTask(C, FCal, P->Values[i], P->Segments, Scratch);
+            } catch (...) {
+                std::lock_guard<std::mutex> L(FLock);
+                if (!FFailure)
+                    FFailure = std::current_exception();
+                FStop = true;
+                FReady.notify_all();
+                return;
+            }
+        }
+    }
+
+    const TGtWeekCalendar& FCal;
+    std::size_t FMaxThreads;
+    std::mutex FLock;
+    std::condition_variable FReady;
+    std::deque<TPiece> FPieces;
+    std::size_t FNext = 0;
+    bool FDone = false;
+    bool FStop = false;
+    std::exception_ptr FFailure;
+    std::vector<std::thread> FThreads;
+};
 
 void ReadDurationsAt(TkwxmlCursor ANode, TGtTask* ATask, std::string& Scratch) {
     TGtDurations* List = ATask->Durations();
@@ -735,22 +851,22 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
         return;
     }
     // Pieces of tasks are decoded on several threads (the tree and the calendar are only
-    // read), each into a segment list of its own; a piece is found by its first element.
+    // read), each into lists of its own, while the walk finds the next pieces.
     const std::size_t Piece = FTaskPieceSize ? FTaskPieceSize : 4096;
-    std::vector<TkwxmlCursor> Starts;
+    TTaskDecoder Decoder(*Cal, FTaskPieceSize ? 3 : std::max(1u, kwg::HardwareThreads()) - 1);
     std::size_t Count = 0;
-    for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next(), ++Count)
-        if (Count % Piece == 0)
-            Starts.push_back(C);
-    auto Element = [&](std::size_t Index) {
-        TkwxmlCursor C = Starts[Index / Piece];
-        for (std::size_t k = Index % Piece; k > 0; --k)
-            C = C.Next();
-        return C;
-    };
-    const std::size_t Pieces = Starts.size();
-    std::vector<TTaskValues> Values(Count);
-    std::vector<std::vector<TWorkedSegment>> Segments(Pieces);
+    {
+        TkwxmlCursor Start;
+        for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next(), ++Count) {
+            if (Count % Piece == 0) {
+                if (Start)
+                    Decoder.Add(Start, Piece);
+                Start = C;
+            }
+        }
+        if (Start)
+            Decoder.Add(Start, Count - (Count - 1) / Piece * Piece);
+    }
     // The model's memory for the tasks is made ready meanwhile (touching fresh pages is
     // slow), the segments' once their number is known.
     std::exception_ptr ReserveFailure;
@@ -773,43 +889,41 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     } catch (const std::system_error&) {
         Reserve();
     }
-    std::atomic<std::size_t> NextPiece{0};
-    kwg::RunParts(FTaskPieceSize ? std::min<std::size_t>(Pieces, 4) : kwg::PartsFor(Count, 8192), [&](std::size_t) {
-        std::string Scratch;
-        for (std::size_t p; (p = NextPiece.fetch_add(1)) < Pieces;) {
-            std::vector<TWorkedSegment>& List = Segments[p];
-            const std::size_t First = p * Piece, Last = std::min(Count, First + Piece);
-            List.reserve((Last - First) * 2);
-            TkwxmlCursor C = Starts[p];
-            for (std::size_t i = First; i < Last; ++i, C = C.Next())
-                DecodeTask(C, *Cal, Values[i], List, Scratch);
-        }
-    });
+    Decoder.Finish();
     if (Reserving.Thread.joinable())
         Reserving.Thread.join();
     if (ReserveFailure)
         std::rethrow_exception(ReserveFailure);
+    std::deque<TTaskDecoder::TPiece>& Pieces = Decoder.Pieces();
     std::size_t SegmentCount = 0;
-    for (const std::vector<TWorkedSegment>& List : Segments)
-        SegmentCount += List.size();
+    TBackwardLinks Links(Count);
+    for (const TTaskDecoder::TPiece& P : Pieces) {
+        SegmentCount += P.Segments.size();
+        for (const TTaskValues& V : P.Values)
+            Links.Take(V);
+    }
     FModel->ReserveTasks(Count, std::max(Count, SegmentCount));
-    const bool LinkAtOnce = LinksPointBackwards(Values);
+    const bool LinkAtOnce = Links.Holds();
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
     std::string Scratch;
     int MaxID = 0;
     for (std::size_t i = 0; i < Count; ++i) {
-        const TTaskValues& V = Values[i];
+        const TTaskDecoder::TPiece& P = Pieces[i / Piece];
+        const TTaskValues& V = P.Values[i % Piece];
         TGtTask* Task = FModel->AddTask();
         int ParentID = -1;
         bool Milestone = false;
         if ((V.Flags & TTaskValues::Decoded) && FModel->WeekCalendar() == Cal) {
-            ApplyValues(V, Segments[i / Piece].data(), Task, Scratch);
+            ApplyValues(V, P.Segments.data(), Task, Scratch);
             Milestone = (V.Flags & TTaskValues::HasDurations) && V.Segments == 1;
             if (V.Flags & TTaskValues::HasParent)
                 ParentID = V.Parent;
         } else {
-            const TTaskNodes N = TaskNodes(Element(i));
+            TkwxmlCursor Element = P.Start;
+            for (std::size_t k = i % Piece; k > 0; --k)
+                Element = Element.Next();
+            const TTaskNodes N = TaskNodes(Element);
             ApplyTask(N, Task, Scratch);
             Milestone = N[tnDurations] && N[tnDurations].ChildCount() == 1;
             if (TkwxmlCursor ParentNode = N[tnParentTask])
@@ -854,7 +968,10 @@ void TGtAdapter::ReadTasksByElement(const std::vector<TkwxmlCursor>& AElements) 
                 Links[i].Flags |= TTaskValues::ParentValid;
         }
     }
-    const bool LinkAtOnce = LinksPointBackwards(Links);
+    TBackwardLinks Backward(Count);
+    for (const TTaskValues& V : Links)
+        Backward.Take(V);
+    const bool LinkAtOnce = Backward.Holds();
     Links = {};
     std::vector<std::pair<int, TGtTask*>> Parents;
     std::vector<TGtTask*> Milestones;
@@ -943,8 +1060,10 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     Set->Reserve(Count);
     // Reading the values only reads the tree: a large list is split between threads for it.
     // An element with a value missing or invalid is read the plain way below, in its turn.
-    std::vector<TGtRelationships::TPending> Links(Count);
-    std::vector<std::uint8_t> Read(Count);
+    // Every element of both is written below before it is read: their first touch, which is
+    // slow for fresh memory, happens on the threads.
+    const auto Links = std::make_unique_for_overwrite<TGtRelationships::TPending[]>(Count);
+    const auto Read = std::make_unique_for_overwrite<bool[]>(Count);
     const std::size_t Threads = std::min(kwg::PartsFor(Count, 20000), Starts.size());
     if (Count > 0)
         kwg::RunParts(Threads, [&](std::size_t Part) {
@@ -957,12 +1076,15 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
                  C = C.Next(), ++i) {
                 TGtRelationships::TPending& L = Links[i];
                 Read[i] = ReadLink(C, L, Scratch);
-                if (!Read[i])
+                if (!Read[i]) {
                     L.PredecessorID = L.SuccessorID = -1; // found as nothing
+                    L.Kind = ndFS;
+                    L.Lag = 0;
+                }
             }
         });
     // Finding the tasks and checking the dependencies ahead only reads the model.
-    Set->Prepare(Links);
+    Set->Prepare(std::span(Links.get(), Count));
     std::string Scratch;
     std::size_t i = 0;
     for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {

@@ -114,6 +114,7 @@ void TGtRelationships::Pack() const {
 }
 
 void TGtRelationships::Reserve(std::size_t ACount) {
+    TGtPooled<TGtRelationShip>::Reserve(ACount);
     FItems.reserve(FItems.size() + ACount);
     FMembers.reserve(FMembers.size() + ACount);
 }
@@ -145,7 +146,7 @@ TGtRelationShip* TGtRelationships::AddItem(TGtTask* APredecessor, TGtTask* ASucc
 }
 
 bool TGtRelationships::MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined, TGtTaskDependency AKind,
-                               bool AInTree) {
+                               const TPending* AAhead) {
     Joined = FModel ? FModel->CanJoin(APredecessor, ASuccessor, AKind) : true;
     if (!Joined)
         return false;
@@ -153,11 +154,12 @@ bool TGtRelationships::MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool&
     if (!ASuccessor || !APredecessor || APredecessor == ASuccessor)
         return false;
     // A task outside the model's tree could be freed behind the set's back.
-    if (FModel && !AInTree && (!FModel->ContainsTask(APredecessor) || !FModel->ContainsTask(ASuccessor)))
+    if (FModel && !AAhead && (!FModel->ContainsTask(APredecessor) || !FModel->ContainsTask(ASuccessor)))
         return false;
     if (APredecessor->Destroying() || ASuccessor->Destroying())
         return false;
-    return !IsRelated(APredecessor, ASuccessor) && !FindRelationship(APredecessor, ASuccessor, AKind);
+    // IsRelated (which covers any dependency between the two, so one of this kind too).
+    return !(AAhead ? AAhead->Kin : IsKin(APredecessor, ASuccessor)) && !IsLinked(APredecessor, ASuccessor);
 }
 
 TGtRelationShip* TGtRelationships::Join(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined,
@@ -403,11 +405,13 @@ TGtRelationShip* TGtRelationships::FindRelationship(const TGtTask* APredecessor,
 bool TGtRelationships::IsRelated(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
     if (!APredecessor || !ASuccessor)
         return false;
-    if (APredecessor->IsAncestorOf(ASuccessor) || ASuccessor->IsAncestorOf(APredecessor))
-        return true;
-    if (FindRelationship(APredecessor, ASuccessor))
-        return true;
-    return IsReachable(APredecessor, ASuccessor);
+    return IsKin(APredecessor, ASuccessor) || IsLinked(APredecessor, ASuccessor);
+}
+
+bool TGtRelationships::IsKin(const TGtTask* A, const TGtTask* B) { return A->IsAncestorOf(B) || B->IsAncestorOf(A); }
+
+bool TGtRelationships::IsLinked(const TGtTask* APredecessor, const TGtTask* ASuccessor) const {
+    return FindRelationship(APredecessor, ASuccessor) || IsReachable(APredecessor, ASuccessor);
 }
 
 bool TGtRelationships::IsReachable(const TGtTask* ATarget, const TGtTask* AFrom) const {
@@ -592,7 +596,7 @@ bool TGtRelationships::Quiet() const {
            !FModel->OnAddTask && !FModel->OnDeleteTask && !FModel->OnGetTaskClass;
 }
 
-bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
+bool TGtRelationships::Prepare(std::span<TPending> ALinks) {
     FPendingLive = false;
     if (!Quiet() || typeid(*this) != typeid(TGtRelationships) ||
         (typeid(*FModel) != typeid(TGtSimpleModel) && typeid(*FModel) != typeid(TGtCustomModel)))
@@ -610,12 +614,13 @@ bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
             a.Holds = false;
             if (!a.Predecessor || !a.Successor)
                 continue;
+            a.Kin = IsKin(a.Predecessor, a.Successor);
+            a.From = FromDate(a.Kind, a.Predecessor);
+            a.To = ToDate(a.Kind, a.Successor);
             if (!cal || !IsKnownDependency(a.Kind)) {
                 a.Holds = true; // applying it places nothing
                 continue;
             }
-            a.From = FromDate(a.Kind, a.Predecessor);
-            a.To = ToDate(a.Kind, a.Successor);
             try {
                 // Joined without a lag first, then with it.
                 a.Holds = !(a.To < Anchor(a.Kind, 0, a.From, cal)) && !(a.To < Anchor(a.Kind, a.Lag, a.From, cal));
@@ -625,6 +630,7 @@ bool TGtRelationships::Prepare(std::vector<TPending>& ALinks) {
         }
     });
     FPendingStamp = FModel->StructureStamp();
+    FPendingDates = FModel->DatesStamp();
     FPendingLive = true;
     return true;
 }
@@ -648,13 +654,15 @@ TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Join
             d->SetInterval(ALink.Lag);
         return d;
     }
-    // Prepare found the tasks in the tree (a task found by identifier is the model's), and the
-    // tree has not changed since.
-    if (!MayJoin(ALink.Predecessor, ALink.Successor, Joined, ALink.Kind, true))
+    // Prepare found the tasks in the tree (a task found by identifier is the model's) and saw
+    // whether they are kin; the tree has not changed since.
+    if (!MayJoin(ALink.Predecessor, ALink.Successor, Joined, ALink.Kind, &ALink))
         return nullptr;
-    // Both tasks are in the tree: their dates can be read. (The calendar is the one Prepare
-    // read: no one else's code has run since.)
-    const bool holds = StillHolds(ALink);
+    // While no date has changed since Prepare read them (the dates stamp counts every change of
+    // dates and of the calendar; only the lags set below moved it), its check stands as it is;
+    // otherwise the two dates it read are compared with the tasks' (both are in the tree).
+    const bool undated = FModel->DatesStamp() == FPendingDates;
+    const bool holds = ALink.Holds && (undated || StillHolds(ALink));
     TGtRelationShip* d = AddItem(ALink.Predecessor, ALink.Successor, ALink.Kind);
     FPendingStamp = FModel->StructureStamp();
     if (!holds)
@@ -669,5 +677,8 @@ TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Join
     if (!holds)
         Apply(d);
     FModel->Changed(mcRelationships);
+    // Applying that moved nothing leaves the dates as they were.
+    if (undated && FModel->DatesStamp() == FPendingDates + 1)
+        FPendingDates = FModel->DatesStamp();
     return d;
 }

@@ -3,8 +3,10 @@
 // bound on its successor, which is pushed later and never pulled earlier.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "model/GtBlockPool.h"
 #include "model/GtLinkList.h"
 #include "model/GtPointerSet.h"
 #include "notify/GtNotify.h"
@@ -32,6 +34,11 @@ using TGtRelationShipEvent = TDelegate<void(TObject* Sender, TGtTask* aPredeceso
 class TGtRelationShip : public TPersistent {
 public:
     explicit TGtRelationShip(TGtRelationships* ARelationships = nullptr) : FRelationships(ARelationships) {}
+    // Blocks of the model's pool: a file's dependencies are as many as its tasks and come at once.
+    static void* operator new(std::size_t ASize) { return TGtPooled<TGtRelationShip>::New(ASize); }
+    static void operator delete(void* ABlock, std::size_t ASize) noexcept {
+        TGtPooled<TGtRelationShip>::Delete(ABlock, ASize);
+    }
 
     TGtTaskDependency DependType() const { return FDependType; }
     // Stores the kind only; it takes effect when the lag is set or a task changes.
@@ -127,19 +134,23 @@ public:
     // applying it (without and with its lag, as joining it and then setting its lag do) would
     // leave its successor where it is on the dates the two tasks have (From, To).
     struct TPending {
-        int PredecessorID = -1;
-        int SuccessorID = -1;
-        TGtTaskDependency Kind = ndFS;
-        int Lag = 0;
-        TGtTask* Predecessor = nullptr;
-        TGtTask* Successor = nullptr;
-        TDateTime From = 0, To = 0;
-        bool Holds = false;
+        // Read from the file (the identifiers -1 when the reader leaves the element to the
+        // plain way).
+        int PredecessorID;
+        int SuccessorID;
+        TGtTaskDependency Kind;
+        int Lag;
+        // Set by Prepare.
+        TGtTask* Predecessor;
+        TGtTask* Successor;
+        TDateTime From, To;
+        bool Holds;
+        bool Kin; // one task is an ancestor of the other
     };
     // Finds the tasks and checks every dependency, on several threads: it only reads. False
     // (and nothing found) when the joins must each run the plain way: a handler or an observer
     // could change the model between them, or the set or the model is a class of its own.
-    bool Prepare(std::vector<TPending>& ALinks);
+    bool Prepare(std::span<TPending> ALinks);
     // Joins as the model's JoinRelationshipByID and then SetInterval(Lag) on the joined
     // dependency do, with the same result; where the check still holds (nothing has changed
     // the tree since Prepare and the two tasks still have the dates it read) the applying,
@@ -148,10 +159,14 @@ public:
 
 private:
     void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);
-    // Join's checks before anything is made; Joined false when one fails. AInTree: both tasks
-    // are known to be in the model's tree.
+    // Join's checks before anything is made; Joined false when one fails. With AAhead the two
+    // tasks are its, known to be in the model's tree, and their kinship is its.
     bool MayJoin(TGtTask* APredecessor, TGtTask* ASuccessor, bool& Joined, TGtTaskDependency AKind,
-                 bool AInTree = false);
+                 const TPending* AAhead = nullptr);
+    // The two parts of IsRelated: one task an ancestor of the other; already joined, or the
+    // predecessor follows from the successor.
+    static bool IsKin(const TGtTask* A, const TGtTask* B);
+    bool IsLinked(const TGtTask* APredecessor, const TGtTask* ASuccessor) const;
     // Add without the applying.
     TGtRelationShip* AddItem(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     // Whether joining and applying run only this set's and the model's own code.
@@ -199,4 +214,5 @@ private:
     // the last of them left.
     bool FPendingLive = false;
     std::uint64_t FPendingStamp = 0;
+    std::uint64_t FPendingDates = 0; // the dates stamp while every date is the one Prepare read
 };

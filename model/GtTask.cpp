@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 #include <utility>
 
 #include "model/GtTaskModel.h"
@@ -349,6 +350,9 @@ std::vector<TGtDurations::TPeriod> TGtDurations::Periods() const {
 
 namespace {
 TGtCustomModel* ModelOwner(TComponent* AOwner) {
+    // The workbench's own model class is told by its type alone: a load makes a million tasks.
+    if (AOwner && typeid(*AOwner) == typeid(TGtSimpleModel))
+        return static_cast<TGtSimpleModel*>(AOwner);
     auto* model = dynamic_cast<TGtCustomModel*>(AOwner);
     if (!model)
         throw EGtError("Owner is not inherits from TkwCustomTaskPool!");

@@ -72,6 +72,22 @@ std::string TaskXml(int ID, const std::string& Name, int Parent, const std::stri
            "</Interval></Duration></Durations></Task>\r\n";
 }
 
+std::string MorningsCalendarXml() {
+    return "<Calendar>"
+           "<WeekDay><Day>1</Day><Working>1</Working>"
+           "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+           "<WeekDay><Day>2</Day><Working>1</Working>"
+           "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+           "<WeekDay><Day>3</Day><Working>1</Working>"
+           "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
+           "<WeekDay><Day>4</Day><Working>0</Working></WeekDay>"
+           "<WeekDay><Day>5</Day><Working>0</Working></WeekDay>"
+           "<WeekDay><Day>6</Day><Working>0</Working></WeekDay>"
+           "<WeekDay><Day>7</Day><Working>0</Working></WeekDay>"
+           "<Holiday><Date>2027-03-02</Date><Name>Off</Name></Holiday>"
+           "</Calendar>\r\n";
+}
+
 std::string ViewXml(const std::string& Element, const std::string& Value) {
     struct TItem {
         const char* Name;

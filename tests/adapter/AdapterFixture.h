@@ -40,6 +40,10 @@ std::string ProjectDoc(const std::string& Tasks, const std::string& Relationship
 // A Task element with the given ID, name, parent and first segment start/hours.
 std::string TaskXml(int ID, const std::string& Name, int Parent, const std::string& Start, int Hours);
 
+// A Calendar element: mornings 08:00-12:00 from Monday to Wednesday, the rest of the week
+// off, Tuesday 2 March 2027 a holiday.
+std::string MorningsCalendarXml();
+
 // A View element with every setting; Override replaces the text of one named element.
 std::string ViewXml(const std::string& Element = "", const std::string& Value = "");
 

@@ -23,19 +23,7 @@ TGtCalendarData FourDayWeek() {
     return C;
 }
 
-const std::string kCalendarXml = "<Calendar>"
-                                 "<WeekDay><Day>1</Day><Working>1</Working>"
-                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                                 "<WeekDay><Day>2</Day><Working>1</Working>"
-                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                                 "<WeekDay><Day>3</Day><Working>1</Working>"
-                                 "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                                 "<WeekDay><Day>4</Day><Working>0</Working></WeekDay>"
-                                 "<WeekDay><Day>5</Day><Working>0</Working></WeekDay>"
-                                 "<WeekDay><Day>6</Day><Working>0</Working></WeekDay>"
-                                 "<WeekDay><Day>7</Day><Working>0</Working></WeekDay>"
-                                 "<Holiday><Date>2027-03-02</Date><Name>Off</Name></Holiday>"
-                                 "</Calendar>\r\n";
+const std::string kCalendarXml = MorningsCalendarXml();
 
 // An 8-hour task from Monday 1 March 2027 8:00: on the file's calendar (mornings of Monday to
 // Wednesday, Tuesday a holiday) it ends on Wednesday at noon.

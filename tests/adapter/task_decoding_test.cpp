@@ -87,21 +87,12 @@ std::string Tasks(const std::string& Damaged = "", std::size_t At = 6) {
 
 // A week of three working mornings with a holiday and a short special day: the dated
 // arithmetic runs on the threads too.
-const std::string kCalendar = "<Calendar>"
-                              "<WeekDay><Day>1</Day><Working>1</Working>"
-                              "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                              "<WeekDay><Day>2</Day><Working>1</Working>"
-                              "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                              "<WeekDay><Day>3</Day><Working>1</Working>"
-                              "<Section><From>08:00</From><To>12:00</To></Section></WeekDay>"
-                              "<WeekDay><Day>4</Day><Working>0</Working></WeekDay>"
-                              "<WeekDay><Day>5</Day><Working>0</Working></WeekDay>"
-                              "<WeekDay><Day>6</Day><Working>0</Working></WeekDay>"
-                              "<WeekDay><Day>7</Day><Working>0</Working></WeekDay>"
-                              "<Holiday><Date>2027-03-02</Date><Name>Off</Name></Holiday>"
-                              "<SpecialDay><Date>2027-03-10</Date><Section><From>09:00</From><To>10:00</To></Section>"
-                              "</SpecialDay>"
-                              "</Calendar>\r\n";
+const std::string kCalendar = [] {
+    std::string C = MorningsCalendarXml();
+    C.insert(C.find("</Calendar>"),
+             "<SpecialDay><Date>2027-03-10</Date><Section><From>09:00</From><To>10:00</To></Section></SpecialDay>");
+    return C;
+}();
 
 // The first line where two states part, or nothing when they agree.
 std::string FirstDifference(const std::string& A, const std::string& B) {
