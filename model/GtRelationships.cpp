@@ -631,8 +631,23 @@ bool TGtRelationships::Prepare(std::span<TPending> ALinks) {
     });
     FPendingStamp = FModel->StructureStamp();
     FPendingDates = FModel->DatesStamp();
+    FDatesKnown = true;
+    FMoved.clear();
     FPendingLive = true;
     return true;
+}
+
+void TGtRelationships::ApplyNoting(TGtRelationShip* ARelationship) {
+    const std::uint64_t before = FModel->DatesStamp();
+    Apply(ARelationship);
+    if (FModel->DatesStamp() == before || !FDatesKnown)
+        return;
+    std::vector<TGtTask*> moved;
+    if (!FModel->DatesChangedSince(before, moved))
+        FDatesKnown = false;
+    for (TGtTask* t : moved)
+        FMoved.insert(t);
+    FPendingDates = FModel->DatesStamp();
 }
 
 bool TGtRelationships::StillHolds(const TPending& ALink) {
@@ -658,27 +673,33 @@ TGtRelationShip* TGtRelationships::JoinPending(const TPending& ALink, bool& Join
     // whether they are kin; the tree has not changed since.
     if (!MayJoin(ALink.Predecessor, ALink.Successor, Joined, ALink.Kind, &ALink))
         return nullptr;
-    // While no date has changed since Prepare read them (the dates stamp counts every change of
-    // dates and of the calendar; only the lags set below moved it), its check stands as it is;
-    // otherwise the two dates it read are compared with the tasks' (both are in the tree).
-    const bool undated = FModel->DatesStamp() == FPendingDates;
-    const bool holds = ALink.Holds && (undated || StillHolds(ALink));
+    // The check made ahead stands while neither task's dates have changed since Prepare read
+    // them: the dates stamp counts every change of dates and of the calendar, and the tasks a
+    // push moved are noted; where that is not known, the two dates it read are compared with
+    // the tasks' (both are in the tree).
+    if (FModel->DatesStamp() != FPendingDates)
+        FDatesKnown = false;
+    const bool holds = ALink.Holds && ((FDatesKnown && (FMoved.empty() || (!FMoved.contains(ALink.Predecessor) &&
+                                                                           !FMoved.contains(ALink.Successor)))) ||
+                                       StillHolds(ALink));
     TGtRelationShip* d = AddItem(ALink.Predecessor, ALink.Successor, ALink.Kind);
     FPendingStamp = FModel->StructureStamp();
     if (!holds)
-        Apply(d);
+        ApplyNoting(d);
     Joined = true;
     FModel->Changed(mcRelationships);
     // What SetInterval does.
     if (ALink.Lag != d->FInterval)
         d->Touch();
     d->FInterval = ALink.Lag;
+    const bool known = FModel->DatesStamp() == FPendingDates;
     FModel->TouchDates();
+    if (known)
+        FPendingDates = FModel->DatesStamp(); // a lag moves no date
+    else
+        FDatesKnown = false;
     if (!holds)
-        Apply(d);
+        ApplyNoting(d);
     FModel->Changed(mcRelationships);
-    // Applying that moved nothing leaves the dates as they were.
-    if (undated && FModel->DatesStamp() == FPendingDates + 1)
-        FPendingDates = FModel->DatesStamp();
     return d;
 }

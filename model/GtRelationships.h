@@ -171,6 +171,8 @@ private:
     TGtRelationShip* AddItem(TGtTask* APredecessor, TGtTask* ASuccessor, TGtTaskDependency AKind);
     // Whether joining and applying run only this set's and the model's own code.
     bool Quiet() const;
+    // Apply, noting the tasks whose dates it changed.
+    void ApplyNoting(TGtRelationShip* ARelationship);
     // Whether the prepared dependency still holds on the tasks' dates as they are now.
     static bool StillHolds(const TPending& ALink);
     friend class TGtCustomModel;
@@ -214,5 +216,9 @@ private:
     // the last of them left.
     bool FPendingLive = false;
     std::uint64_t FPendingStamp = 0;
-    std::uint64_t FPendingDates = 0; // the dates stamp while every date is the one Prepare read
+    // While FDatesKnown, the dates are those Prepare read but for the tasks in FMoved, as of the
+    // dates stamp FPendingDates.
+    std::uint64_t FPendingDates = 0;
+    bool FDatesKnown = false;
+    TGtPointerSet<const TGtTask> FMoved;
 };
