@@ -50,10 +50,6 @@ void AddBoolean(TkwxmlNode* ANode, const char* AName, bool AValue) {
     AddNamed(ANode, AName)->SetAsBoolean(AValue);
 }
 
-void AddDateTime(TkwxmlNode* ANode, const char* AName, TDateTime AValue) {
-    AddNamed(ANode, AName)->SetAsDateTime(AValue);
-}
-
 int ReadInteger(TkwxmlNode* ANode, const char* AName) { return FindOrAdd(ANode, AName)->AsInteger(); }
 
 // Keeps the model's update bracket balanced whatever happens inside it.
@@ -205,11 +201,12 @@ namespace {
 // millions of nodes, made one by one and freed one by one.
 void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
+    char Buf[48];
     for (int i = 0, n = List->Count(); i < n; ++i) {
         TGtDuration* D = List->Items(i);
         B.Open("Duration");
-        B.Leaf("StartTime", kwg::DateTimeToStr(D->StartTime()));
-        B.Leaf("FinishTime", kwg::DateTimeToStr(D->FinishTime()));
+        B.Leaf("StartTime", kwg::DateTimeToText(D->StartTime(), Buf));
+        B.Leaf("FinishTime", kwg::DateTimeToText(D->FinishTime(), Buf));
         B.Leaf("Interval", kwg::IntToStr(D->Hours()));
         B.Close();
     }
@@ -218,8 +215,9 @@ void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
 void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     B.Leaf("Name", ATask->Text());
     B.Leaf("ID", kwg::IntToStr(ATask->ID()));
-    B.Leaf("StartTime", kwg::DateTimeToStr(ATask->StartTime()));
-    B.Leaf("FinishTime", kwg::DateTimeToStr(ATask->FinishTime()));
+    char Buf[48];
+    B.Leaf("StartTime", kwg::DateTimeToText(ATask->StartTime(), Buf));
+    B.Leaf("FinishTime", kwg::DateTimeToText(ATask->FinishTime(), Buf));
     B.Leaf("Expand", kwg::BoolToStr(ATask->Expanded(), true));
     B.Leaf("Interval", kwg::IntToStr(ATask->TotalHours()));
     B.Leaf("CompleteRate", kwg::IntToStr(ATask->CompleteRate()));
@@ -230,8 +228,8 @@ void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     // After Durations, never inside it: older readers take every child there for a segment.
     if (const TGtBaseline* Base = ATask->Baseline()) {
         B.Open("Baseline");
-        B.Leaf("Start", kwg::DateTimeToStr(Base->Start));
-        B.Leaf("Finish", kwg::DateTimeToStr(Base->Finish));
+        B.Leaf("Start", kwg::DateTimeToText(Base->Start, Buf));
+        B.Leaf("Finish", kwg::DateTimeToText(Base->Finish, Buf));
         B.Leaf("Hours", kwg::IntToStr(Base->Hours));
         B.Close();
     }
@@ -291,11 +289,12 @@ void TGtAdapter::WriteColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
 }
 
 namespace {
-// The elements of the fields' groups under View, each made or found once per pass; a path's
-// parts are separated by backslashes. The paths are the field table's own texts.
+// The elements of the fields' groups under View as a read finds them (made where missing),
+// each once per pass; a path's parts are separated by backslashes. The paths are the field
+// table's own texts.
 class TViewGroups {
 public:
-    TViewGroups(TkwxmlNode* AView, bool AWriting) : FView(AView), FWriting(AWriting) { FGroups.reserve(4); }
+    explicit TViewGroups(TkwxmlNode* AView) : FView(AView) { FGroups.reserve(4); }
 
     TkwxmlNode* Node(std::string_view APath) {
         if (APath.empty())
@@ -306,7 +305,7 @@ public:
         const auto slash = APath.rfind('\\');
         TkwxmlNode* parent = slash == std::string_view::npos ? FView : Node(APath.substr(0, slash));
         const std::string name(slash == std::string_view::npos ? APath : APath.substr(slash + 1));
-        TkwxmlNode* node = FWriting ? AddNamed(parent, name.c_str()) : FindOrAdd(parent, name);
+        TkwxmlNode* node = FindOrAdd(parent, name);
         FGroups.push_back({APath, node});
         return node;
     }
@@ -317,28 +316,88 @@ private:
         TkwxmlNode* Node;
     };
     TkwxmlNode* FView;
-    bool FWriting;
     std::vector<TGroup> FGroups;
 };
 } // namespace
 
+namespace {
+// The elements under View in the order a field-by-field pass that makes each group's element
+// on first use would give them: a group holds its fields and its subgroups, each where the
+// pass first reaches it. Made once from the field table.
+struct TViewPlan {
+    struct TItem {
+        const TGtViewField* Field; // none: the subgroup Group
+        std::size_t Group;
+    };
+    struct TGroup {
+        std::string Name;
+        std::vector<TItem> Items;
+    };
+    std::vector<TGroup> Groups; // 0: View itself
+};
+
+const TViewPlan& ViewPlan() {
+    static const TViewPlan Plan = [] {
+        TViewPlan p;
+        p.Groups.emplace_back();
+        std::vector<std::pair<std::string_view, std::size_t>> paths;
+        auto group = [&](auto& self, std::string_view Path) -> std::size_t {
+            if (Path.empty())
+                return 0;
+            for (const auto& [path, g] : paths)
+                if (path == Path)
+                    return g;
+            const auto slash = Path.rfind('\\');
+            const std::size_t parent = slash == std::string_view::npos ? 0 : self(self, Path.substr(0, slash));
+            const std::size_t g = p.Groups.size();
+            p.Groups.push_back({std::string(slash == std::string_view::npos ? Path : Path.substr(slash + 1)), {}});
+            p.Groups[parent].Items.push_back({nullptr, g});
+            paths.emplace_back(Path, g);
+            return g;
+        };
+        for (const TGtViewField& f : GtViewFields())
+            p.Groups[group(group, f.Group)].Items.push_back({&f, 0});
+        return p;
+    }();
+    return Plan;
+}
+} // namespace
+
 void TGtAdapter::WriteView(TkwxmlNode* ANode) {
-    TViewGroups groups(ANode, true);
-    for (const TGtViewField& f : GtViewFields()) {
-        TkwxmlNode* group = groups.Node(f.Group);
-        switch (f.Kind) {
-        case vfInteger:
-        case vfTaskID:
-            AddInteger(group, f.Element, f.GetInteger(*FGantt));
-            break;
-        case vfColorVisible:
-            WriteColorVisible(AddNamed(group, f.Element), f.Object(*FGantt));
-            break;
-        case vfDateTime:
-            AddDateTime(group, f.Element, f.GetDate(*FGantt));
-            break;
+    // Built as records, as the tasks are: every save writes the view.
+    const TViewPlan& Plan = ViewPlan();
+    TkwxmlBuilder B(ANode);
+    char Buf[48];
+    auto Write = [&](auto& self, std::size_t Group) -> void {
+        for (const TViewPlan::TItem& item : Plan.Groups[Group].Items) {
+            if (!item.Field) {
+                B.Open(Plan.Groups[item.Group].Name);
+                self(self, item.Group);
+                B.Close();
+                continue;
+            }
+            const TGtViewField& f = *item.Field;
+            switch (f.Kind) {
+            case vfInteger:
+            case vfTaskID:
+                B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(*FGantt)));
+                break;
+            case vfColorVisible: {
+                const TGtColorVisible* Value = f.Object(*FGantt);
+                B.Open(f.Element);
+                B.Leaf("Color", kwg::IntToStr(Value->Color()));
+                B.Leaf("Visiable", kwg::BoolToStr(Value->Visible(), true));
+                B.Close();
+                break;
+            }
+            case vfDateTime:
+                B.Leaf(f.Element, kwg::DateTimeToText(f.GetDate(*FGantt), Buf));
+                break;
+            }
         }
-    }
+    };
+    Write(Write, 0);
+    B.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1058,7 +1117,7 @@ void TGtAdapter::ReadColorVisible(TkwxmlNode* ANode, TGtColorVisible* AValue) {
 void TGtAdapter::ReadView(TkwxmlNode* ANode) {
     // A value outside its range (as an edited or foreign file may hold) keeps the chart's
     // current setting; the rest of the view still loads.
-    TViewGroups groups(ANode, false);
+    TViewGroups groups(ANode);
     for (const TGtViewField* f : GtViewFieldsInApplyOrder()) {
         TkwxmlNode* group = groups.Node(f->Group);
         switch (f->Kind) {

@@ -1,8 +1,10 @@
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace kwg {
@@ -181,19 +183,27 @@ bool FormatMoment(const TDateParts& p, char Separator, char (&Buf)[24]) {
 }
 } // namespace
 
-std::string DateTimeToStr(TDateTime Value) {
+std::string_view DateTimeToText(TDateTime Value, char (&Buf)[48]) {
     const TDateParts p = DecodeDateTime(Value);
     const bool midnight = p.Hour == 0 && p.Minute == 0 && p.Second == 0 && p.MilliSecond == 0;
     char fast[24];
-    if (FormatMoment(p, ' ', fast))
-        return std::string(fast, midnight ? 10 : 19);
-    char buf[48];
+    if (FormatMoment(p, ' ', fast)) {
+        const std::size_t n = midnight ? 10 : 19;
+        std::memcpy(Buf, fast, n);
+        return {Buf, n};
+    }
+    int n = 0;
     if (midnight)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+        n = std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
-                      p.Second);
-    return buf;
+        n = std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                          p.Second);
+    return {Buf, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof Buf) - 1))};
+}
+
+std::string DateTimeToStr(TDateTime Value) {
+    char buf[48];
+    return std::string(DateTimeToText(Value, buf));
 }
 
 void AppendDateTimeISO(std::string& Out, TDateTime Value) {

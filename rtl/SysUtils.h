@@ -3,6 +3,7 @@
 // files written on one machine read back the same on any other.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "rtl/DateUtils.h"
 
@@ -25,6 +26,8 @@ bool TryStrToBool(const std::string& S, bool& Value);
 
 // "YYYY-MM-DD HH:MM:SS", the time left out at midnight (after rounding to the millisecond).
 std::string DateTimeToStr(TDateTime Value);
+// The same text in Buf, without an allocation, for writers of many dates.
+std::string_view DateTimeToText(TDateTime Value, char (&Buf)[48]);
 std::string DateToStr(TDateTime Value);         // "YYYY-MM-DD"
 std::string TimeToStr(TDateTime Value);         // "HH:MM:SS"
 // "YYYY-MM-DDTHH:MM:SS.mmm", the form of the command line's answers.

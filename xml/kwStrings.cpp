@@ -194,7 +194,10 @@ void TStringList::Add(std::string_view S) {
 }
 
 void TStringList::Clear() {
-    FText = std::make_shared<std::string>();
+    // An empty text is kept: a list is cleared far more often than it is filled, and a text
+    // still shared is copied before it is written (Own).
+    if (!FText || !FText->empty())
+        FText = std::make_shared<std::string>();
     FStarts.clear();
     FIndexed = true;
 }

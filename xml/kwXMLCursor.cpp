@@ -103,15 +103,15 @@ TDateTime TkwxmlCursor::AsDateTime(std::string& Scratch) const {
 
 // ---------------------------------------------------------------------------------------------
 
-TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget) : FTarget(ATarget), FTable(ATarget->GetEntitys()) {
-    FOpen.push_back({0, 0});
-}
+TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget) : FTarget(ATarget), FTable(ATarget->GetEntitys()) {}
 
 std::uint32_t TkwxmlBuilder::Add(std::string_view AName) {
     // The store is made with the first record: an empty list (a project without links) costs
     // no store at all.
-    if (!FStore)
+    if (!FStore) {
         FStore = std::make_shared<TkwxmlStore>();
+        FOpen.assign(1, {0, 0});
+    }
     const std::uint32_t r = FStore->Add(AName);
     TOpen& o = FOpen.back();
     if (o.Last)
@@ -152,5 +152,5 @@ void TkwxmlBuilder::Finish() {
             FTarget->Attach(std::move(n));
     }
     FStore.reset();
-    FOpen.assign(1, {0, 0});
+    FOpen.clear();
 }

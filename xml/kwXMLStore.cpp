@@ -9,7 +9,6 @@
 
 TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer) : FBuffer(std::move(Buffer)) {
     FNames.emplace_back();
-    FNameIndex.emplace(std::string_view(FNames.back()), 0);
     Add(std::string_view());
 }
 
@@ -32,14 +31,27 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
     const std::uint32_t recent = FRecent[slot];
     if (FNames[recent] == S)
         return recent;
-    auto it = FNameIndex.find(S);
-    std::uint32_t id;
-    if (it != FNameIndex.end()) {
+    std::uint32_t id = 0;
+    bool found = false;
+    if (FNameIndex.empty()) {
+        // A few names are looked through; the index is made once there are more.
+        for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(FNames.size()); i < n && !found; ++i)
+            if (FNames[i] == S) {
+                id = i;
+                found = true;
+            }
+    } else if (auto it = FNameIndex.find(S); it != FNameIndex.end()) {
         id = it->second;
-    } else {
+        found = true;
+    }
+    if (!found) {
         id = static_cast<std::uint32_t>(FNames.size());
         FNames.emplace_back(S);
-        FNameIndex.emplace(std::string_view(FNames.back()), id);
+        if (!FNameIndex.empty())
+            FNameIndex.emplace(std::string_view(FNames.back()), id);
+        else if (FNames.size() > kListedNames)
+            for (std::uint32_t i = 0; i < FNames.size(); ++i)
+                FNameIndex.emplace(std::string_view(FNames[i]), i);
     }
     FRecent[slot] = id;
     return id;

@@ -492,6 +492,24 @@ void TkwxmlNode::TNodeList::release_all(std::vector<std::unique_ptr<TkwxmlNode>>
     FCount = 0;
 }
 
+void TkwxmlNode::TNodeList::release_branches(std::vector<std::unique_ptr<TkwxmlNode>>& Out) {
+    std::size_t branches = 0;
+    for (std::uint32_t i = 0; i < FCount; ++i)
+        branches += !FItems[i]->FChildren.empty();
+    if (branches)
+        Out.reserve(Out.size() + branches); // before anything changes: the only step that may fail
+    for (std::uint32_t i = 0; i < FCount; ++i) {
+        TkwxmlNode* n = FItems[i];
+        n->FParent = nullptr;
+        n->FIndex = -1;
+        if (n->FChildren.empty())
+            delete n; // its own records, if any, go with it
+        else
+            Out.emplace_back(n);
+    }
+    FCount = 0;
+}
+
 TkwxmlNode* TkwxmlNode::FirstChild() const {
     EnsureChildren();
     return FChildren.empty() ? nullptr : FChildren.front();
@@ -642,13 +660,14 @@ void TkwxmlNode::Detach(std::size_t Index) {
 
 void TkwxmlNode::ClearChildren() {
     // Frees the subtree with an explicit work list: a deep document must not exhaust the stack.
+    // Leaves are freed at once; only nodes with children wait on the list.
     FPending.reset();
     std::vector<std::unique_ptr<TkwxmlNode>> pending;
-    FChildren.release_all(pending);
+    FChildren.release_branches(pending);
     while (!pending.empty()) {
         std::unique_ptr<TkwxmlNode> n = std::move(pending.back());
         pending.pop_back();
-        n->FChildren.release_all(pending);
+        n->FChildren.release_branches(pending);
     }
 }
 

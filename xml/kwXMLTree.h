@@ -273,6 +273,8 @@ private:
         TkwxmlNode* release(std::size_t Index);
         // Moves every node, detached, into Out.
         void release_all(std::vector<std::unique_ptr<TkwxmlNode>>& Out);
+        // Frees the nodes without children of their own and moves the others, detached, into Out.
+        void release_branches(std::vector<std::unique_ptr<TkwxmlNode>>& Out);
 
     private:
         TkwxmlNode** FItems = nullptr;

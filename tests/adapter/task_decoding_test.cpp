@@ -54,8 +54,9 @@ std::string Segment(const std::string& Start, const std::string& Hours) {
 // A task with every element the reader takes; Extra goes in before the end tag.
 std::string FullTask(int ID, int Parent, const std::string& Segments, const std::string& Extra = "") {
     return "<Task><Name>t" + std::to_string(ID) + " &amp; co</Name><ID>" + std::to_string(ID) +
-           "</ID><Expand>False</Expand><CompleteRate>" + std::to_string(ID * 7 % 101) + "</CompleteRate><ParentTask>" +
-           std::to_string(Parent) + "</ParentTask><Durations>" + Segments + "</Durations>" + Extra + "</Task>\r\n";
+           "</ID><Expand>False</Expand><CompleteRate>" + std::to_string(ID % 101 * 7 % 101) +
+           "</CompleteRate><ParentTask>" + std::to_string(Parent) + "</ParentTask><Durations>" + Segments +
+           "</Durations>" + Extra + "</Task>\r\n";
 }
 
 // Twelve tasks of every shape: nested, several segments (one pair overlapping, one touching,
@@ -89,8 +90,8 @@ std::string Tasks(const std::string& Damaged = "", std::size_t At = 6) {
 // arithmetic runs on the threads too.
 const std::string kCalendar = [] {
     std::string C = MorningsCalendarXml();
-    C.insert(C.find("</Calendar>"),
-             "<SpecialDay><Date>2027-03-10</Date><Section><From>09:00</From><To>10:00</To></Section></SpecialDay>");
+    C.insert(C.find("</Calendar>"), "<SpecialDay><Date>2027-03-10</Date><Section><From>09:00</"
+                                    "From><To>10:00</To></Section></SpecialDay>");
     return C;
 }();
 
@@ -126,10 +127,13 @@ std::vector<TCase> Cases() {
         {"hours below zero", With(FullTask(20, 1, Good + Segment("2027-03-05 07:00:00", "-3")))},
         {"hours beyond the date range", With(FullTask(20, 1, Segment("2027-03-04 07:00:00", "2000000000")))},
         {"start at the end of the date range", With(FullTask(20, 1, Segment("9999-12-31 20:00:00", "8")))},
-        {"segment without hours", With(FullTask(20, 1, Good + "<Duration><StartTime>2027-03-05</StartTime></Duration>"))},
-        {"segment without start", With(FullTask(20, 1, "<Duration><Interval>3</Interval></Duration>" + Good))},
-        {"segment of another name", With(FullTask(20, 1, Good + "<Other><StartTime>2027-03-09</StartTime>"
-                                                                "<Interval>2</Interval></Other>"))},
+        {"segment without hours",
+         With(FullTask(20, 1, Good + "<Duration><StartTime>2027-03-05</StartTime></Duration>"))},
+        {"segment without start",
+         With(FullTask(20, 1, "<Duration><Interval>3</Interval></Duration>" + Good))},
+        {"segment of another name", With(FullTask(20, 1,
+                                                  Good + "<Other><StartTime>2027-03-09</StartTime>"
+                                                         "<Interval>2</Interval></Other>"))},
         {"empty hours", With(FullTask(20, 1, Segment("2027-03-04 07:00:00", "")))},
         {"bad identifier", With("<Task><ID>2x</ID></Task>")},
         {"bad identifier first", With("<Task><ID>x</ID></Task>", 0)},
@@ -145,13 +149,16 @@ std::vector<TCase> Cases() {
         {"bad expansion", With("<Task><ID>20</ID><Expand>maybe</Expand></Task>")},
         {"expansion as a number", With("<Task><ID>20</ID><Expand> 0 </Expand></Task>")},
         {"baseline ending before its start",
-         With(FullTask(20, 1, Good,
-                       "<Baseline><Start>2027-03-02</Start><Finish>2027-03-01</Finish><Hours>1</Hours></Baseline>"))},
+         With(FullTask(
+             20, 1, Good,
+             "<Baseline><Start>2027-03-02</Start><Finish>2027-03-01</Finish><Hours>1</Hours></Baseline>"))},
         {"baseline without hours",
-         With(FullTask(20, 1, Good, "<Baseline><Start>2027-03-02</Start><Finish>2027-03-03</Finish></Baseline>"))},
-        {"baseline with a bad date",
          With(FullTask(20, 1, Good,
-                       "<Baseline><Start>2027-03-02</Start><Finish>soon</Finish><Hours>1</Hours></Baseline>"))},
+                       "<Baseline><Start>2027-03-02</Start><Finish>2027-03-03</Finish></Baseline>"))},
+        {"baseline with a bad date",
+         With(FullTask(
+             20, 1, Good,
+             "<Baseline><Start>2027-03-02</Start><Finish>soon</Finish><Hours>1</Hours></Baseline>"))},
         {"empty task", With("<Task/>")},
         {"text inside a task", With("<Task>words<ID>20</ID></Task>")},
         {"bad last task", With("<Task><ID>20</ID><CompleteRate>-</CompleteRate></Task>", 12)},
@@ -165,7 +172,8 @@ TEST(TaskDecoding, LoadsAsReadingEveryElementOnItsOwn) {
     for (const TCase& C : Cases()) {
         const std::string Expected = LoadState(false, 0, C.Doc);
         for (std::size_t Piece : {0, 1, 2, 3, 5})
-            EXPECT_EQ(FirstDifference(LoadState(true, Piece, C.Doc), Expected), "") << C.Name << ", pieces of " << Piece;
+            EXPECT_EQ(FirstDifference(LoadState(true, Piece, C.Doc), Expected), "")
+                << C.Name << ", pieces of " << Piece;
     }
 }
 

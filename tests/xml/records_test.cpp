@@ -69,6 +69,34 @@ TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
     }
 }
 
+// Names are kept apart however many there are: a few are looked through, many are indexed,
+// and a name met again after the index is made is still the same name.
+TEST(RecordsTest, ManyDistinctNamesKeepTheirOwn) {
+    for (int names : {3, 48, 49, 200}) {
+        TkwXMLDocument Nodes, Records;
+        TkwxmlBuilder B(Records.FindNode("Project", true));
+        TkwxmlNode* P = Nodes.FindNode("Project", true);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < names; ++i) {
+                const std::string name = "N" + std::to_string(round ? names - 1 - i : i);
+                B.Leaf(name, std::to_string(i));
+                TkwxmlNode* N = P->AddChild();
+                N->SetName(name);
+                N->SetValue(std::to_string(i));
+            }
+        B.Finish();
+        const std::string text = Saved(Nodes);
+        EXPECT_EQ(Saved(Records), text) << names;
+        TkwXMLDocument Read;
+        std::istringstream in(text);
+        Read.LoadFromStream(in, true);
+        EXPECT_EQ(Saved(Read), text) << names;
+        const TkwxmlCursor Top = TkwxmlCursor(Read.RootNode()).FirstChild();
+        EXPECT_EQ(Top.ChildCount(), 2u * static_cast<unsigned>(names)) << names;
+        EXPECT_EQ(Top.FindChild("N" + std::to_string(names - 1)).Value(), std::to_string(names - 1)) << names;
+    }
+}
+
 // A builder that built nothing leaves the node as it was, and builds on after a Finish.
 TEST(RecordsTest, NothingBuiltChangesNothing) {
     for (bool existing : {false, true}) {
