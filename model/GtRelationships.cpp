@@ -605,7 +605,8 @@ bool TGtRelationships::Prepare(std::span<TPending> ALinks) {
     const TGtWeekCalendar* cal = FModel->WeekCalendar();
     const TGtCustomModel* model = FModel;
     const std::size_t count = ALinks.size();
-    const std::size_t parts = kwg::PartsFor(count, 20000);
+    // Two lookups and the calendar arithmetic of two anchors an item: parts of a few thousand.
+    const std::size_t parts = kwg::PartsFor(count, 4000);
     kwg::RunParts(parts, [&](std::size_t part) {
         for (std::size_t i = count * part / parts, e = count * (part + 1) / parts; i < e; ++i) {
             TPending& a = ALinks[i];

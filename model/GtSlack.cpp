@@ -15,6 +15,8 @@ namespace {
 
 using Hours = std::int64_t;
 constexpr Hours kNone = std::numeric_limits<Hours>::max() / 4;
+// Calendar arithmetic costs about a microsecond an item: parts of a few thousand are worth a thread.
+constexpr std::size_t kCalendarPerPart = 4000;
 
 // Whole working hours from A to B; none when B does not lie after A.
 Hours Between(const TGtWeekCalendar& Cal, TDateTime A, TDateTime B) {
@@ -215,7 +217,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     // their first touch costs more than the work on them and happens on the threads.
     const auto ToFinish = std::make_unique_for_overwrite<Hours[]>(N);
     {
-        const std::size_t Parts = kwg::PartsFor(N, 20000);
+        const std::size_t Parts = kwg::PartsFor(N, kCalendarPerPart);
         kwg::RunParts(Parts, [&](std::size_t Part) {
             for (std::size_t i = N * Part / Parts, e = N * (Part + 1) / Parts; i < e; ++i)
                 ToFinish[i] = Between(*Cal, Span[i].Finish, PF);
@@ -236,7 +238,7 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
     const auto Links = std::make_unique_for_overwrite<TLink[]>(R);
     const auto Valid = std::make_unique_for_overwrite<bool[]>(R);
     {
-        const std::size_t Parts = kwg::PartsFor(R, 20000);
+        const std::size_t Parts = kwg::PartsFor(R, kCalendarPerPart);
         kwg::RunParts(Parts, [&](std::size_t Part) {
             for (std::size_t r = R * Part / Parts, e = R * (Part + 1) / Parts; r < e; ++r) {
                 const TGtRelationShip* L = Set->Items(static_cast<int>(r));
