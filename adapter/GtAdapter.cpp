@@ -1021,25 +1021,15 @@ TLinkNodes LinkNodes(TkwxmlCursor ALink) {
     return TLinkNodes(ALink, {"Dependency", "Successor", "Predecessor", "Interval"});
 }
 
-// The element's value as AsInteger reads it; false where AsInteger would fail.
-bool ReadsAsInteger(TkwxmlCursor ANode, int& Value, std::string& Scratch) {
-    if (ANode.Value().empty()) {
-        Value = 0;
-        return true;
-    }
-    Scratch.assign(ANode.Value());
-    return kwg::TryStrToInt(Scratch, Value);
-}
-
 // The dependency's four values, when the element has them all and each is a valid integer.
 bool ReadLink(TkwxmlCursor ALink, TGtRelationships::TPending& Link, std::string& Scratch) {
     const TLinkNodes C = LinkNodes(ALink);
     int Kind = 0;
     if (!C[lnDependency] || !C[lnSuccessor] || !C[lnPredecessor] || !C[lnInterval] ||
-        !ReadsAsInteger(C[lnDependency], Kind, Scratch) ||
-        !ReadsAsInteger(C[lnSuccessor], Link.SuccessorID, Scratch) ||
-        !ReadsAsInteger(C[lnPredecessor], Link.PredecessorID, Scratch) ||
-        !ReadsAsInteger(C[lnInterval], Link.Lag, Scratch))
+        !TryInteger(C[lnDependency], Kind, Scratch) ||
+        !TryInteger(C[lnSuccessor], Link.SuccessorID, Scratch) ||
+        !TryInteger(C[lnPredecessor], Link.PredecessorID, Scratch) ||
+        !TryInteger(C[lnInterval], Link.Lag, Scratch))
         return false;
     Link.Kind = static_cast<TGtTaskDependency>(Kind);
     return true;
@@ -1090,6 +1080,9 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
     for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {
         bool Joined = false;
         if (Read[i]) {
+            // The tasks of a link a few ahead are asked for now: the joins wait on memory.
+            if (i + 8 < Count && Read[i + 8])
+                TGtRelationships::Prefetch(Links[i + 8]);
             Set->JoinPending(Links[i], Joined);
             continue;
         }

@@ -637,6 +637,13 @@ bool TGtRelationships::Prepare(std::span<TPending> ALinks) {
     return true;
 }
 
+void TGtRelationships::Prefetch(const TPending& ALink) {
+    for (const TGtTask* t : {ALink.Predecessor, ALink.Successor})
+        if (t)
+            for (std::size_t b = 0; b < sizeof(TGtTask); b += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(t) + b);
+}
+
 void TGtRelationships::ApplyNoting(TGtRelationShip* ARelationship) {
     const std::uint64_t before = FModel->DatesStamp();
     Apply(ARelationship);

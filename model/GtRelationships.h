@@ -156,6 +156,8 @@ public:
     // the tree since Prepare and the two tasks still have the dates it read) the applying,
     // which would move nothing, is left out.
     TGtRelationShip* JoinPending(const TPending& ALink, bool& Joined);
+    // Asks the memory for the two tasks of a prepared dependency that will be joined soon.
+    static void Prefetch(const TPending& ALink);
 
 private:
     void PlaceSuccessor(TGtRelationShip* ARelationship, TGtTask* p, TGtTask* s, TGtWeekCalendar* cal);

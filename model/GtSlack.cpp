@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <thread>
 
 #include "calendar/GtCalendar.h"
 #include "model/GtTaskModel.h"
@@ -47,6 +48,101 @@ struct TAdjacency {
     std::vector<Hours> Weight;
 };
 
+// Walks the subtree of ATask in pre-order (first child first), from position AAt on, with
+// AParent the position of its parent; returns the position after it.
+std::size_t Walk(TGtTask* ATask, std::int64_t AParent, std::size_t AAt, std::vector<TGtTask*>& Tasks,
+                 std::int64_t* Parent, std::vector<std::pair<TGtTask*, std::int64_t>>& Pending) {
+    Pending.assign(1, {ATask, AParent});
+    while (!Pending.empty()) {
+        auto [T, P] = Pending.back();
+        Pending.pop_back();
+        const std::int64_t Self = static_cast<std::int64_t>(AAt);
+        Tasks[AAt] = T;
+        Parent[AAt++] = P;
+        const TGtTaskList& Kids = T->Children();
+        for (std::size_t k = Kids.size(); k-- > 0;)
+            Pending.emplace_back(Kids[k], Self);
+    }
+    return AAt;
+}
+
+std::size_t SubtreeSize(const TGtTask* ATask, std::vector<const TGtTask*>& Pending) {
+    std::size_t Size = 0;
+    Pending.assign(1, ATask);
+    while (!Pending.empty()) {
+        const TGtTask* T = Pending.back();
+        Pending.pop_back();
+        ++Size;
+        for (const TGtTask* C : T->Children())
+            Pending.push_back(C);
+    }
+    return Size;
+}
+
+// Every task in pre-order, with the position of its parent (-1 at the top). The tree is cut into
+// pieces in pre-order — whole subtrees, and the tasks above them alone — that are measured and
+// then walked on threads, each into its own stretch.
+void PreOrder(TGtCustomModel& AModel, std::vector<TGtTask*>& Tasks, std::unique_ptr<std::int64_t[]>& Parent) {
+    struct TPiece {
+        TGtTask* Task;
+        std::int64_t ParentPiece; // the piece of the task's parent (a task alone), or -1
+        bool Whole;
+    };
+    std::vector<TPiece> Pieces;
+    for (int i = 0, n = AModel.Count(); i < n; ++i)
+        Pieces.push_back({AModel.Tasks(i), -1, true});
+    // A few levels of the trees are opened until there are pieces enough for the threads.
+    const std::size_t Enough = 64 * std::max(1u, std::thread::hardware_concurrency());
+    for (int Level = 0; Level < 4 && Pieces.size() < Enough; ++Level) {
+        std::vector<TPiece> Opened;
+        std::vector<std::int64_t> Moved(Pieces.size());
+        for (std::size_t u = 0; u < Pieces.size(); ++u) {
+            const TPiece& U = Pieces[u];
+            const std::int64_t Up = U.ParentPiece < 0 ? -1 : Moved[static_cast<std::size_t>(U.ParentPiece)];
+            Moved[u] = static_cast<std::int64_t>(Opened.size());
+            if (!U.Whole || U.Task->Children().empty()) {
+                Opened.push_back({U.Task, Up, U.Whole});
+                continue;
+            }
+            Opened.push_back({U.Task, Up, false});
+            for (TGtTask* C : U.Task->Children())
+                Opened.push_back({C, Moved[u], true});
+        }
+        Pieces = std::move(Opened);
+    }
+    const std::size_t Count = Pieces.size();
+    std::vector<std::size_t> At(Count + 1);
+    const std::size_t Measuring = kwg::PartsFor(Count, 64);
+    kwg::RunParts(Measuring, [&](std::size_t Part) {
+        std::vector<const TGtTask*> Pending;
+        for (std::size_t u = Count * Part / Measuring, e = Count * (Part + 1) / Measuring; u < e; ++u)
+            At[u + 1] = Pieces[u].Whole ? SubtreeSize(Pieces[u].Task, Pending) : 1;
+    });
+    for (std::size_t u = 0; u < Count; ++u)
+        At[u + 1] += At[u];
+    const std::size_t N = At[Count];
+    Tasks.resize(N);
+    Parent = std::make_unique_for_overwrite<std::int64_t[]>(N);
+    // The threads take the pieces by where they start, so that each walks about as many tasks.
+    const std::size_t Parts = kwg::PartsFor(N, 20000);
+    kwg::RunParts(Parts, [&](std::size_t Part) {
+        const auto First = [&](std::size_t P) {
+            return static_cast<std::size_t>(std::lower_bound(At.begin(), At.begin() + Count, N * P / Parts) - At.begin());
+        };
+        std::vector<std::pair<TGtTask*, std::int64_t>> Pending;
+        for (std::size_t u = First(Part), e = Part + 1 == Parts ? Count : First(Part + 1); u < e; ++u) {
+            const TPiece& U = Pieces[u];
+            const std::int64_t Up = U.ParentPiece < 0 ? -1 : static_cast<std::int64_t>(At[U.ParentPiece]);
+            if (U.Whole) {
+                Walk(U.Task, Up, At[u], Tasks, Parent.get(), Pending);
+            } else {
+                Tasks[At[u]] = U.Task;
+                Parent[At[u]] = Up;
+            }
+        }
+    });
+}
+
 } // namespace
 
 bool TGtSlackAnalysis::Update(TGtCustomModel& AModel) {
@@ -66,20 +162,8 @@ void TGtSlackAnalysis::Compute(TGtCustomModel& AModel) {
 
     // Pre-order: every parent before its children, which the free-slack pass relies on.
     std::vector<TGtTask*> Tasks;
-    std::vector<std::int64_t> Parent;
-    std::vector<std::pair<TGtTask*, std::int64_t>> Pending;
-    for (TGtTask* T = AModel.Last(); T; T = AModel.Prior(T))
-        Pending.emplace_back(T, -1);
-    while (!Pending.empty()) {
-        auto [T, P] = Pending.back();
-        Pending.pop_back();
-        const std::int64_t Self = static_cast<std::int64_t>(Tasks.size());
-        Tasks.push_back(T);
-        Parent.push_back(P);
-        const TGtTaskList& Kids = T->Children();
-        for (std::size_t k = Kids.size(); k-- > 0;)
-            Pending.emplace_back(Kids[k], Self);
-    }
+    std::unique_ptr<std::int64_t[]> Parent;
+    PreOrder(AModel, Tasks, Parent);
     const std::uint32_t N = static_cast<std::uint32_t>(Tasks.size());
     const TGtWeekCalendar* Cal = AModel.WeekCalendar();
     if (Cal) {

@@ -347,3 +347,42 @@ TEST(SlackOrder, ReversedListsGiveTheSameFigures) {
 }
 
 } // namespace
+
+namespace {
+
+// A large forest is listed on several threads, piece by piece: the list is the plain walk's.
+TEST(SlackOrder, LargeForestsComeInPreOrder) {
+    TGtCalendar Calendar;
+    TGtSimpleModel Model;
+    Model.SetDefaultCalendar(&Calendar);
+    std::mt19937 Rnd(11);
+    std::vector<TGtTask*> All;
+    // A few wide summaries, one deep branch, and many lone tasks, mixed.
+    for (int i = 0; i < 60000; ++i) {
+        const int Pick = std::uniform_int_distribution<int>(0, 9)(Rnd);
+        TGtTask* Parent = nullptr;
+        if (!All.empty() && Pick < 6)
+            Parent = All[std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(All.size() - 1, 40))(Rnd)];
+        else if (!All.empty() && Pick < 8)
+            Parent = All.back();
+        All.push_back(Model.AddChildTask(Parent));
+    }
+    std::vector<TGtTask*> Expected;
+    std::vector<TGtTask*> Pending;
+    for (int i = Model.Count(); i-- > 0;)
+        Pending.push_back(Model.Tasks(i));
+    while (!Pending.empty()) {
+        TGtTask* T = Pending.back();
+        Pending.pop_back();
+        Expected.push_back(T);
+        for (std::size_t k = T->Children().size(); k-- > 0;)
+            Pending.push_back(T->Children()[k]);
+    }
+    TGtSlackAnalysis Analysis;
+    Analysis.Compute(Model);
+    EXPECT_TRUE(Analysis.Tasks() == Expected);
+    for (std::size_t i = 0; i < Expected.size(); i += 997)
+        EXPECT_EQ(Analysis.At(i), Analysis.Of(Expected[i])) << i;
+}
+
+} // namespace
