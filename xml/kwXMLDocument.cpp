@@ -129,38 +129,32 @@ bool ReadSmallFile(const std::string& FileName, std::string& Out) {
         Ok = Ok && Done > 0;
     }
     ::close(Fd);
+    if (!Ok)
+        Out.clear();
     return Ok;
 }
 } // namespace
 
 void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
-    if (std::string Small; ReadSmallFile(FileName, Small)) {
-        // As a mapped file below: values are copied out of the text, which is not kept.
-        if (!TStringList::InListForm(Small)) {
-            FXMLText->SetText(Small);
-            FTextDue = false;
-            Analyse();
-            FXMLText->Clear();
-            return;
-        }
-        FXMLText->Clear();
-        FTextDue = false;
-        DoBeforeAnalyse();
-        FParser->Parse(std::string_view(Small));
-        DoAfterAnalyse();
-        return;
-    }
-    const std::unique_ptr<kwg::TMappedFile> Map = kwg::TMappedFile::Open(FileName);
+    // A small file's bytes are read, a larger one's mapped; either way values are copied out
+    // of the text, which is not kept.
+    std::string Small;
+    std::unique_ptr<kwg::TMappedFile> Map;
+    if (!ReadSmallFile(FileName, Small))
+        Map = kwg::TMappedFile::Open(FileName);
+    const bool Have = Map || !Small.empty();
+    const std::string_view Text = Map ? Map->Text() : std::string_view(Small);
+    auto Cut = [&] { return Map && Map->Cut(); };
     // What a failed read leaves: nothing (this class's clearing, not a subclass's).
     auto Forget = [&] { TkwXMLDocument::Clear(); };
-    if (!Map || !TStringList::InListForm(Map->Text())) {
+    if (!Have || !TStringList::InListForm(Text)) {
         // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
-        if (Map)
-            FXMLText->SetText(Map->Text());
+        if (Have)
+            FXMLText->SetText(Text);
         else
             FXMLText->LoadFromFile(FileName);
         FTextDue = false;
-        if (Map && Map->Cut()) {
+        if (Cut()) {
             Forget();
             ChangedWhileRead(FileName);
         }
@@ -172,13 +166,13 @@ void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
     FTextDue = false;
     DoBeforeAnalyse();
     try {
-        FParser->Parse(Map->Text());
+        FParser->Parse(Text);
     } catch (...) {
         // What the zeros of a cut file made the parser say is not the error.
-        if (!Map->Cut())
+        if (!Cut())
             throw;
     }
-    if (Map->Cut()) {
+    if (Cut()) {
         Forget();
         ChangedWhileRead(FileName);
     }

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "rtl/Classes.h"
 #include "rtl/Parallel.h"
 #include "xml/kwXMLTree.h"
 
-TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer) : FBuffer(std::move(Buffer)) {
+TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer)
+    : FBuffer(std::move(Buffer)), FNameTable(kFirstNameSlots, 0) {
+    // Name 0 is the empty name, which FRecent's zeros name.
     FNames.emplace_back();
+    FNameTable[std::hash<std::string_view>()(std::string_view()) & (kFirstNameSlots - 1)] = 1;
     Add(std::string_view());
 }
 
@@ -31,27 +35,29 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
     const std::uint32_t recent = FRecent[slot];
     if (FNames[recent] == S)
         return recent;
-    std::uint32_t id = 0;
-    bool found = false;
-    if (FNameIndex.empty()) {
-        // A few names are looked through; the index is made once there are more.
-        for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(FNames.size()); i < n && !found; ++i)
-            if (FNames[i] == S) {
-                id = i;
-                found = true;
-            }
-    } else if (auto it = FNameIndex.find(S); it != FNameIndex.end()) {
-        id = it->second;
-        found = true;
-    }
-    if (!found) {
-        id = static_cast<std::uint32_t>(FNames.size());
-        FNames.emplace_back(S);
-        if (!FNameIndex.empty())
-            FNameIndex.emplace(std::string_view(FNames.back()), id);
-        else if (FNames.size() > kListedNames)
-            for (std::uint32_t i = 0; i < FNames.size(); ++i)
-                FNameIndex.emplace(std::string_view(FNames[i]), i);
+    // The table holds name number + 1 per slot (0: free), at most half full, found by
+    // probing on from the name's hash.
+    const std::size_t hash = std::hash<std::string_view>()(S);
+    std::size_t mask = FNameTable.size() - 1;
+    std::size_t at = hash & mask;
+    for (; FNameTable[at]; at = (at + 1) & mask)
+        if (FNames[FNameTable[at] - 1] == S) {
+            FRecent[slot] = FNameTable[at] - 1;
+            return FNameTable[at] - 1;
+        }
+    const auto id = static_cast<std::uint32_t>(FNames.size());
+    FNames.emplace_back(S);
+    FNameTable[at] = id + 1;
+    if (2 * FNames.size() > FNameTable.size()) {
+        std::vector<std::uint32_t> table(2 * FNameTable.size(), 0);
+        mask = table.size() - 1;
+        for (std::uint32_t i = 0; i < FNames.size(); ++i) {
+            std::size_t to = std::hash<std::string_view>()(FNames[i]) & mask;
+            while (table[to])
+                to = (to + 1) & mask;
+            table[to] = i + 1;
+        }
+        FNameTable.swap(table);
     }
     FRecent[slot] = id;
     return id;

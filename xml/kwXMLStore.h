@@ -92,10 +92,9 @@ private:
     std::uint32_t FCount = 0;
     std::size_t FCapacity = 0; // records the chunks hold
     std::deque<std::string> FNames; // a deque: names are viewed where they stand
-    // Made once there are more than kListedNames names: most documents have a few dozen,
-    // which a look through the list finds as fast, without an allocation per name.
-    static constexpr std::size_t kListedNames = 48;
-    std::unordered_map<std::string_view, std::uint32_t> FNameIndex;
+    // The names' index: an open table of name numbers, one allocation however many names.
+    static constexpr std::size_t kFirstNameSlots = 64;
+    std::vector<std::uint32_t> FNameTable;
     std::uint32_t FRecent[64] = {}; // last name per hash slot: element names repeat in cycles
     std::vector<std::unique_ptr<char[]>> FBlocks;
     char* FFree = nullptr;

@@ -69,10 +69,10 @@ TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
     }
 }
 
-// Names are kept apart however many there are: a few are looked through, many are indexed,
-// and a name met again after the index is made is still the same name.
+// Names are kept apart however many there are, and a name met again after the store's index
+// of names has grown is still the same name.
 TEST(RecordsTest, ManyDistinctNamesKeepTheirOwn) {
-    for (int names : {3, 48, 49, 200}) {
+    for (int names : {3, 31, 32, 33, 200}) {
         TkwXMLDocument Nodes, Records;
         TkwxmlBuilder B(Records.FindNode("Project", true));
         TkwxmlNode* P = Nodes.FindNode("Project", true);
