@@ -20,7 +20,7 @@ namespace fuzzproject {
 
 // The bytes of the input under test, as a file of this process's own that lives in memory and
 // leaves nothing behind: the project targets open it by name as the workbench opens a file
-// (mapped, or read where it cannot be mapped).
+// (read when small, mapped when large, read the ordinary way where it cannot be mapped).
 inline int InputFd() {
     static const int Fd = ::memfd_create("kwg-fuzz-input", MFD_CLOEXEC);
     return Fd;

@@ -94,7 +94,7 @@ void PreOrder(TGtCustomModel& AModel, std::vector<TGtTask*>& Tasks, std::unique_
     for (int i = 0, n = AModel.Count(); i < n; ++i)
         Pieces.push_back({AModel.Tasks(i), -1, true});
     // A few levels of the trees are opened until there are pieces enough for the threads.
-    const std::size_t Enough = 64 * std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t Enough = 64 * std::max(1u, kwg::HardwareThreads());
     for (int Level = 0; Level < 4 && Pieces.size() < Enough; ++Level) {
         std::vector<TPiece> Opened;
         std::vector<std::int64_t> Moved(Pieces.size());

@@ -99,8 +99,10 @@ constexpr off_t kSmallFile = 64 << 10;
 
 // The whole of a small regular file into Out; false for anything else (a pipe is not opened,
 // as the mapping does not open it) and on any failure, which the mapping or the ordinary read
-// then meets and reports.
-bool ReadSmallFile(const std::string& FileName, std::string& Out) {
+// then meets and reports. Cut is set when the file ended before the size it had when opened,
+// as a mapping notes it.
+bool ReadSmallFile(const std::string& FileName, std::string& Out, bool& Cut) {
+    Cut = false;
     struct stat St {};
     if (::stat(FileName.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || St.st_size <= 0 || St.st_size > kSmallFile)
         return false;
@@ -126,6 +128,7 @@ bool ReadSmallFile(const std::string& FileName, std::string& Out) {
             }
         }
         Out.resize(Done);
+        Cut = Ok && Done < static_cast<std::size_t>(St.st_size);
         Ok = Ok && Done > 0;
     }
     ::close(Fd);
@@ -139,14 +142,19 @@ void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
     // A small file's bytes are read, a larger one's mapped; either way values are copied out
     // of the text, which is not kept.
     std::string Small;
+    bool SmallCut = false;
     std::unique_ptr<kwg::TMappedFile> Map;
-    if (!ReadSmallFile(FileName, Small))
+    if (!ReadSmallFile(FileName, Small, SmallCut) && !SmallCut)
         Map = kwg::TMappedFile::Open(FileName);
+    // What a failed read leaves: nothing (this class's clearing, not a subclass's).
+    auto Forget = [&] { TkwXMLDocument::Clear(); };
+    if (SmallCut) {
+        Forget();
+        ChangedWhileRead(FileName);
+    }
     const bool Have = Map || !Small.empty();
     const std::string_view Text = Map ? Map->Text() : std::string_view(Small);
     auto Cut = [&] { return Map && Map->Cut(); };
-    // What a failed read leaves: nothing (this class's clearing, not a subclass's).
-    auto Forget = [&] { TkwXMLDocument::Clear(); };
     if (!Have || !TStringList::InListForm(Text)) {
         // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
         if (Have)

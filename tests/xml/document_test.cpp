@@ -458,6 +458,19 @@ TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
         large += "        <A>" + std::to_string(large.size()) + "</A>\r\n";
     texts.push_back(large + "</P>\r\n");
     texts.push_back(large + "</P>\n");
+    // Either side of the switch from reading to mapping.
+    for (const std::size_t size : {std::size_t(64) << 10, (std::size_t(64) << 10) + 1}) {
+        std::string edge = "<P>\r\n";
+        while (edge.size() + 32 < size)
+            edge += "<A>" + std::to_string(edge.size()) + "</A>\r\n";
+        edge += "<B>";
+        edge.append(size - edge.size() - 8, 'x');
+        edge += "</B></P>";
+        ASSERT_EQ(edge.size(), size);
+        texts.push_back(edge);
+        edge[size - 9] = '\n'; // a lone line feed: not in line form
+        texts.push_back(edge);
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         WriteBytes(Dir / "f.xml", texts[i]);
         TkwXMLDocument loaded, analysed;
