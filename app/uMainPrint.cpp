@@ -19,6 +19,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/uMain.h"
 #include "print/GtExport.h"
@@ -27,6 +28,16 @@
 namespace {
 
 const char* const Papers[] = {"A4", "A3", "Letter", "Legal"};
+
+// Where the dialog offers the paper of this page-size id; -1 where it does not.
+int PaperIndex(int Id) {
+    for (int i = 0; i < static_cast<int>(std::size(Papers)); ++i) {
+        int id = 0;
+        if (GtPaperByName(Papers[i], id) && id == Id)
+            return i;
+    }
+    return -1;
+}
 
 QDate ToQDate(TDateTime Value) {
     int y = 0, m = 0, d = 0;
@@ -67,11 +78,8 @@ TGtPrintChoice TfmMain::StoredPrintChoice() const {
     // A paper the dialog does not offer (a settings file edited by hand) gives the default.
     bool number = false;
     const int paper = s->value(QStringLiteral("Print/Paper"), c.Paper).toInt(&number);
-    for (const char* p : Papers) {
-        int id = 0;
-        if (number && GtPaperByName(p, id) && id == paper)
-            c.Paper = paper;
-    }
+    if (number && PaperIndex(paper) >= 0)
+        c.Paper = paper;
     c.Landscape = s->value(QStringLiteral("Print/Landscape"), c.Landscape).toBool();
     c.Options.PagesWide = std::clamp(s->value(QStringLiteral("Print/PagesWide"), 0).toInt(), 0, 1000);
     c.Options.Table = s->value(QStringLiteral("Print/Table"), true).toBool();
@@ -102,13 +110,7 @@ bool TfmMain::AskPrintOptions(TGtPrintChoice& Choice, bool Pages) {
     auto* scale = new QDoubleSpinBox(&dialog);
     for (const char* p : Papers)
         paper->addItem(QString::fromLatin1(p));
-    int paperIndex = 0;
-    for (int i = 0; i < 4; ++i) {
-        int id = 0;
-        if (GtPaperByName(Papers[i], id) && id == Choice.Paper)
-            paperIndex = i;
-    }
-    paper->setCurrentIndex(paperIndex);
+    paper->setCurrentIndex(std::max(0, PaperIndex(Choice.Paper)));
     orientation->addItems({tr("Landscape"), tr("Portrait")});
     orientation->setCurrentIndex(Choice.Landscape ? 0 : 1);
     wide->setRange(0, 1000);

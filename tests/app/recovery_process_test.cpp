@@ -54,7 +54,7 @@ TEST(Recovery, AnEditAutosavedBeforeAKillIsRecoveredAndSaved) {
     // wait ends as soon as its condition holds.
     const std::string d = dir.string();
     const std::string script =
-        "export QT_QPA_PLATFORM=xcb XDG_STATE_HOME='" + d + "/state' XDG_CONFIG_HOME='" + d + "/config'; "
+        "export QT_QPA_PLATFORM=xcb XDG_STATE_HOME='" + d + "/state' XDG_CONFIG_HOME='" + d + "/config' XDG_DATA_HOME='" + d + "/data'; "
         "R='" + d + "/state/kwGanttTesting/recovery'; "
         "openbox >/dev/null 2>&1 & O=$!; sleep 0.5; "
         // win [ID]: waits for a visible window of the project other than ID.
