@@ -841,8 +841,9 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     // segments will have, of the class whose arithmetic is known to only read, and a model
     // where no handler's code runs while the tasks are made (it might change that calendar).
     const TGtWeekCalendar* Cal = FModel->WeekCalendar();
-    const bool Decode = FDecodeTasks && Cal && typeid(*Cal) == typeid(TGtWeekCalendar) && !FModel->OnAddTask &&
-                        !FModel->OnTaskChanged && !FModel->OnGetTaskClass;
+    const bool Decode = FDecodeTasks && Cal && typeid(*Cal) == typeid(TGtWeekCalendar) &&
+                        (typeid(*FModel) == typeid(TGtSimpleModel) || typeid(*FModel) == typeid(TGtCustomModel)) &&
+                        !FModel->OnAddTask && !FModel->OnTaskChanged && !FModel->OnGetTaskClass;
     if (!Decode) {
         std::vector<TkwxmlCursor> Elements;
         for (TkwxmlCursor C = TkwxmlCursor(ANode).FirstChild(); C; C = C.Next())
@@ -908,6 +909,10 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
     std::vector<TGtTask*> Milestones;
     std::string Scratch;
     int MaxID = 0;
+    // The element of the last task read the older way: the next one of its piece is found
+    // from there, so that a file whose every task goes that way is walked once.
+    TkwxmlCursor Element;
+    std::size_t ElementIndex = 0;
     for (std::size_t i = 0; i < Count; ++i) {
         const TTaskDecoder::TPiece& P = Pieces[i / Piece];
         const TTaskValues& V = P.Values[i % Piece];
@@ -920,8 +925,11 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
             if (V.Flags & TTaskValues::HasParent)
                 ParentID = V.Parent;
         } else {
-            TkwxmlCursor Element = P.Start;
-            for (std::size_t k = i % Piece; k > 0; --k)
+            if (!Element || ElementIndex / Piece != i / Piece) {
+                Element = P.Start;
+                ElementIndex = i - i % Piece;
+            }
+            for (; ElementIndex < i; ++ElementIndex)
                 Element = Element.Next();
             const TTaskNodes N = TaskNodes(Element);
             ApplyTask(N, Task, Scratch);
@@ -1074,14 +1082,15 @@ void TGtAdapter::ReadRelationships(TkwxmlNode* ANode) {
             }
         });
     // Finding the tasks and checking the dependencies ahead only reads the model.
-    Set->Prepare(std::span(Links.get(), Count));
+    // When it declines, the tasks of the records stay unset: nothing may read them.
+    const bool Prepared = Set->Prepare(std::span(Links.get(), Count));
     std::string Scratch;
     std::size_t i = 0;
     for (TkwxmlCursor Node = Parent.FirstChild(); Node; Node = Node.Next(), ++i) {
         bool Joined = false;
         if (Read[i]) {
             // The tasks of a link a few ahead are asked for now: the joins wait on memory.
-            if (i + 8 < Count && Read[i + 8])
+            if (Prepared && i + 8 < Count && Read[i + 8])
                 TGtRelationships::Prefetch(Links[i + 8]);
             Set->JoinPending(Links[i], Joined);
             continue;

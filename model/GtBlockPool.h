@@ -41,7 +41,8 @@ private:
 };
 
 // Class-level allocation through a pool for objects of exactly type T; anything larger (a
-// descendant) and every sanitized build go to the general allocator.
+// descendant) and every AddressSanitizer build (which must see each block's own life) go to
+// the general allocator.
 #if defined(__SANITIZE_ADDRESS__)
 #define KWG_POOL_OFF 1
 #elif defined(__has_feature)
@@ -56,6 +57,8 @@ private:
 template <typename T> struct TGtPooled {
     static TGtBlockPool& Pool();
     static void* New(std::size_t ASize) {
+        // The pool's blocks have the general allocator's alignment, no more.
+        static_assert(alignof(T) <= alignof(std::max_align_t));
         if (KWG_POOL_OFF || ASize != sizeof(T))
             return ::operator new(ASize);
         return Pool().Allocate();
