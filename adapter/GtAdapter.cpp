@@ -595,12 +595,8 @@ bool DecodeTaskRest(const TTaskNodes& N, const TGtWeekCalendar& Cal, TTaskValues
     return true;
 }
 
-void DecodeTask(TkwxmlCursor ATask, const TGtWeekCalendar& Cal, TTaskValues& V, std::vector<TWorkedSegment>& Segments,
-                std::string& Scratch) {
-    const TTaskNodes N = TaskNodes(ATask);
-    V = TTaskValues();
-    // Identifier and parent are wanted of every task, decoded or not: they decide how the
-    // tree is linked.
+// The identifier and the parent of a task element, as far as they are there and valid.
+void ReadTreeLink(const TTaskNodes& N, TTaskValues& V, std::string& Scratch) {
     if (TkwxmlCursor C = N[tnID]) {
         V.Flags |= TTaskValues::HasID;
         if (TryInteger(C, V.ID, Scratch))
@@ -611,6 +607,15 @@ void DecodeTask(TkwxmlCursor ATask, const TGtWeekCalendar& Cal, TTaskValues& V, 
         if (TryInteger(C, V.Parent, Scratch))
             V.Flags |= TTaskValues::ParentValid;
     }
+}
+
+void DecodeTask(TkwxmlCursor ATask, const TGtWeekCalendar& Cal, TTaskValues& V, std::vector<TWorkedSegment>& Segments,
+                std::string& Scratch) {
+    const TTaskNodes N = TaskNodes(ATask);
+    V = TTaskValues();
+    // Identifier and parent are wanted of every task, decoded or not: they decide how the
+    // tree is linked.
+    ReadTreeLink(N, V, Scratch);
     const std::size_t Mark = Segments.size();
     bool Done = false;
     try {
@@ -964,18 +969,8 @@ void TGtAdapter::ReadTasksByElement(const std::vector<TkwxmlCursor>& AElements) 
     FModel->ReserveTasks(Count);
     std::vector<TTaskValues> Links(Count);
     std::string Scratch;
-    for (std::size_t i = 0; i < Count; ++i) {
-        if (TkwxmlCursor C = Nodes[i][tnID]) {
-            Links[i].Flags |= TTaskValues::HasID;
-            if (TryInteger(C, Links[i].ID, Scratch))
-                Links[i].Flags |= TTaskValues::IDValid;
-        }
-        if (TkwxmlCursor C = Nodes[i][tnParentTask]) {
-            Links[i].Flags |= TTaskValues::HasParent;
-            if (TryInteger(C, Links[i].Parent, Scratch))
-                Links[i].Flags |= TTaskValues::ParentValid;
-        }
-    }
+    for (std::size_t i = 0; i < Count; ++i)
+        ReadTreeLink(Nodes[i], Links[i], Scratch);
     TBackwardLinks Backward(Count);
     for (const TTaskValues& V : Links)
         Backward.Take(V);
