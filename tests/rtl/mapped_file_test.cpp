@@ -14,23 +14,15 @@
 #include <unistd.h>
 
 #include "rtl/MappedFile.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using kwg::TMappedFile;
 
 namespace {
 
-class MappedFileTest : public ::testing::Test {
+class MappedFileTest : public TScratchDirTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("kwg_mapped_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    std::string P(const std::string& Name) const { return (Dir / Name).string(); }
     std::string Write(const std::string& Name, const std::string& Text) const {
         std::ofstream(P(Name), std::ios::binary) << Text;
         return P(Name);
@@ -42,7 +34,6 @@ protected:
             S[i] = static_cast<char>('a' + i % 26);
         return S;
     }
-    fs::path Dir;
 };
 
 TEST_F(MappedFileTest, ReadsTheFileAndAgainAfterRelease) {

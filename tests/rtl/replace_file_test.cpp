@@ -18,23 +18,14 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/ReplaceFile.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ReplaceFileTest : public ::testing::Test {
+class ReplaceFileTest : public TScratchDirTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("kwg_replace_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    std::string P(const std::string& Name) const { return (Dir / Name).string(); }
     static void Write(const std::string& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
     static std::string Read(const std::string& Path) {
         std::ifstream In(Path, std::ios::binary);
@@ -67,7 +58,6 @@ protected:
         return Child;
     }
 
-    fs::path Dir;
 };
 
 TEST_F(ReplaceFileTest, KeepsTheModeAndWritesThroughLinks) {

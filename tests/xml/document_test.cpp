@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tests/common/ScratchDir.h"
 #include "xml/kwXMLDoc.h"
 
 namespace fs = std::filesystem;
@@ -29,21 +30,8 @@ void WriteBytes(const fs::path& P, const std::string& S) {
     out << S;
 }
 
-class DocumentTest : public ::testing::Test {
+class DocumentTest : public TScratchDirTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("kwg_xml_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Dir, ec);
-    }
-    std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
 
     // The example project of the file layout: Name "R&D" and one task with ID 1.
     void BuildExample(TkwXMLDocument& D) {
@@ -56,7 +44,6 @@ protected:
         id->SetAsInteger(1);
     }
 
-    fs::path Dir;
     TkwXMLDocument Doc;
 };
 
@@ -82,17 +69,17 @@ TEST_F(DocumentTest, NewDocumentDefaults) {
     EXPECT_EQ(Doc.RootNode()->Name(), "RootNode");
     EXPECT_EQ(Doc.XMLText()->Count(), 0);
 
-    Doc.SaveToFile(PathOf("new.xml"));
+    Doc.SaveToFile(P("new.xml"));
     EXPECT_EQ(ReadBytes(Dir / "new.xml"), "<?xml  version='1.0' ?>\r\n");
     TkwXMLDocument other;
-    other.LoadFromFile(PathOf("new.xml"), true);
+    other.LoadFromFile(P("new.xml"), true);
     EXPECT_FALSE(other.RootNode()->HasChildren());
     EXPECT_EQ(other.XMLVersion(), "1.0");
 }
 
 TEST_F(DocumentTest, SavesTheExactLayout) {
     BuildExample(Doc);
-    Doc.SaveToFile(PathOf("p.xmlprj"));
+    Doc.SaveToFile(P("p.xmlprj"));
     EXPECT_EQ(ReadBytes(Dir / "p.xmlprj"), kExampleFile);
     ASSERT_EQ(Doc.XMLText()->Count(), 9);
     EXPECT_EQ(Doc.XMLText()->Strings(2), Spaces(8) + "<Name>R&amp;D</Name>");
@@ -104,10 +91,10 @@ TEST_F(DocumentTest, SavesTheExactLayout) {
 
 TEST_F(DocumentTest, LoadAnalyseSaveIsStable) {
     WriteBytes(Dir / "in.xml", kExampleFile);
-    Doc.LoadFromFile(PathOf("in.xml"), true);
+    Doc.LoadFromFile(P("in.xml"), true);
     EXPECT_EQ(Doc.FindNode("Project\\Name", false)->Value(), "R&D");
     EXPECT_EQ(Doc.FindNode("Project\\Tasks\\Task\\ID", false)->AsInteger(), 1);
-    Doc.SaveToFile(PathOf("out.xml"));
+    Doc.SaveToFile(P("out.xml"));
     EXPECT_EQ(ReadBytes(Dir / "out.xml"), kExampleFile);
 }
 
@@ -264,7 +251,7 @@ TEST_F(DocumentTest, StringListSplitsLikeATextFile) {
         TStringList fromText, fromFile, fromStream;
         fromText.SetText(c.Text);
         WriteBytes(Dir / "lines.txt", c.Text);
-        fromFile.LoadFromFile(PathOf("lines.txt"));
+        fromFile.LoadFromFile(P("lines.txt"));
         std::istringstream in(c.Text);
         fromStream.LoadFromStream(in);
         for (const TStringList* l : {&fromText, &fromFile, &fromStream}) {
@@ -287,16 +274,16 @@ TEST_F(DocumentTest, MissingOrUnreadableFilesRaiseAndKeepTheText) {
     Doc.UpdateXMLText();
     const std::string before = Doc.XMLText()->Text();
     try {
-        Doc.LoadFromFile(PathOf("missing.xml"), true);
+        Doc.LoadFromFile(P("missing.xml"), true);
         FAIL() << "no error";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + PathOf("missing.xml") + "\". No such file or directory");
+                  "Cannot open file \"" + P("missing.xml") + "\". No such file or directory");
     }
     EXPECT_THROW(Doc.LoadFromFile(Dir.string(), true), EFOpenError);
     EXPECT_EQ(Doc.XMLText()->Text(), before);
     EXPECT_NE(Doc.FindNode("Project\\Tasks", false), nullptr);
-    EXPECT_THROW(Doc.SaveToFile(PathOf("no_dir/x.xml")), EFCreateError);
+    EXPECT_THROW(Doc.SaveToFile(P("no_dir/x.xml")), EFCreateError);
     EXPECT_THROW(Doc.SaveToFile(Dir.string()), EFCreateError);
 }
 
@@ -311,7 +298,7 @@ TEST_F(DocumentTest, FailedSaveLeavesThePreviousFile) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     TkwxmlNode* big = Doc.FindNode("big", true);
     big->SetValue(std::string(100000, 'x'));
-    EXPECT_THROW(Doc.SaveToFile(PathOf("keep.xml")), EStreamError);
+    EXPECT_THROW(Doc.SaveToFile(P("keep.xml")), EStreamError);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(ReadBytes(Dir / "keep.xml"), "previous");
@@ -324,7 +311,7 @@ TEST_F(DocumentTest, FailedSaveLeavesThePreviousFile) {
 
     if (::geteuid() != 0) {
         fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_THROW(Doc.SaveToFile(PathOf("keep.xml")), EFCreateError);
+        EXPECT_THROW(Doc.SaveToFile(P("keep.xml")), EFCreateError);
         fs::permissions(Dir, fs::perms::owner_all);
         EXPECT_EQ(ReadBytes(Dir / "keep.xml"), "previous");
     }
@@ -335,7 +322,7 @@ TEST_F(DocumentTest, SaveKeepsPermissionsAndFollowsLinks) {
     fs::permissions(Dir / "real.xml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(Dir / "real.xml", Dir / "link.xml");
     BuildExample(Doc);
-    Doc.SaveToFile(PathOf("link.xml"));
+    Doc.SaveToFile(P("link.xml"));
     EXPECT_TRUE(fs::is_symlink(Dir / "link.xml"));
     EXPECT_EQ(ReadBytes(Dir / "real.xml"), kExampleFile);
     EXPECT_EQ(fs::status(Dir / "real.xml").permissions(),
@@ -367,15 +354,15 @@ TEST_F(DocumentTest, WrittenFilesAreWellFormedForXmllint) {
     Doc.FindNode("Project\\View\\Options", true)->SetAsBoolean(true);
     for (int indent : {8, 0, 3}) {
         Doc.SetIndent(indent);
-        const std::string file = PathOf("lint" + std::to_string(indent) + ".xml");
+        const std::string file = P("lint" + std::to_string(indent) + ".xml");
         Doc.SaveToFile(file);
         EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << ReadBytes(file);
     }
     Doc.SetXMLVersion("1.0");
     TkwXMLDocument empty;
-    empty.SaveToFile(PathOf("empty_decl.xml"));
+    empty.SaveToFile(P("empty_decl.xml"));
     // A declaration alone is not a document for xmllint; the engine writes it that way on purpose.
-    EXPECT_NE(std::system(("xmllint --noout '" + PathOf("empty_decl.xml") + "' 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system(("xmllint --noout '" + P("empty_decl.xml") + "' 2>/dev/null").c_str()), 0);
 }
 
 TEST_F(DocumentTest, DeepDocumentLoadsSavesAndReloads) {
@@ -386,9 +373,9 @@ TEST_F(DocumentTest, DeepDocumentLoadsSavesAndReloads) {
     for (int i = 0; i < kDepth; ++i)
         text += "</d>\r\n";
     WriteBytes(Dir / "deep.xml", text);
-    Doc.LoadFromFile(PathOf("deep.xml"), true);
+    Doc.LoadFromFile(P("deep.xml"), true);
     Doc.SetIndent(0);
-    Doc.SaveToFile(PathOf("deep_out.xml"));
+    Doc.SaveToFile(P("deep_out.xml"));
     // The innermost element has neither value nor children.
     std::string expected = "<?xml  version='1.0' ?>\r\n";
     for (int i = 1; i < kDepth; ++i)
@@ -398,7 +385,7 @@ TEST_F(DocumentTest, DeepDocumentLoadsSavesAndReloads) {
         expected += "</d>\r\n";
     EXPECT_EQ(ReadBytes(Dir / "deep_out.xml"), expected);
     TkwXMLDocument again;
-    again.LoadFromFile(PathOf("deep_out.xml"), true);
+    again.LoadFromFile(P("deep_out.xml"), true);
     EXPECT_EQ(again.FindNode("d\\d\\d", false)->Level(), 3);
 }
 
@@ -474,11 +461,11 @@ TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         WriteBytes(Dir / "f.xml", texts[i]);
         TkwXMLDocument loaded, analysed;
-        const std::string expected = Outcome(loaded, [&] { loaded.LoadFromFile(PathOf("f.xml"), true); });
+        const std::string expected = Outcome(loaded, [&] { loaded.LoadFromFile(P("f.xml"), true); });
         int before = 0, after = 0;
         analysed.SetBeforeAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { ++before; }));
         analysed.SetAfterAnalyse(TkwXMLEvent::FromCallable([&](TObject*) { ++after; }));
-        EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(PathOf("f.xml")); }), expected) << i;
+        EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(P("f.xml")); }), expected) << i;
         EXPECT_EQ(analysed.XMLText()->Count(), 0) << i;
         EXPECT_EQ(before, 1) << i;
         EXPECT_EQ(after, expected.back() == '|' ? 1 : 0) << i;
@@ -500,18 +487,18 @@ TEST_F(DocumentTest, AnalysingAFileThatIsCutMeanwhileRaises) {
     WriteBytes(Dir / "f.xml", text);
     // Another program cuts the file once it is open, before the parser reaches its end.
     Doc.SetBeforeAnalyse(
-        TkwXMLEvent::FromCallable([&](TObject*) { ASSERT_EQ(::truncate(PathOf("f.xml").c_str(), 100), 0); }));
+        TkwXMLEvent::FromCallable([&](TObject*) { ASSERT_EQ(::truncate(P("f.xml").c_str(), 100), 0); }));
     try {
-        Doc.AnalyseFile(PathOf("f.xml"));
+        Doc.AnalyseFile(P("f.xml"));
         FAIL() << "no error";
     } catch (const EReadError& E) {
         EXPECT_EQ(std::string(E.what()),
-                  "Cannot read file \"" + PathOf("f.xml") + "\". It was changed while it was read.");
+                  "Cannot read file \"" + P("f.xml") + "\". It was changed while it was read.");
     }
     EXPECT_FALSE(Doc.RootNode()->HasChildren());
     EXPECT_FALSE(Doc.Parser()->StoppedAtNul());
     // Files that cannot be read raise as a load raises.
-    for (const std::string& name : {PathOf("missing.xml"), Dir.string()}) {
+    for (const std::string& name : {P("missing.xml"), Dir.string()}) {
         TkwXMLDocument loaded, analysed;
         EXPECT_EQ(Outcome(analysed, [&] { analysed.AnalyseFile(name); }),
                   Outcome(loaded, [&] { loaded.LoadFromFile(name, true); }));
