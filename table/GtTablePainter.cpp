@@ -35,14 +35,17 @@ int TGtTableColumns::TotalWidth() const {
 
 TGtTablePainter::TGtTablePainter() { Font.setPixelSize(12); }
 
-int TGtTablePainter::ColumnLeft(TGtTableColumn Column) const {
-    if (!Columns.Shown[Column])
-        return -1;
-    int x = -HorizontalOffset;
-    for (int c = 0; c < Column; ++c)
-        if (Columns.Shown[static_cast<size_t>(c)])
-            x += Columns.Width[static_cast<size_t>(c)];
-    return x;
+int TGtTablePainter::ColumnLeft(TGtTableColumn Column) const { return ColumnLefts()[Column]; }
+
+std::array<int, GtTableColumnCount> TGtTablePainter::ColumnLefts() const {
+    std::array<int, GtTableColumnCount> lefts{};
+    for (int c = 0, x = -HorizontalOffset; c < GtTableColumnCount; ++c) {
+        const auto i = static_cast<size_t>(c);
+        lefts[i] = Columns.Shown[i] ? x : -1;
+        if (Columns.Shown[i])
+            x += Columns.Width[i];
+    }
+    return lefts;
 }
 
 int TGtTablePainter::ColumnAt(int X) const {
@@ -138,12 +141,7 @@ void TGtTablePainter::Paint(QPainter& P, const QRect& Area, IGtTableRows& Rows, 
         FBold.setBold(true);
     }
     // The columns' left edges, once a paint rather than once a cell.
-    std::array<int, GtTableColumnCount> lefts{};
-    for (int c = 0, x = -HorizontalOffset; c < GtTableColumnCount; ++c)
-        if (Columns.Shown[static_cast<size_t>(c)]) {
-            lefts[static_cast<size_t>(c)] = x;
-            x += Columns.Width[static_cast<size_t>(c)];
-        }
+    const std::array<int, GtTableColumnCount> lefts = ColumnLefts();
     const QFontMetrics plainMetrics(Font);
     P.setFont(Font);
     bool boldSet = false;

@@ -51,6 +51,8 @@ public:
     // Left edge of a column, or -1 when it is hidden (a shown column scrolled left can lie at
     // -1 too: ask Columns.Shown).
     int ColumnLeft(TGtTableColumn Column) const;
+    // Every column's left edge at once, -1 for a hidden one.
+    std::array<int, GtTableColumnCount> ColumnLefts() const;
     // The shown column under x, or -1.
     int ColumnAt(int X) const;
     // The column border near x (within a few pixels) whose column a drag resizes, or -1.
