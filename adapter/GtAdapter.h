@@ -117,6 +117,7 @@ protected:
     // The model's calendar under AProject, unless it is the workbench's week without dates
     // (so that files without a calendar of their own stay as they were).
     void WriteCalendar(TkwxmlNode* AProject);
+    void CalendarRecords(TkwxmlBuilder& B) const;
     // ACalendar (none: the base calendar) into the model's calendar, checked whole before
     // anything changes; ECalendarError names the fault.
     void ReadCalendar(TkwxmlNode* ACalendar);
