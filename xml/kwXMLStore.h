@@ -81,7 +81,7 @@ private:
     // The first chunk and the first blocks start small and double: most documents (a
     // settings file, one part of a save) are small, and a store is made for every one.
     static constexpr std::uint32_t kFirstRecs = 64;
-    static constexpr std::size_t kFirstBlock = 1024;
+    static constexpr std::size_t kFirstBlock = 4096;
     static constexpr std::size_t kBlock = 1 << 20;
     std::uint32_t Intern(std::string_view S);
     void Grow();
