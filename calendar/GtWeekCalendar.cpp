@@ -249,9 +249,7 @@ TGtWeekCalendar::TGtWeekCalendar() : TGtNotifierImpl(this) {
     CreateDays();
 }
 
-TGtWeekCalendar::~TGtWeekCalendar() {
-    FreeDays();
-}
+TGtWeekCalendar::~TGtWeekCalendar() = default;
 
 void TGtWeekCalendar::CreateDays() {
     if (FUpdating)
@@ -267,18 +265,12 @@ void TGtWeekCalendar::CreateDays() {
         }
     } finally{this};
     for (int i = 0; i < 7; ++i) {
-        auto day = std::make_unique<TGtWeekCalendarDay>();
-        day->SetWeekDay(static_cast<TGtWeekDay>(i));
-        day->AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendar::DayChanged>(this));
-        FDays[static_cast<size_t>(i)] = std::move(day);
+        TGtWeekCalendarDay& day = FDays[static_cast<size_t>(i)];
+        day.SetWeekDay(static_cast<TGtWeekDay>(i));
+        day.AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendar::DayChanged>(this));
     }
-    FDays[wdSaturday]->SetDayKind(dkRestDay);
-    FDays[wdSunday]->SetDayKind(dkRestDay);
-}
-
-void TGtWeekCalendar::FreeDays() {
-    for (auto& day : FDays)
-        day.reset();
+    FDays[wdSaturday].SetDayKind(dkRestDay);
+    FDays[wdSunday].SetDayKind(dkRestDay);
 }
 
 void TGtWeekCalendar::DayChanged(TObject*) {
@@ -297,7 +289,7 @@ void TGtWeekCalendar::RecountDays() {
     FRestDayCount = 0;
     FHolidayCount = 0;
     for (int i = 0; i < 7; ++i) {
-        TGtWeekCalendarDay* day = FDays[static_cast<size_t>(i)].get();
+        TGtWeekCalendarDay* day = &FDays[static_cast<size_t>(i)];
         if (day->WeekDay() != i)
             day->SetWeekDay(static_cast<TGtWeekDay>(i));
         switch (day->DayKind()) {
@@ -319,7 +311,7 @@ void TGtWeekCalendar::RecountDays() {
 TGtWeekCalendarDay* TGtWeekCalendar::Days(TGtWeekDay Index) const {
     if (static_cast<unsigned>(Index) >= FDays.size())
         throw ERangeError("Week day index out of range");
-    return FDays[Index].get();
+    return &FDays[Index];
 }
 
 bool TGtWeekCalendar::IsRestDay(TDateTime Moment) const {
@@ -337,15 +329,15 @@ bool TGtWeekCalendar::IsRestTime(TDateTime Moment) const {
 int TGtWeekCalendar::WeekWorkMinutes() const {
     int sum = 0;
     for (const auto& day : FDays)
-        if (day->DayKind() == dkWorkDay)
-            sum += day->WorkTime()->WorkMinutesPerDay();
+        if (day.DayKind() == dkWorkDay)
+            sum += day.WorkTime()->WorkMinutesPerDay();
     return sum;
 }
 
 void TGtWeekCalendar::AssignTo(TPersistent* Dest) {
     if (auto* d = dynamic_cast<TGtWeekCalendar*>(Dest)) {
         for (size_t i = 0; i < FDays.size(); ++i)
-            d->FDays[i]->Assign(FDays[i].get());
+            d->FDays[i].Assign(&FDays[i]);
         d->FWorkDayCount = FWorkDayCount;
         d->FRestDayCount = FRestDayCount;
         d->FHolidayCount = FHolidayCount;
