@@ -6,12 +6,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 #include "xml/kwStrings.h"
 #include "xml/kwXMLParse.h"
 #include "xml/kwXMLTree.h"
+
+namespace kwg {
+class TMappedFile;
+}
 
 using TkwXMLEvent = TNotifyEvent;
 
@@ -54,6 +59,8 @@ public:
     // is read through a mapping of its bytes, and the tree keeps copies of its values. A file
     // that another program cuts meanwhile raises EReadError and leaves the tree empty.
     void AnalyseFile(const std::string& FileName);
+    // The same analysis of a text in memory, which the caller keeps for the call only.
+    void AnalyseText(std::string_view Text);
     virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
     virtual void SaveToFile(const std::string& FileName);
     // The same; BeforeRename runs once the new file is complete, the name still the old file's.
@@ -62,6 +69,9 @@ public:
 
 private:
     void TextDue();
+    // The analysis of a file's bytes or a text; Map, when the bytes are mapped, tells whether
+    // the file was cut meanwhile.
+    void AnalyseBytes(std::string_view Text, const kwg::TMappedFile* Map, const std::string& FileName);
 
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;
