@@ -123,7 +123,7 @@ void TGtProject::AssignTo(TPersistent* Dest) {
 // ---------------------------------------------------------------------------------------------
 // TGtAdapter
 
-TGtAdapter::TGtAdapter(TComponent* AOwner) : TComponent(AOwner), FProject(std::make_unique<TGtProject>()) {
+TGtAdapter::TGtAdapter(TComponent* AOwner) : TComponent(AOwner), FProject(std::in_place) {
     FProject->SetCreationDate(kwg::Now());
 }
 
@@ -149,7 +149,7 @@ void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
 void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
 
 void TGtAdapter::SetProject(TGtProject* Value) {
-    if (Value && Value != FProject.get())
+    if (Value && Value != &*FProject)
         FProject->Assign(Value);
 }
 

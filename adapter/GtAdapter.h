@@ -73,7 +73,7 @@ public:
     void SetGantt(TGtChartView* Value);
     TGtCustomModel* Model() const { return FModel; }
     void SetModel(TGtCustomModel* Value);
-    TGtProject* Project() const { return FProject.get(); }
+    TGtProject* Project() const { return &*FProject; }
     void SetProject(TGtProject* Value);
     TkwXMLDocument* xmlDocument() const { return FxmlDocument; }
     void SetxmlDocument(TkwXMLDocument* Value);
@@ -136,7 +136,7 @@ private:
 
     TGtChartView* FGantt = nullptr;
     TGtCustomModel* FModel = nullptr;
-    std::unique_ptr<TGtProject> FProject;
+    mutable std::optional<TGtProject> FProject; // in place: every adapter has one
     TkwXMLDocument* FxmlDocument = nullptr;
     std::optional<TGtCalendarData> FBaseCalendar; // none: the workbench's, without a copy of it
     bool FDecodeTasks = true;

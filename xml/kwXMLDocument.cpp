@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 TkwXMLDocument::TkwXMLDocument(TComponent* AOwner)
-    : TComponent(AOwner), FEntitys(std::make_unique<TkwxmlEntitys>(this)),
-      FParser(std::make_unique<TkwXMLParse>(FEntitys.get())), FXMLText(std::make_unique<TStringList>()) {
+    : TComponent(AOwner) {
+    FEntitys.emplace(this);
+    FParser.emplace(&*FEntitys);
+    FXMLText.emplace();
     SetXMLVersion("1.0");
     AddDefaultEntitys();
 }
@@ -27,7 +29,7 @@ void TkwXMLDocument::SetEntitys(TkwxmlEntitys* Value) { FEntitys->Assign(Value);
 TStringList* TkwXMLDocument::XMLText() const {
     if (FTextDue)
         const_cast<TkwXMLDocument*>(this)->UpdateXMLText();
-    return FXMLText.get();
+    return &*FXMLText;
 }
 
 void TkwXMLDocument::SetXMLText(TStringList* Value) {
@@ -45,7 +47,7 @@ void TkwXMLDocument::DoBeforeAnalyse() {
         FBeforeAnalyse(this);
 }
 
-TkwxmlEntitys* TkwXMLDocument::GetEntitys() { return FEntitys.get(); }
+TkwxmlEntitys* TkwXMLDocument::GetEntitys() { return &*FEntitys; }
 
 void TkwXMLDocument::AddDefaultEntitys() {
     FEntitys->Add("&lt;", "<");

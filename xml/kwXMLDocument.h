@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,7 @@ public:
 
     TkwxmlNode* RootNode() const { return FParser->RootNode(); }
     TkwxmlDeclare* Declare() const { return FParser->Declare(); }
-    TkwXMLParse* Parser() const { return FParser.get(); }
+    TkwXMLParse* Parser() const { return &*FParser; }
     TkwxmlNode* FindNode(const std::string& APath, bool ACreate) { return RootNode()->FindPath(APath, ACreate); }
 
     virtual void DoAfterAnalyse();
@@ -74,8 +75,9 @@ private:
 
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;
-    std::unique_ptr<TkwxmlEntitys> FEntitys;
-    std::unique_ptr<TkwXMLParse> FParser;
-    std::unique_ptr<TStringList> FXMLText;
+    // In place: every document has all three for its whole life.
+    std::optional<TkwxmlEntitys> FEntitys;
+    mutable std::optional<TkwXMLParse> FParser;
+    mutable std::optional<TStringList> FXMLText;
     bool FTextDue = false; // the text is still to be made from the tree
 };
