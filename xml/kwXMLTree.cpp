@@ -149,6 +149,13 @@ void TkwxmlEntitys::Rebuild() const {
             FDecode.First[static_cast<unsigned char>(e->FName[0])] = true;
         }
     }
+    for (TTable* t : {&FEncode, &FDecode}) {
+        const int first = t->Rules.empty() ? -1 : static_cast<unsigned char>(t->Rules.front().Search[0]);
+        t->Only = std::all_of(t->Rules.begin(), t->Rules.end(),
+                              [&](const TRule& r) { return static_cast<unsigned char>(r.Search[0]) == first; })
+                      ? first
+                      : -1;
+    }
     FDirty = false;
 }
 
@@ -161,7 +168,13 @@ bool TkwxmlEntitys::Translate(std::string_view Source, std::string& Out, bool AE
     std::size_t i = 0, copied = 0;
     bool any = false;
     while (i < n) {
-        if (!t.First[static_cast<unsigned char>(s[i])]) {
+        if (t.Only >= 0) {
+            // Rules that all start alike: the next candidate is found by memchr.
+            const void* at = std::memchr(s + i, t.Only, n - i);
+            if (!at)
+                break;
+            i = static_cast<std::size_t>(static_cast<const char*>(at) - s);
+        } else if (!t.First[static_cast<unsigned char>(s[i])]) {
             ++i;
             continue;
         }

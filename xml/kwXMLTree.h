@@ -84,6 +84,7 @@ private:
     struct TTable {
         std::vector<TRule> Rules;
         bool First[256] = {};
+        int Only = -1; // the one first character of every rule, when they share it (the '&' of a decoding)
     };
     void Changed() { FDirty = true; }
     void Rebuild() const;
