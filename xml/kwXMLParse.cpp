@@ -354,14 +354,18 @@ void TkwXMLParse::RunElements(std::string& RootTail) {
             // A piece read ahead ends where its own level's content does, or at its end.
             if (FStop && FStack.size() == 1 && FCur >= FStop)
                 return;
-            if (AtCommentStart()) {
-                SkipComment(FCur);
-                SkipSpaces();
-                continue;
-            }
-            if (AtTagStart()) {
-                OpenElement(f.Rec, f.Last);
-                continue;
+            if (FCur < FEnd && *FCur == '<') {
+                // A comment, an end tag or a child: each told by the byte after the '<'.
+                const char next = FEnd - FCur >= 2 ? FCur[1] : '\0';
+                if (next == '!' && AtCommentStart()) {
+                    SkipComment(FCur);
+                    SkipSpaces();
+                    continue;
+                }
+                if (next != '/') {
+                    OpenElement(f.Rec, f.Last);
+                    continue;
+                }
             }
             if (FStop && FStack.size() == 1)
                 return;
