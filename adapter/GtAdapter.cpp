@@ -123,7 +123,7 @@ void TGtProject::AssignTo(TPersistent* Dest) {
 // ---------------------------------------------------------------------------------------------
 // TGtAdapter
 
-TGtAdapter::TGtAdapter(TComponent* AOwner) : TComponent(AOwner), FProject(std::make_unique<TGtProject>()) {
+TGtAdapter::TGtAdapter(TComponent* AOwner) : TComponent(AOwner), FProject(std::in_place) {
     FProject->SetCreationDate(kwg::Now());
 }
 
@@ -149,7 +149,7 @@ void TGtAdapter::SetModel(TGtCustomModel* Value) { Relink(FModel, Value); }
 void TGtAdapter::SetxmlDocument(TkwXMLDocument* Value) { Relink(FxmlDocument, Value); }
 
 void TGtAdapter::SetProject(TGtProject* Value) {
-    if (Value && Value != FProject.get())
+    if (Value && Value != &*FProject)
         FProject->Assign(Value);
 }
 
@@ -168,10 +168,39 @@ void TGtAdapter::Notification(TComponent* AComponent, TOperation Operation) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+namespace {
+void ProjectInfoRecords(TkwxmlBuilder& B, const TGtProject& AProject);
+void TaskListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel);
+void RelationshipListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel);
+void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt);
+} // namespace
+
 void TGtAdapter::SaveToXML() {
     if (!HasDocument())
         return;
     FxmlDocument->Clear();
+    if (typeid(*this) == typeid(TGtAdapter)) {
+        // The whole project as records in one store, which gives the text the node-by-node
+        // form below gives. A subclass may write the header its own way, through the nodes.
+        TkwxmlBuilder B(AddNamed(FxmlDocument->RootNode(), "Project"));
+        ProjectInfoRecords(B, *FProject);
+        if (HasModel()) {
+            B.Open("Tasks");
+            TaskListRecords(B, FModel);
+            B.Close();
+            B.Open("Relationships");
+            RelationshipListRecords(B, FModel);
+            B.Close();
+        }
+        if (HasGantt()) {
+            B.Open("View");
+            ViewRecords(B, *FGantt);
+            B.Close();
+        }
+        CalendarRecords(B);
+        B.Finish();
+        return;
+    }
     WriteProjectInfo();
     TkwxmlNode* P = FxmlDocument->FindNode("Project", true);
     if (HasModel()) {
@@ -242,15 +271,40 @@ void RelationshipRecords(TkwxmlBuilder& B, TGtRelationShip* ARelationship) {
     B.Leaf("Dependency", kwg::IntToStr(static_cast<int>(ARelationship->DependType())));
 }
 
-} // namespace
-
-void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
-    TkwxmlBuilder B(ANode);
-    for (TGtTask* Task : GtTasksInPreOrder(FModel)) {
+void TaskListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel) {
+    for (TGtTask* Task : GtTasksInPreOrder(AModel)) {
         B.Open("Task");
         TaskRecords(B, Task);
         B.Close();
     }
+}
+
+void RelationshipListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel) {
+    TGtRelationships* Set = AModel->Relationships();
+    for (int i = 0, n = Set->Count(); i < n; ++i) {
+        B.Open("Replationship");
+        RelationshipRecords(B, Set->Items(i));
+        B.Close();
+    }
+}
+
+// The header's seven elements, as WriteProjectInfo makes them.
+void ProjectInfoRecords(TkwxmlBuilder& B, const TGtProject& AProject) {
+    char Buf[48];
+    B.Leaf("Name", AProject.ProjectName());
+    B.Leaf("Author", AProject.Author());
+    B.Leaf("Company", AProject.Company());
+    B.Leaf("CreationDate", kwg::DateTimeToText(AProject.CreationDate(), Buf));
+    B.Leaf("LastSaved", kwg::DateTimeToText(AProject.LastSaved(), Buf));
+    B.Leaf("StartDate", kwg::DateTimeToText(AProject.StartDate(), Buf));
+    B.Leaf("FinishDate", kwg::DateTimeToText(AProject.FinishDate(), Buf));
+}
+
+} // namespace
+
+void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
+    TkwxmlBuilder B(ANode);
+    TaskListRecords(B, FModel);
     B.Finish();
 }
 
@@ -267,13 +321,8 @@ void TGtAdapter::WriteDurations(TkwxmlNode* ANode, TGtTask* ATask) {
 }
 
 void TGtAdapter::WriteRelationships(TkwxmlNode* ANode) {
-    TGtRelationships* Set = FModel->Relationships();
     TkwxmlBuilder B(ANode);
-    for (int i = 0, n = Set->Count(); i < n; ++i) {
-        B.Open("Replationship");
-        RelationshipRecords(B, Set->Items(i));
-        B.Close();
-    }
+    RelationshipListRecords(B, FModel);
     B.Finish();
 }
 
@@ -363,10 +412,10 @@ const TViewPlan& ViewPlan() {
 }
 } // namespace
 
-void TGtAdapter::WriteView(TkwxmlNode* ANode) {
-    // Built as records, as the tasks are: every save writes the view.
+namespace {
+// Built as records, as the tasks are: every save writes the view.
+void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt) {
     const TViewPlan& Plan = ViewPlan();
-    TkwxmlBuilder B(ANode);
     char Buf[48];
     auto Write = [&](auto& self, std::size_t Group) -> void {
         for (const TViewPlan::TItem& item : Plan.Groups[Group].Items) {
@@ -380,10 +429,10 @@ void TGtAdapter::WriteView(TkwxmlNode* ANode) {
             switch (f.Kind) {
             case vfInteger:
             case vfTaskID:
-                B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(*FGantt)));
+                B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(AGantt)));
                 break;
             case vfColorVisible: {
-                const TGtColorVisible* Value = f.Object(*FGantt);
+                const TGtColorVisible* Value = f.Object(AGantt);
                 B.Open(f.Element);
                 B.Leaf("Color", kwg::IntToStr(Value->Color()));
                 B.Leaf("Visiable", kwg::BoolToStr(Value->Visible(), true));
@@ -391,12 +440,18 @@ void TGtAdapter::WriteView(TkwxmlNode* ANode) {
                 break;
             }
             case vfDateTime:
-                B.Leaf(f.Element, kwg::DateTimeToText(f.GetDate(*FGantt), Buf));
+                B.Leaf(f.Element, kwg::DateTimeToText(f.GetDate(AGantt), Buf));
                 break;
             }
         }
     };
     Write(Write, 0);
+}
+} // namespace
+
+void TGtAdapter::WriteView(TkwxmlNode* ANode) {
+    TkwxmlBuilder B(ANode);
+    ViewRecords(B, *FGantt);
     B.Finish();
 }
 

@@ -73,7 +73,7 @@ public:
     void SetGantt(TGtChartView* Value);
     TGtCustomModel* Model() const { return FModel; }
     void SetModel(TGtCustomModel* Value);
-    TGtProject* Project() const { return FProject.get(); }
+    TGtProject* Project() const { return &*FProject; }
     void SetProject(TGtProject* Value);
     TkwXMLDocument* xmlDocument() const { return FxmlDocument; }
     void SetxmlDocument(TkwXMLDocument* Value);
@@ -117,6 +117,7 @@ protected:
     // The model's calendar under AProject, unless it is the workbench's week without dates
     // (so that files without a calendar of their own stay as they were).
     void WriteCalendar(TkwxmlNode* AProject);
+    void CalendarRecords(TkwxmlBuilder& B) const;
     // ACalendar (none: the base calendar) into the model's calendar, checked whole before
     // anything changes; ECalendarError names the fault.
     void ReadCalendar(TkwxmlNode* ACalendar);
@@ -135,7 +136,7 @@ private:
 
     TGtChartView* FGantt = nullptr;
     TGtCustomModel* FModel = nullptr;
-    std::unique_ptr<TGtProject> FProject;
+    mutable std::optional<TGtProject> FProject; // in place: every adapter has one
     TkwXMLDocument* FxmlDocument = nullptr;
     std::optional<TGtCalendarData> FBaseCalendar; // none: the workbench's, without a copy of it
     bool FDecodeTasks = true;

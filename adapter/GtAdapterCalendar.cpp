@@ -5,19 +5,12 @@
 
 namespace {
 
-TkwxmlNode* Add(TkwxmlNode* AParent, const char* AName, const std::string& AValue = {}) {
-    TkwxmlNode* Child = AParent->AddChild();
-    Child->SetName(AName);
-    if (!AValue.empty())
-        Child->SetValue(AValue);
-    return Child;
-}
-
-void WriteSections(TkwxmlNode* AParent, const TGtWorkSections& ASections) {
+void SectionRecords(TkwxmlBuilder& B, const TGtWorkSections& ASections) {
     for (const TGtWorkSection& S : ASections) {
-        TkwxmlNode* N = Add(AParent, "Section");
-        Add(N, "From", ClockText(S.From));
-        Add(N, "To", ClockText(S.To));
+        B.Open("Section");
+        B.Leaf("From", ClockText(S.From));
+        B.Leaf("To", ClockText(S.To));
+        B.Close();
     }
 }
 
@@ -109,31 +102,41 @@ TGtCalendarData ParseProjectCalendar(TkwxmlNode* ACalendar, const std::function<
 }
 
 void TGtAdapter::WriteCalendar(TkwxmlNode* AProject) {
+    TkwxmlBuilder B(AProject);
+    CalendarRecords(B);
+    B.Finish();
+}
+
+void TGtAdapter::CalendarRecords(TkwxmlBuilder& B) const {
     TGtCustomCalendar* Calendar = FModel ? FModel->DefaultCalendar() : nullptr;
     if (!Calendar)
         return;
     if (CalendarHasScheduleOf(*Calendar, TGtCalendarData::Workbench()))
         return;
     const TGtCalendarData Data = GetCalendarData(*Calendar);
-    TkwxmlNode* C = Add(AProject, "Calendar");
+    B.Open("Calendar");
     for (int d = 0; d < 7; ++d) {
         const TGtWeekDaySetting& W = Data.WeekDays[static_cast<size_t>(d)];
-        TkwxmlNode* N = Add(C, "WeekDay");
-        Add(N, "Day", std::to_string(d + 1));
-        Add(N, "Working", W.Working ? "1" : "0");
+        B.Open("WeekDay");
+        B.Leaf("Day", std::to_string(d + 1));
+        B.Leaf("Working", W.Working ? "1" : "0");
         if (W.Working)
-            WriteSections(N, W.Sections);
+            SectionRecords(B, W.Sections);
+        B.Close();
     }
     for (const TGtHolidaySetting& H : Data.Holidays) {
-        TkwxmlNode* N = Add(C, "Holiday");
-        Add(N, "Date", CalendarDateText(H.Date));
-        Add(N, "Name", H.Name);
+        B.Open("Holiday");
+        B.Leaf("Date", CalendarDateText(H.Date));
+        B.Leaf("Name", H.Name);
+        B.Close();
     }
     for (const TGtSpecialDaySetting& S : Data.SpecialDays) {
-        TkwxmlNode* N = Add(C, "SpecialDay");
-        Add(N, "Date", CalendarDateText(S.Date));
-        WriteSections(N, S.Sections);
+        B.Open("SpecialDay");
+        B.Leaf("Date", CalendarDateText(S.Date));
+        SectionRecords(B, S.Sections);
+        B.Close();
     }
+    B.Close();
 }
 
 void TGtAdapter::ReadCalendar(TkwxmlNode* ACalendar) {

@@ -10,12 +10,23 @@
 #include <unistd.h>
 
 namespace {
-void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup, const TGtCalendarData& Data) {
+// A calendar just made has no listeners yet (Unheard): its default work time takes the
+// sections at once, without a notification per bound.
+void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup, const TGtCalendarData& Data,
+                        bool Unheard = false) {
     TGtDefaultWorkTime* Default = Calendar->DefaultWorkTime();
-    for (int i = 1; i <= 3; ++i) {
-        bool Used = static_cast<std::size_t>(i) <= Setup.Sections.size();
-        Default->SetFrom(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].first : 0.0);
-        Default->SetTo(i, Used ? Setup.Sections[static_cast<std::size_t>(i - 1)].second : 0.0);
+    std::array<TTime, 3> From{}, To{};
+    for (std::size_t i = 0; i < 3 && i < Setup.Sections.size(); ++i) {
+        From[i] = Setup.Sections[i].first;
+        To[i] = Setup.Sections[i].second;
+    }
+    if (Unheard) {
+        Default->AssignSections(From, To);
+    } else {
+        for (int i = 1; i <= 3; ++i) {
+            Default->SetFrom(i, From[static_cast<std::size_t>(i - 1)]);
+            Default->SetTo(i, To[static_cast<std::size_t>(i - 1)]);
+        }
     }
     SetCalendarData(*Calendar, Data);
 }
@@ -38,8 +49,8 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
     return Data;
 }
 
-TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std::make_unique<TComponent>()) {
-    FCalendar = new TGtCalendar(FOwner.get());
+TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) {
+    FCalendar = new TGtCalendar(&FOwner);
     FCalendar->SetName("GtCalendar1");
     // The default week is the workbench's calendar, which needs no copy.
     static const TGtCalendarSetup Default;
@@ -48,22 +59,21 @@ TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) : FOwner(std
     if (!DefaultWeek)
         Own = CalendarDataOf(Setup);
     const TGtCalendarData& CalendarData = DefaultWeek ? TGtCalendarData::Workbench() : *Own;
-    ApplyCalendarSetup(FCalendar, Setup, CalendarData);
+    ApplyCalendarSetup(FCalendar, Setup, CalendarData, true);
 
-    FModel = new TGtSimpleModel(FOwner.get());
+    FModel = new TGtSimpleModel(&FOwner);
     FModel->SetName("GtSimpleModel1");
     FModel->SetDefaultCalendar(FCalendar);
 
-    FOwnGantt = std::make_unique<TGtChartView>();
-    FGantt = FOwnGantt.get();
+    FGantt = &FOwnGantt.emplace();
     FGantt->SetDefaultCalendar(FCalendar);
     FGantt->SetModel(FModel);
 
-    FDocument = new TkwXMLDocument(FOwner.get());
+    FDocument = new TkwXMLDocument(&FOwner);
     FDocument->SetName("kwXMLDoc");
     FDocument->SetIndent(8);
 
-    FAdapter = new TGtAdapter(FOwner.get());
+    FAdapter = new TGtAdapter(&FOwner);
     FAdapter->SetName("GtAdapter1");
     FAdapter->SetGantt(FGantt);
     FAdapter->SetModel(FModel);

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,11 +72,12 @@ public:
     void LeaveChart();
 
 private:
-    std::unique_ptr<TComponent> FOwner;
+    // The session's parts are held in place: one is made for every file opened.
+    TComponent FOwner;
     TGtCalendar* FCalendar = nullptr;
     TGtSimpleModel* FModel = nullptr;
     TkwXMLDocument* FDocument = nullptr;
     TGtAdapter* FAdapter = nullptr;
-    std::unique_ptr<TGtChartView> FOwnGantt;
+    std::optional<TGtChartView> FOwnGantt;
     TGtChartView* FGantt = nullptr;
 };

@@ -186,7 +186,9 @@ bool CalendarHasScheduleOf(const TGtCustomCalendar& Calendar, const TGtCalendarD
 }
 
 void SetCalendarData(TGtCustomCalendar& Calendar, const TGtCalendarData& Data) {
-    CheckCalendarData(Data);
+    // The workbench's calendar is valid as made; every session starts with it.
+    if (&Data != &TGtCalendarData::Workbench())
+        CheckCalendarData(Data);
     if (CalendarEquals(Calendar, Data))
         return;
     Calendar.BeginUpdate();

@@ -124,32 +124,24 @@ void TGtCalendarDays::AssignTo(TPersistent* Dest) {
 
 TGtCustomCalendar::TGtCustomCalendar(TComponent* AOwner) : TComponent(AOwner), TGtNotifierImpl(this) {
     const TNotifyEvent listener = TNotifyEvent::Bind<&TGtCustomCalendar::CalendarPartChanged>(this);
-    FWeekCalendar = std::make_unique<TGtWeekCalendar>();
-    FWeekCalendar->AddNotifier(listener);
+    FWeekCalendar.AddNotifier(listener);
     const TNotifyEvent dates = TNotifyEvent::Bind<&TGtCustomCalendar::DatesChanged>(this);
-    FHolidays = std::make_unique<TGtCalendarDays>();
-    FHolidays->AddNotifier(listener);
-    FHolidays->OnDatesChanged = dates;
-    FSpecialDays = std::make_unique<TGtCalendarDays>();
-    FSpecialDays->AddNotifier(listener);
-    FSpecialDays->OnDatesChanged = dates;
-    FDefaultWorkTime = std::make_unique<TGtDefaultWorkTime>();
-    FDefaultWorkTime->AddNotifier(listener);
+    FHolidays.AddNotifier(listener);
+    FHolidays.OnDatesChanged = dates;
+    FSpecialDays.AddNotifier(listener);
+    FSpecialDays.OnDatesChanged = dates;
+    FDefaultWorkTime.AddNotifier(listener);
 }
 
 TGtCustomCalendar::~TGtCustomCalendar() {
     BeginDestroy();
-    FHolidays->OnDatesChanged = {};
-    FSpecialDays->OnDatesChanged = {};
-    FHolidays.reset();
-    FSpecialDays.reset();
-    FDefaultWorkTime.reset();
-    FWeekCalendar.reset();
+    FHolidays.OnDatesChanged = {};
+    FSpecialDays.OnDatesChanged = {};
 }
 
 void TGtCustomCalendar::SetDefaultWorkTime(TGtDefaultWorkTime* Value) {
-    if (Value != FDefaultWorkTime.get())
-        FDefaultWorkTime->Assign(Value);
+    if (Value != &FDefaultWorkTime)
+        FDefaultWorkTime.Assign(Value);
     Changed();
 }
 
@@ -162,7 +154,7 @@ void TGtCustomCalendar::DatesChanged(TObject*) {
         FDatesChangedInUpdate = true;
         return;
     }
-    FWeekCalendar->SetDates(FHolidays.get(), FSpecialDays.get());
+    FWeekCalendar.SetDates(&FHolidays, &FSpecialDays);
 }
 
 void TGtCustomCalendar::Changed() {
@@ -197,9 +189,9 @@ void TGtCustomCalendar::Loaded() {
 
 void TGtCustomCalendar::ApplyDefaultWorkTime() {
     for (int i = wdMonday; i <= wdSunday; ++i) {
-        TGtWeekCalendarDay* day = FWeekCalendar->Days(static_cast<TGtWeekDay>(i));
+        TGtWeekCalendarDay* day = FWeekCalendar.Days(static_cast<TGtWeekDay>(i));
         if (day->DayKind() == dkWorkDay)
-            day->WorkTime()->Assign(FDefaultWorkTime.get());
+            day->WorkTime()->Assign(&FDefaultWorkTime);
     }
 }
 
@@ -211,11 +203,11 @@ void TGtCustomCalendar::Notification(TComponent* AComponent, TOperation Operatio
 // rests, a special day works its own sections (also on a rest weekday), any other date its
 // weekday's.
 bool TGtCustomCalendar::IsRestDay(TDateTime Moment) const {
-    return FWeekCalendar->IsRestDay(Moment);
+    return FWeekCalendar.IsRestDay(Moment);
 }
 
 bool TGtCustomCalendar::IsRestTime(TDateTime Moment) const {
-    return FWeekCalendar->IsRestTime(Moment);
+    return FWeekCalendar.IsRestTime(Moment);
 }
 
 bool TGtCustomCalendar::IsRestTimeUnit(const IGtTimeIterate& Iterate) const {
@@ -234,9 +226,9 @@ void TGtCustomCalendar::AssignTo(TPersistent* Dest) {
     }
     if (d == this)
         return;
-    d->FHolidays->Assign(FHolidays.get());
-    d->FSpecialDays->Assign(FSpecialDays.get());
-    d->FDefaultWorkTime->Assign(FDefaultWorkTime.get());
-    d->FWeekCalendar->Assign(FWeekCalendar.get());
+    d->FHolidays.Assign(&FHolidays);
+    d->FSpecialDays.Assign(&FSpecialDays);
+    d->FDefaultWorkTime.Assign(&FDefaultWorkTime);
+    d->FWeekCalendar.Assign(&FWeekCalendar);
     d->DatesChanged(d);
 }

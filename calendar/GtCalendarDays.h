@@ -85,13 +85,13 @@ public:
     explicit TGtCustomCalendar(TComponent* AOwner = nullptr);
     ~TGtCustomCalendar() override;
 
-    TGtDefaultWorkTime* DefaultWorkTime() const { return FDefaultWorkTime.get(); }
+    TGtDefaultWorkTime* DefaultWorkTime() const { return &FDefaultWorkTime; }
     // Copies Value into the owned default work time (silently) and notifies once; the
     // weekdays keep their sections.
     void SetDefaultWorkTime(TGtDefaultWorkTime* Value);
-    TGtCalendarDays* Holidays() const { return FHolidays.get(); }
-    TGtCalendarDays* SpecialDays() const { return FSpecialDays.get(); }
-    TGtWeekCalendar* WeekCalendar() const { return FWeekCalendar.get(); }
+    TGtCalendarDays* Holidays() const { return &FHolidays; }
+    TGtCalendarDays* SpecialDays() const { return &FSpecialDays; }
+    TGtWeekCalendar* WeekCalendar() const { return &FWeekCalendar; }
 
     virtual void Changed();
     // Rest time at the middle of the iterator's current unit.
@@ -122,10 +122,12 @@ private:
     int FUpdateCount = 0;
     bool FChangedInUpdate = false;
     bool FDatesChangedInUpdate = false;
-    std::unique_ptr<TGtDefaultWorkTime> FDefaultWorkTime;
-    std::unique_ptr<TGtCalendarDays> FHolidays;
-    std::unique_ptr<TGtCalendarDays> FSpecialDays;
-    std::unique_ptr<TGtWeekCalendar> FWeekCalendar;
+    // In place, as parts of the calendar for its whole life; they go in reverse order: the
+    // date lists first, the week last.
+    mutable TGtWeekCalendar FWeekCalendar;
+    mutable TGtDefaultWorkTime FDefaultWorkTime;
+    mutable TGtCalendarDays FSpecialDays;
+    mutable TGtCalendarDays FHolidays;
 };
 
 // The calendar as the form designer sees it: DefaultWorkTime is its stored property.

@@ -25,10 +25,30 @@ bool Earlier(double A, double B) {
 
 // ---- TGtWorkTime ----
 
+namespace {
+// The defaults of every work time, 08:00-12:00 and 13:00-17:00, encoded once.
+struct TDefaultBounds {
+    TTime From1 = kwg::EncodeTime(8, 0, 0, 0);
+    TTime From2 = kwg::EncodeTime(13, 0, 0, 0);
+    TTime To1 = kwg::EncodeTime(12, 0, 0, 0);
+    TTime To2 = kwg::EncodeTime(17, 0, 0, 0);
+};
+const TDefaultBounds& DefaultBounds() {
+    static const TDefaultBounds Bounds;
+    return Bounds;
+}
+} // namespace
+
 TGtWorkTime::TGtWorkTime()
-    : TGtNotifierImpl(this), FFrom1(kwg::EncodeTime(8, 0, 0, 0)), FFrom2(kwg::EncodeTime(13, 0, 0, 0)),
-      FFrom3(0), FTo1(kwg::EncodeTime(12, 0, 0, 0)), FTo2(kwg::EncodeTime(17, 0, 0, 0)), FTo3(0) {
-    UpdateMinutes();
+    : TGtNotifierImpl(this), FFrom1(DefaultBounds().From1), FFrom2(DefaultBounds().From2), FFrom3(0),
+      FTo1(DefaultBounds().To1), FTo2(DefaultBounds().To2), FTo3(0) {
+    // The counts of the defaults are the same for every work time: the first one made works
+    // them out.
+    static const std::array<int, 8> Minutes = [this] {
+        UpdateMinutes();
+        return FMinutes;
+    }();
+    FMinutes = Minutes;
 }
 
 void TGtWorkTime::SetFrom(int Index, TTime Value) {
@@ -94,17 +114,19 @@ double TGtWorkTime::SectionMinutes(int Section) const {
 }
 
 void TGtWorkTime::UpdateMinutes() {
-    const double len[3] = {std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay,
-                           std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay,
-                           std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay};
-    for (unsigned set = 0; set < FMinutes.size(); ++set) {
-        // Summed in ascending section order, then rounded once.
-        double sum = 0;
-        for (unsigned i = 0; i < 3; ++i)
-            if (set & (1u << i))
-                sum += len[i];
-        FMinutes[set] = static_cast<int>(kwg::Round(sum));
-    }
+    const double a = std::fabs(FTo1 - FFrom1) * kwg::MinsPerDay;
+    const double b = std::fabs(FTo2 - FFrom2) * kwg::MinsPerDay;
+    const double c = std::fabs(FTo3 - FFrom3) * kwg::MinsPerDay;
+    // Each combination summed in ascending section order, then rounded once.
+    const double ab = a + b;
+    FMinutes = {0,
+                static_cast<int>(kwg::Round(a)),
+                static_cast<int>(kwg::Round(b)),
+                static_cast<int>(kwg::Round(ab)),
+                static_cast<int>(kwg::Round(c)),
+                static_cast<int>(kwg::Round(a + c)),
+                static_cast<int>(kwg::Round(b + c)),
+                static_cast<int>(kwg::Round(ab + c))};
 }
 
 int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
@@ -249,9 +271,7 @@ TGtWeekCalendar::TGtWeekCalendar() : TGtNotifierImpl(this) {
     CreateDays();
 }
 
-TGtWeekCalendar::~TGtWeekCalendar() {
-    FreeDays();
-}
+TGtWeekCalendar::~TGtWeekCalendar() = default;
 
 void TGtWeekCalendar::CreateDays() {
     if (FUpdating)
@@ -267,18 +287,12 @@ void TGtWeekCalendar::CreateDays() {
         }
     } finally{this};
     for (int i = 0; i < 7; ++i) {
-        auto day = std::make_unique<TGtWeekCalendarDay>();
-        day->SetWeekDay(static_cast<TGtWeekDay>(i));
-        day->AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendar::DayChanged>(this));
-        FDays[static_cast<size_t>(i)] = std::move(day);
+        TGtWeekCalendarDay& day = FDays[static_cast<size_t>(i)];
+        day.SetWeekDay(static_cast<TGtWeekDay>(i));
+        day.AddNotifier(TNotifyEvent::Bind<&TGtWeekCalendar::DayChanged>(this));
     }
-    FDays[wdSaturday]->SetDayKind(dkRestDay);
-    FDays[wdSunday]->SetDayKind(dkRestDay);
-}
-
-void TGtWeekCalendar::FreeDays() {
-    for (auto& day : FDays)
-        day.reset();
+    FDays[wdSaturday].SetDayKind(dkRestDay);
+    FDays[wdSunday].SetDayKind(dkRestDay);
 }
 
 void TGtWeekCalendar::DayChanged(TObject*) {
@@ -297,7 +311,7 @@ void TGtWeekCalendar::RecountDays() {
     FRestDayCount = 0;
     FHolidayCount = 0;
     for (int i = 0; i < 7; ++i) {
-        TGtWeekCalendarDay* day = FDays[static_cast<size_t>(i)].get();
+        TGtWeekCalendarDay* day = &FDays[static_cast<size_t>(i)];
         if (day->WeekDay() != i)
             day->SetWeekDay(static_cast<TGtWeekDay>(i));
         switch (day->DayKind()) {
@@ -319,7 +333,7 @@ void TGtWeekCalendar::RecountDays() {
 TGtWeekCalendarDay* TGtWeekCalendar::Days(TGtWeekDay Index) const {
     if (static_cast<unsigned>(Index) >= FDays.size())
         throw ERangeError("Week day index out of range");
-    return FDays[Index].get();
+    return &FDays[Index];
 }
 
 bool TGtWeekCalendar::IsRestDay(TDateTime Moment) const {
@@ -337,15 +351,15 @@ bool TGtWeekCalendar::IsRestTime(TDateTime Moment) const {
 int TGtWeekCalendar::WeekWorkMinutes() const {
     int sum = 0;
     for (const auto& day : FDays)
-        if (day->DayKind() == dkWorkDay)
-            sum += day->WorkTime()->WorkMinutesPerDay();
+        if (day.DayKind() == dkWorkDay)
+            sum += day.WorkTime()->WorkMinutesPerDay();
     return sum;
 }
 
 void TGtWeekCalendar::AssignTo(TPersistent* Dest) {
     if (auto* d = dynamic_cast<TGtWeekCalendar*>(Dest)) {
         for (size_t i = 0; i < FDays.size(); ++i)
-            d->FDays[i]->Assign(FDays[i].get());
+            d->FDays[i].Assign(&FDays[i]);
         d->FWorkDayCount = FWorkDayCount;
         d->FRestDayCount = FRestDayCount;
         d->FHolidayCount = FHolidayCount;

@@ -226,13 +226,15 @@ protected:
     // Copies the weekdays and the counters; the dates of Dest stay as they were.
     void AssignTo(TPersistent* Dest) override;
     virtual void DayChanged(TObject* Sender);
-    virtual void FreeDays();
-    virtual void CreateDays();
 
 private:
     friend struct TGtWorkHours;
 
-    std::array<std::unique_ptr<TGtWeekCalendarDay>, 7> FDays;
+    // Sets up the seven weekdays: Saturday and Sunday rest, the counters to match.
+    void CreateDays();
+
+    // In place: every calendar has exactly these seven, for its whole life.
+    mutable std::array<TGtWeekCalendarDay, 7> FDays;
     std::unique_ptr<TGtDatedDays> FDates;
     bool FUpdating = false;
     int FRestDayCount = 0;

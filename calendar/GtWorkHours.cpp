@@ -131,7 +131,7 @@ struct TGtWorkHours {
         static constexpr bool Dated = false;
         explicit TWeekOnly(const TGtWeekCalendar& C) : FCal(C) {}
         TDay At(std::int64_t Day) const {
-            const TGtWeekCalendarDay* d = FCal.FDays[static_cast<size_t>(WeekDayIndex(Day))].get();
+            const TGtWeekCalendarDay* d = &FCal.FDays[static_cast<size_t>(WeekDayIndex(Day))];
             return {d->WorkTime(), d->DayKind() == dkWorkDay};
         }
 
@@ -144,12 +144,12 @@ struct TGtWorkHours {
         static constexpr bool Dated = true;
         TWithDates(const TGtWeekCalendar& C, const TGtDatedDays& D) : FCal(C), FDates(D) {
             for (int i = 0; i < 7; ++i) {
-                const TGtWeekCalendarDay* d = FCal.FDays[static_cast<size_t>(i)].get();
+                const TGtWeekCalendarDay* d = &FCal.FDays[static_cast<size_t>(i)];
                 FNormal[static_cast<size_t>(i)] = d->DayKind() == dkWorkDay ? d->WorkTime()->WorkMinutesPerDay() : 0;
             }
         }
         TDay At(std::int64_t Day) const {
-            const TGtWeekCalendarDay* d = FCal.FDays[static_cast<size_t>(WeekDayIndex(Day))].get();
+            const TGtWeekCalendarDay* d = &FCal.FDays[static_cast<size_t>(WeekDayIndex(Day))];
             // The walks move a day at a time: the position of the last lookup is a step away.
             const std::vector<std::int64_t>& days = FDates.Day;
             if (FHint > days.size() || (FHint < days.size() && days[FHint] < Day - 8) ||
@@ -378,7 +378,7 @@ struct TGtWorkHours {
 TGtWeekCalendarDay* TGtWeekCalendar::DayOf(TDateTime Moment) const {
     if (!kwg::IsValidDateTimeValue(Moment))
         throw EConvertError("Invalid date-time value");
-    return FDays[static_cast<size_t>(WeekDayIndex(SerialDay(Moment)))].get();
+    return &FDays[static_cast<size_t>(WeekDayIndex(SerialDay(Moment)))];
 }
 
 const TGtWorkTime* TGtWeekCalendar::WorkTimeOn(TDateTime Moment, bool& Working) const {

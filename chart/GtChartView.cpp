@@ -25,23 +25,23 @@ private:
 };
 
 // The owned settings objects are never replaced: a given object's settings are copied in.
-template <typename T> void CopySettings(const std::unique_ptr<T>& Owned, T* Value) {
-    if (Value && Value != Owned.get())
+template <typename T> void CopySettings(std::optional<T>& Owned, T* Value) {
+    if (Value && Value != &*Owned)
         Owned->Assign(Value);
 }
 
 } // namespace
 
 TGtChartView::TGtChartView(TComponent* AOwner) : TComponent(AOwner) {
-    FTimeline = std::make_unique<TGtTimeline>(this);
-    FOptions = std::make_unique<TGtOptions>(this);
-    FHScrollBar = std::make_unique<TGtScrollBar>(this, sbHorizontal);
-    FVScrollBar = std::make_unique<TGtScrollBar>(this, sbVertical);
+    FTimeline.emplace(this);
+    FOptions.emplace(this);
+    FHScrollBar.emplace(this, sbHorizontal);
+    FVScrollBar.emplace(this, sbVertical);
     FHScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TGtChartView::ScrollHandler>(this);
     FVScrollBar->OnScroll = TGtScrollBarEvent::Bind<&TGtChartView::ScrollHandler>(this);
-    FCanvas = std::make_unique<TGtCanvas>();
+    FCanvas.emplace();
     FPainter = GetPainterClass()(this);
-    FPainter->SetCanvas(FCanvas.get());
+    FPainter->SetCanvas(&*FCanvas);
 }
 
 TGtChartView::~TGtChartView() {
@@ -334,9 +334,9 @@ void TGtChartView::UpdateVScrollBar() {
 void TGtChartView::ScrollHandler(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos) {
     if (ScrollCode == scEndScroll)
         return;
-    if (Sender == FHScrollBar.get())
+    if (Sender == &*FHScrollBar)
         HScrollChart(ScrollCode, ScrollPos);
-    else if (Sender == FVScrollBar.get())
+    else if (Sender == &*FVScrollBar)
         VScrollChart(ScrollCode, ScrollPos);
 }
 

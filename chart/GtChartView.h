@@ -5,6 +5,7 @@
 // chart control is this view in a widget, and passes its window's requests on.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "chart/GtPainter.h"
 #include "chart/GtViewSettings.h"
@@ -65,8 +66,8 @@ public:
     int ViewWidth() const override { return FWidth; }
     int ViewHeight() const override { return FHeight; }
     int VerticalOffset() const override { return FVScrollBar->Position(); }
-    TGtOptions* Options() const override { return FOptions.get(); }
-    TGtTimeline* Timeline() const override { return FTimeline.get(); }
+    TGtOptions* Options() const override { return &*FOptions; }
+    TGtTimeline* Timeline() const override { return &*FTimeline; }
     TGtViewZoomType ViewZoom() const override { return FViewZoom; }
     TGtCustomModel* Model() const override { return FModel; }
     TGtCustomCalendar* DefaultCalendar() const override { return FDefaultCalendar; }
@@ -100,9 +101,9 @@ public:
     // --- settings ---
     void SetOptions(TGtOptions* Value);
     void SetTimeline(TGtTimeline* Value);
-    TGtScrollBar* HScrollBar() const { return FHScrollBar.get(); }
+    TGtScrollBar* HScrollBar() const { return &*FHScrollBar; }
     void SetHScrollBar(TGtScrollBar* Value);
-    TGtScrollBar* VScrollBar() const { return FVScrollBar.get(); }
+    TGtScrollBar* VScrollBar() const { return &*FVScrollBar; }
     void SetVScrollBar(TGtScrollBar* Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
@@ -166,16 +167,18 @@ private:
 
     TBorderStyle FBorderStyle = bsSingle;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
-    std::unique_ptr<TGtScrollBar> FHScrollBar;
+    // The parts are made in place, in the constructor's order (the painter last, as its class
+    // may be chosen by a subclass).
+    mutable std::optional<TGtScrollBar> FHScrollBar;
     TGtCustomModel* FModel = nullptr;
-    std::unique_ptr<TGtOptions> FOptions;
-    std::unique_ptr<TGtCanvas> FCanvas;
+    mutable std::optional<TGtOptions> FOptions;
+    mutable std::optional<TGtCanvas> FCanvas;
     std::unique_ptr<TGtPainter> FPainter;
     TGtTask* FSelected = nullptr;
     TGtTaskDependency FTaskDependency = ndFS;
-    std::unique_ptr<TGtTimeline> FTimeline;
+    mutable std::optional<TGtTimeline> FTimeline;
     TGtViewZoomType FViewZoom = vzMonthDay;
-    std::unique_ptr<TGtScrollBar> FVScrollBar;
+    mutable std::optional<TGtScrollBar> FVScrollBar;
     std::function<TDateTime()> FClock;
     bool FShowCriticalPath = false;
     bool FShowBaseline = false;

@@ -21,7 +21,7 @@ TkwPolyLine* TGtTaskInfo::Link(int Index) const {
 
 // --- TGtPainter: frame -----------------------------------------------------------------------
 
-TGtPainter::TGtPainter(IGtChartView* aGantt) : FGantt(aGantt), FSavedAttributes(std::make_unique<TSavedAttributes>()) {
+TGtPainter::TGtPainter(IGtChartView* aGantt) : FGantt(aGantt) {
     if (aGantt)
         FTimeline = aGantt->Timeline();
 }
@@ -156,32 +156,32 @@ void TGtPainter::DrawPolyLine(const TkwPolyLine& aLine) {
 
 void TGtPainter::SavePen() {
     if (HasCanvas())
-        FSavedAttributes->Pen = FCanvas->Pen();
+        FSavedAttributes.Pen = FCanvas->Pen();
 }
 
 void TGtPainter::RestorePen() {
     if (FCanvas)
-        FCanvas->SetPen(FSavedAttributes->Pen);
+        FCanvas->SetPen(FSavedAttributes.Pen);
 }
 
 void TGtPainter::SaveBrush() {
     if (HasCanvas())
-        FSavedAttributes->Brush = FCanvas->Brush();
+        FSavedAttributes.Brush = FCanvas->Brush();
 }
 
 void TGtPainter::RestoreBrush() {
     if (FCanvas)
-        FCanvas->SetBrush(FSavedAttributes->Brush);
+        FCanvas->SetBrush(FSavedAttributes.Brush);
 }
 
 void TGtPainter::SaveFont() {
     if (HasCanvas())
-        FSavedAttributes->Font.AssignFont(FCanvas->Font());
+        FSavedAttributes.Font.AssignFont(FCanvas->Font());
 }
 
 void TGtPainter::RestoreFont() {
     if (FCanvas)
-        FCanvas->SetFont(FSavedAttributes->Font);
+        FCanvas->SetFont(FSavedAttributes.Font);
 }
 
 // --- Paint -----------------------------------------------------------------------------------

@@ -216,7 +216,7 @@ private:
     // The slack the current paint shows, set for its duration only.
     const TGtSlackAnalysis* FCriticalPath = nullptr;
     TGtLock FLock;
-    std::unique_ptr<TSavedAttributes> FSavedAttributes;
+    TSavedAttributes FSavedAttributes;
     // The rows of the last full pass, their project span and the links by rows.
     TGtRowLayout FLayout;
     // Row records by row, made on demand and kept for reuse; entries may be empty.

@@ -25,11 +25,11 @@ double NominalUnitHours(TGtTimeUnitType Unit) {
 // --- TGtOptions ------------------------------------------------------------------------------
 
 TGtOptions::TGtOptions(IGtViewHost* aGantt)
-    : FGantt(aGantt), FProjectDateLine(std::make_unique<TGtColorVisible>()), FTaskFont(std::make_unique<TGtFont>()) {
-    FProjectDateLine->SetColor(clBlack);
-    FProjectDateLine->SetVisible(false);
-    FProjectDateLine->OnChange = TNotifyEvent::Bind<&TGtOptions::SubChanged>(this);
-    FTaskFont->OnChange = TNotifyEvent::Bind<&TGtOptions::SubChanged>(this);
+    : FGantt(aGantt) {
+    FProjectDateLine.SetColor(clBlack);
+    FProjectDateLine.SetVisible(false);
+    FProjectDateLine.OnChange = TNotifyEvent::Bind<&TGtOptions::SubChanged>(this);
+    FTaskFont.OnChange = TNotifyEvent::Bind<&TGtOptions::SubChanged>(this);
 }
 
 TGtOptions::~TGtOptions() = default;
@@ -86,8 +86,8 @@ void TGtOptions::SetParentTaskColor(TColor Value) {
 }
 
 void TGtOptions::SetProjectDateLine(TGtColorVisible* Value) {
-    if (Value && Value != FProjectDateLine.get()) {
-        FProjectDateLine->Assign(Value);
+    if (Value && Value != &FProjectDateLine) {
+        FProjectDateLine.Assign(Value);
         Changed();
     }
 }
@@ -108,7 +108,7 @@ void TGtOptions::SetTaskDefaultColor(TColor Value) {
 
 void TGtOptions::SetTaskFont(const TGtFont* Value) {
     if (Value)
-        FTaskFont->AssignFont(*Value);
+        FTaskFont.AssignFont(*Value);
 }
 
 void TGtOptions::SetTaskPaintStyle(TGtTaskPaintStyle Value) { SetTaskPaintStyle(static_cast<int>(Value)); }
@@ -140,7 +140,7 @@ void TGtOptions::AssignTo(TPersistent* Dest) {
         return;
     }
     // Direct field writes: only the font copy repaints the destination's chart.
-    d->FTaskFont->AssignFont(*FTaskFont);
+    d->FTaskFont.AssignFont(FTaskFont);
     d->FBackground = FBackground;
     d->FDefaultRowHeight = FDefaultRowHeight;
     d->FTaskDefaultColor = FTaskDefaultColor;
@@ -148,7 +148,7 @@ void TGtOptions::AssignTo(TPersistent* Dest) {
     d->FTaskBarHeight = FTaskBarHeight;
     d->FTaskStartColor = FTaskStartColor;
     d->FTaskEndColor = FTaskEndColor;
-    d->FProjectDateLine->Assign(FProjectDateLine.get());
+    d->FProjectDateLine.Assign(&FProjectDateLine);
     d->FAutoShowTaskInfo = FAutoShowTaskInfo;
     d->FCompleteRateColor = FCompleteRateColor;
     d->FLinkColor = FLinkColor;
@@ -157,31 +157,29 @@ void TGtOptions::AssignTo(TPersistent* Dest) {
 // --- TGtTimeline -----------------------------------------------------------------------------
 
 TGtTimeline::TGtTimeline(IGtViewHost* aGantt)
-    : FBoundaryLine(std::make_unique<TGtColorVisible>()), FFont(std::make_unique<TGtFont>()), FGantt(aGantt),
-      FIterator(std::make_unique<TGtSimpleTimeIterate>(aGantt)), FTimeout(std::make_unique<TGtColorVisible>()),
-      FTodayLine(std::make_unique<TGtColorVisible>()) {
-    FBoundaryLine->SetColor(clGray);
-    FBoundaryLine->SetVisible(true);
-    FTimeout->SetColor(14737632);
-    FTimeout->SetVisible(true);
-    FTodayLine->SetColor(clRed);
-    FTodayLine->SetVisible(true);
-    FFont->SetCharset(0);
-    FFont->SetColor(clBlack);
-    FFont->SetHeight(-12);
-    FFont->SetName("Courier New");
-    FFont->SetStyle(0);
-    FBoundaryLine->OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
-    FTimeout->OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
-    FTodayLine->OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
-    FFont->OnChange = TNotifyEvent::Bind<&TGtTimeline::FontChanged>(this);
-    FIterator->SetCurrentValue(kwg::Date());
-    FIterator->AddNotifier(TNotifyEvent::Bind<&TGtTimeline::IteratorChanged>(this));
+    : FGantt(aGantt), FIterator(aGantt) {
+    FBoundaryLine.SetColor(clGray);
+    FBoundaryLine.SetVisible(true);
+    FTimeout.SetColor(14737632);
+    FTimeout.SetVisible(true);
+    FTodayLine.SetColor(clRed);
+    FTodayLine.SetVisible(true);
+    FFont.SetCharset(0);
+    FFont.SetColor(clBlack);
+    FFont.SetHeight(-12);
+    FFont.SetName("Courier New");
+    FFont.SetStyle(0);
+    FBoundaryLine.OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
+    FTimeout.OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
+    FTodayLine.OnChange = TNotifyEvent::Bind<&TGtTimeline::SubChanged>(this);
+    FFont.OnChange = TNotifyEvent::Bind<&TGtTimeline::FontChanged>(this);
+    FIterator.SetCurrentValue(kwg::Date());
+    FIterator.AddNotifier(TNotifyEvent::Bind<&TGtTimeline::IteratorChanged>(this));
     UpdateScale();
 }
 
 TGtTimeline::~TGtTimeline() {
-    FIterator->RemoveNotifier(TNotifyEvent::Bind<&TGtTimeline::IteratorChanged>(this));
+    FIterator.RemoveNotifier(TNotifyEvent::Bind<&TGtTimeline::IteratorChanged>(this));
 }
 
 void TGtTimeline::Changed() {
@@ -193,7 +191,7 @@ void TGtTimeline::SubChanged(TObject*) { Changed(); }
 
 void TGtTimeline::FontChanged(TObject*) {
     // The font's character height, doubled for the two rows, plus the three grid lines.
-    FHeight = 2 * std::abs(FFont->Height()) + 3;
+    FHeight = 2 * std::abs(FFont.Height()) + 3;
     Changed();
 }
 
@@ -207,8 +205,8 @@ void TGtTimeline::SetBackground(TColor Value) {
 }
 
 void TGtTimeline::SetBoundaryLine(TGtColorVisible* Value) {
-    if (Value && Value != FBoundaryLine.get()) {
-        FBoundaryLine->Assign(Value);
+    if (Value && Value != &FBoundaryLine) {
+        FBoundaryLine.Assign(Value);
         Changed();
     }
 }
@@ -216,7 +214,7 @@ void TGtTimeline::SetBoundaryLine(TGtColorVisible* Value) {
 void TGtTimeline::SetFont(const TGtFont* Value) {
     if (!Value)
         return;
-    FFont->AssignFont(*Value);
+    FFont.AssignFont(*Value);
     Changed();
 }
 
@@ -237,20 +235,20 @@ void TGtTimeline::SetLineColor(TColor Value) {
 void TGtTimeline::SetStartDate(TDateTime Value) {
     if (!std::isfinite(Value) || !kwg::IsValidDateTimeValue(Value))
         throw EConvertError("Invalid start date.");
-    FIterator->SetCurrentValue(Value);
+    FIterator.SetCurrentValue(Value);
     Changed();
 }
 
 void TGtTimeline::SetTimeout(TGtColorVisible* Value) {
-    if (Value && Value != FTimeout.get()) {
-        FTimeout->Assign(Value);
+    if (Value && Value != &FTimeout) {
+        FTimeout.Assign(Value);
         Changed();
     }
 }
 
 void TGtTimeline::SetTodayLine(TGtColorVisible* Value) {
-    if (Value && Value != FTodayLine.get()) {
-        FTodayLine->Assign(Value);
+    if (Value && Value != &FTodayLine) {
+        FTodayLine.Assign(Value);
         Changed();
     }
 }
@@ -273,9 +271,9 @@ TRect TGtTimeline::GetHeaderRect() const {
 void TGtTimeline::UpdateScale() {
     double hours = 0;
     try {
-        hours = std::abs(FIterator->UnitEnd() - FIterator->UnitStart()) * kwg::HoursPerDay;
+        hours = std::abs(FIterator.UnitEnd() - FIterator.UnitStart()) * kwg::HoursPerDay;
     } catch (const EConvertError&) {
-        hours = NominalUnitHours(FIterator->GetGranularity());
+        hours = NominalUnitHours(FIterator.GetGranularity());
     }
     FHoursPerPixel = hours / FUnitWidth;
 }
@@ -315,18 +313,18 @@ void TGtTimeline::AssignTo(TPersistent* Dest) {
     d->FUnitWidth = FUnitWidth;
     // The copy carries the start date; the destination's iterator keeps following its own
     // chart's zoom (following the source's would outlive the source and show its zoom).
-    IGtZoomSource* own = d->FIterator->Gantt();
-    d->FIterator->Assign(FIterator.get());
-    d->FIterator->SetGantt(own);
-    d->FFont->AssignFont(*FFont);
+    IGtZoomSource* own = d->FIterator.Gantt();
+    d->FIterator.Assign(&FIterator);
+    d->FIterator.SetGantt(own);
+    d->FFont.AssignFont(FFont);
     d->FHeight = FHeight;
     d->FWidth = FWidth;
     d->FHiddenDays = FHiddenDays;
     d->FHiddenHours = FHiddenHours;
-    d->FBoundaryLine->Assign(FBoundaryLine.get());
-    d->FTodayLine->Assign(FTodayLine.get());
-    d->FTimeout->Assign(FTimeout.get());
-    if (own != FIterator->Gantt())
+    d->FBoundaryLine.Assign(&FBoundaryLine);
+    d->FTodayLine.Assign(&FTodayLine);
+    d->FTimeout.Assign(&FTimeout);
+    if (own != FIterator.Gantt())
         d->UpdateScale();
 }
 

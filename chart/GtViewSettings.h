@@ -55,7 +55,7 @@ public:
     void SetLinkColor(TColor Value);
     TColor ParentTaskColor() const { return FParentTaskColor; }
     void SetParentTaskColor(TColor Value);
-    TGtColorVisible* ProjectDateLine() const { return FProjectDateLine.get(); }
+    TGtColorVisible* ProjectDateLine() const { return &FProjectDateLine; }
     void SetProjectDateLine(TGtColorVisible* Value);
     int TaskBarHeight() const { return FTaskBarHeight; }
     void SetTaskBarHeight(int Value);
@@ -63,7 +63,7 @@ public:
     void SetTaskDefaultColor(TColor Value);
     TColor TaskEndColor() const { return FTaskEndColor; }
     void SetTaskEndColor(TColor Value) { FTaskEndColor = Value; }
-    TGtFont* TaskFont() const { return FTaskFont.get(); }
+    TGtFont* TaskFont() const { return &FTaskFont; }
     void SetTaskFont(const TGtFont* Value);
     TGtTaskPaintStyle TaskPaintStyle() const { return FTaskPaintStyle; }
     // Refuses a value outside the type ("Invalid task paint style: N.").
@@ -96,11 +96,11 @@ private:
     TGtDrawTaskContexts FDrawTaskContexts{tsLineBar, tsText, tsDepend};
     TColor FLinkColor = clBlack;
     TColor FParentTaskColor = clBlack;
-    std::unique_ptr<TGtColorVisible> FProjectDateLine;
+    mutable TGtColorVisible FProjectDateLine;
     int FTaskBarHeight = 5;
     TColor FTaskDefaultColor = 0xFF0000;
     TColor FTaskEndColor = 0xFFFFFF;
-    std::unique_ptr<TGtFont> FTaskFont;
+    mutable TGtFont FTaskFont;
     TGtTaskPaintStyle FTaskPaintStyle = tsHorizontal;
     TColor FTaskStartColor = 0x800000;
     TGtTextAlign FTaskTextAlign = taRight;
@@ -118,9 +118,9 @@ public:
 
     TColor Background() const { return FBackground; }
     void SetBackground(TColor Value);
-    TGtColorVisible* BoundaryLine() const { return FBoundaryLine.get(); }
+    TGtColorVisible* BoundaryLine() const { return &FBoundaryLine; }
     void SetBoundaryLine(TGtColorVisible* Value);
-    TGtFont* Font() const { return FFont.get(); }
+    TGtFont* Font() const { return &FFont; }
     void SetFont(const TGtFont* Value);
     int Height() const { return FHeight; }
     void SetHeight(int Value);
@@ -130,20 +130,20 @@ public:
     void SetHiddenHours(TGtHiddenHoursSet Value) { FHiddenHours = Value; }
     TColor LineColor() const { return FLineColor; }
     void SetLineColor(TColor Value);
-    TDateTime StartDate() const { return FIterator->GetCurrentValue(); }
+    TDateTime StartDate() const { return FIterator.GetCurrentValue(); }
     // Keeps the whole hour (the iterator's rule); EConvertError for a value outside the
     // calendar's date range, and the old start stays.
     void SetStartDate(TDateTime Value);
-    TGtColorVisible* Timeout() const { return FTimeout.get(); }
+    TGtColorVisible* Timeout() const { return &FTimeout; }
     void SetTimeout(TGtColorVisible* Value);
-    TGtColorVisible* TodayLine() const { return FTodayLine.get(); }
+    TGtColorVisible* TodayLine() const { return &FTodayLine; }
     void SetTodayLine(TGtColorVisible* Value);
     int UnitWidth() const { return FUnitWidth; }
     // Refuses values below 1 with "Error unit width." and keeps the old width.
     void SetUnitWidth(int Value);
     int Width() const { return FWidth; }
     double HoursPerPixel() const { return FHoursPerPixel; }
-    TGtSimpleTimeIterate* Iterator() const { return FIterator.get(); }
+    TGtSimpleTimeIterate* Iterator() const { return &FIterator; }
 
     // (0, 0, chart client width, Height).
     TRect GetHeaderRect() const;
@@ -169,17 +169,17 @@ private:
     void IteratorChanged(TObject* Sender);
 
     TColor FBackground = 13160660;
-    std::unique_ptr<TGtColorVisible> FBoundaryLine;
-    std::unique_ptr<TGtFont> FFont;
+    mutable TGtColorVisible FBoundaryLine;
+    mutable TGtFont FFont;
     IGtViewHost* FGantt;
     int FHeight = 45;
     std::uint8_t FHiddenDays = 0;
     TGtHiddenHoursSet FHiddenHours = 0;
     TColor FLineColor = clGray;
     double FHoursPerPixel = 1.0;
-    std::unique_ptr<TGtSimpleTimeIterate> FIterator;
-    std::unique_ptr<TGtColorVisible> FTimeout;
-    std::unique_ptr<TGtColorVisible> FTodayLine;
+    mutable TGtSimpleTimeIterate FIterator;
+    mutable TGtColorVisible FTimeout;
+    mutable TGtColorVisible FTodayLine;
     int FUnitWidth = 27;
     int FWidth = 0;
 };

@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TGtProjectSession Session;
-    fuzzproject::Load(Session, Data, Size);
+    // Bytes the document refused never reached the objects: writing a new session back is
+    // the same for every such input and tells nothing more.
+    if (!fuzzproject::Load(Session, Data, Size))
+        return 0;
     // Whatever was read, even partly, must write back.
     try {
         Session.Adapter()->SaveToXML();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <stdexcept>
 #include <typeinfo>
 
 std::string TObject::ClassName() const {
@@ -23,6 +24,31 @@ void TPersistent::AssignTo(TPersistent* Dest) { Dest->AssignError(this); }
 void TPersistent::AssignError(TPersistent* Source) {
     const std::string from = Source ? Source->ClassName() : std::string("nil");
     throw EAssignError("Cannot assign a " + from + " to a " + ClassName() + ".");
+}
+
+TComponentList::~TComponentList() {
+    if (FData != FInPlace)
+        delete[] FData;
+}
+
+bool TComponentList::contains(const TComponent* Item) const {
+    return std::find(begin(), end(), Item) != end();
+}
+
+void TComponentList::push_back(TComponent* Item) {
+    if (FSize == FCapacity) {
+        auto grown = std::make_unique<TComponent*[]>(2 * FCapacity);
+        std::copy(begin(), end(), grown.get());
+        if (FData != FInPlace)
+            delete[] FData;
+        FData = grown.release();
+        FCapacity *= 2;
+    }
+    FData[FSize++] = Item;
+}
+
+void TComponentList::remove(const TComponent* Item) {
+    FSize = static_cast<size_t>(std::remove(FData, FData + FSize, Item) - FData);
 }
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -48,8 +74,7 @@ void TComponent::BeginDestroy() {
     while (!FFreeNotifies.empty()) {
         TComponent* other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
-        auto& back = other->FFreeNotifies;
-        back.erase(std::remove(back.begin(), back.end(), this), back.end());
+        other->FFreeNotifies.remove(this);
         other->Notification(this, opRemove);
     }
 }
@@ -63,31 +88,26 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
     return nullptr;
 }
 
-namespace {
-// The lists of components are short: they start with room for a few, allocated once.
-void AddTo(std::vector<TComponent*>& List, TComponent* AComponent) {
-    if (List.empty())
-        List.reserve(4);
-    List.push_back(AComponent);
+TComponent* TComponent::Components(int Index) const {
+    if (Index < 0 || static_cast<size_t>(Index) >= FComponents.size())
+        throw std::out_of_range("Component index out of range");
+    return FComponents[static_cast<size_t>(Index)];
 }
-} // namespace
 
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (AComponent == nullptr || AComponent == this)
         return;
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
-        AddTo(FFreeNotifies, AComponent);
-    auto& other = AComponent->FFreeNotifies;
-    if (std::find(other.begin(), other.end(), this) == other.end())
-        AddTo(other, this);
+    if (!FFreeNotifies.contains(AComponent))
+        FFreeNotifies.push_back(AComponent);
+    if (!AComponent->FFreeNotifies.contains(this))
+        AComponent->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
     if (AComponent == nullptr)
         return;
-    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent), FFreeNotifies.end());
-    auto& other = AComponent->FFreeNotifies;
-    other.erase(std::remove(other.begin(), other.end(), this), other.end());
+    FFreeNotifies.remove(AComponent);
+    AComponent->FFreeNotifies.remove(this);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
@@ -101,12 +121,12 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
-    AddTo(FComponents, AComponent);
+    FComponents.push_back(AComponent);
     AComponent->FOwner = this;
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+    FComponents.remove(AComponent);
     AComponent->FOwner = nullptr;
     if (!FDestroying)
         Notification(AComponent, opRemove);

@@ -30,6 +30,38 @@ protected:
 
 enum TOperation { opInsert, opRemove };
 
+class TComponent;
+
+// A component's links to others, in order. The first few are held in place: a component
+// owns or watches only a handful, and every one made would otherwise allocate for its lists.
+class TComponentList {
+public:
+    TComponentList() = default;
+    TComponentList(const TComponentList&) = delete;
+    TComponentList& operator=(const TComponentList&) = delete;
+    ~TComponentList();
+
+    bool empty() const { return FSize == 0; }
+    size_t size() const { return FSize; }
+    TComponent* operator[](size_t Index) const { return FData[Index]; }
+    TComponent* back() const { return FData[FSize - 1]; }
+    TComponent* const* begin() const { return FData; }
+    TComponent* const* end() const { return FData + FSize; }
+    bool contains(const TComponent* Item) const;
+
+    void push_back(TComponent* Item);
+    void pop_back() { --FSize; }
+    // Every occurrence, keeping the order of the rest.
+    void remove(const TComponent* Item);
+
+private:
+    static constexpr size_t InPlace = 4;
+    TComponent* FInPlace[InPlace]{};
+    TComponent** FData = FInPlace;
+    size_t FSize = 0;
+    size_t FCapacity = InPlace;
+};
+
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* AOwner = nullptr);
@@ -39,7 +71,8 @@ public:
     const std::string& Name() const { return FName; }
     void SetName(const std::string& Value) { FName = Value; }
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent* Components(int Index) const { return FComponents.at(static_cast<size_t>(Index)); }
+    // std::out_of_range outside 0 .. ComponentCount-1.
+    TComponent* Components(int Index) const;
     TComponent* FindComponent(const std::string& AName) const;
 
     // Asks AComponent to call this->Notification(AComponent, opRemove) when it is destroyed.
@@ -66,8 +99,8 @@ private:
 
     TComponent* FOwner = nullptr;
     std::string FName;
-    std::vector<TComponent*> FComponents;   // owned: deleted with this component
-    std::vector<TComponent*> FFreeNotifies; // not owned: told when this one goes
+    TComponentList FComponents;   // owned: deleted with this component
+    TComponentList FFreeNotifies; // not owned: told when this one goes
     bool FDestroying = false;
     bool FLoading = false;
 };

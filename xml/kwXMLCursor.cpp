@@ -110,6 +110,7 @@ std::uint32_t TkwxmlBuilder::Add(std::string_view AName) {
     // no store at all.
     if (!FStore) {
         FStore = std::make_shared<TkwxmlStore>();
+        FOpen.reserve(8); // the depth of a project file, at once
         FOpen.assign(1, {0, 0});
     }
     const std::uint32_t r = FStore->Add(AName);

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 TkwXMLDocument::TkwXMLDocument(TComponent* AOwner)
-    : TComponent(AOwner), FEntitys(std::make_unique<TkwxmlEntitys>(this)),
-      FParser(std::make_unique<TkwXMLParse>(FEntitys.get())), FXMLText(std::make_unique<TStringList>()) {
+    : TComponent(AOwner) {
+    FEntitys.emplace(this);
+    FParser.emplace(&*FEntitys);
+    FXMLText.emplace();
     SetXMLVersion("1.0");
     AddDefaultEntitys();
 }
@@ -27,7 +29,7 @@ void TkwXMLDocument::SetEntitys(TkwxmlEntitys* Value) { FEntitys->Assign(Value);
 TStringList* TkwXMLDocument::XMLText() const {
     if (FTextDue)
         const_cast<TkwXMLDocument*>(this)->UpdateXMLText();
-    return FXMLText.get();
+    return &*FXMLText;
 }
 
 void TkwXMLDocument::SetXMLText(TStringList* Value) {
@@ -45,7 +47,7 @@ void TkwXMLDocument::DoBeforeAnalyse() {
         FBeforeAnalyse(this);
 }
 
-TkwxmlEntitys* TkwXMLDocument::GetEntitys() { return FEntitys.get(); }
+TkwxmlEntitys* TkwXMLDocument::GetEntitys() { return &*FEntitys; }
 
 void TkwXMLDocument::AddDefaultEntitys() {
     FEntitys->Add("&lt;", "<");
@@ -146,21 +148,30 @@ void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
     std::unique_ptr<kwg::TMappedFile> Map;
     if (!ReadSmallFile(FileName, Small, SmallCut) && !SmallCut)
         Map = kwg::TMappedFile::Open(FileName);
-    // What a failed read leaves: nothing (this class's clearing, not a subclass's).
-    auto Forget = [&] { TkwXMLDocument::Clear(); };
     if (SmallCut) {
-        Forget();
+        TkwXMLDocument::Clear();
         ChangedWhileRead(FileName);
     }
-    const bool Have = Map || !Small.empty();
-    const std::string_view Text = Map ? Map->Text() : std::string_view(Small);
+    if (!Map && Small.empty()) {
+        // A pipe, or what could be neither read nor mapped: the ordinary load meets it.
+        FXMLText->LoadFromFile(FileName);
+        FTextDue = false;
+        Analyse();
+        FXMLText->Clear();
+        return;
+    }
+    AnalyseBytes(Map ? Map->Text() : std::string_view(Small), Map.get(), FileName);
+}
+
+void TkwXMLDocument::AnalyseText(std::string_view Text) { AnalyseBytes(Text, nullptr, {}); }
+
+void TkwXMLDocument::AnalyseBytes(std::string_view Text, const kwg::TMappedFile* Map, const std::string& FileName) {
+    // What a failed read leaves: nothing (this class's clearing, not a subclass's).
+    auto Forget = [&] { TkwXMLDocument::Clear(); };
     auto Cut = [&] { return Map && Map->Cut(); };
-    if (!Have || !TStringList::InListForm(Text)) {
-        // A pipe, or a text whose line breaks the list makes CR LF first, as a load does.
-        if (Have)
-            FXMLText->SetText(Text);
-        else
-            FXMLText->LoadFromFile(FileName);
+    if (Text.empty() || !TStringList::InListForm(Text)) {
+        // A text whose line breaks the list makes CR LF first, as a load does.
+        FXMLText->SetText(Text);
         FTextDue = false;
         if (Cut()) {
             Forget();

@@ -4,13 +4,19 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 #include "xml/kwStrings.h"
 #include "xml/kwXMLParse.h"
 #include "xml/kwXMLTree.h"
+
+namespace kwg {
+class TMappedFile;
+}
 
 using TkwXMLEvent = TNotifyEvent;
 
@@ -38,7 +44,7 @@ public:
 
     TkwxmlNode* RootNode() const { return FParser->RootNode(); }
     TkwxmlDeclare* Declare() const { return FParser->Declare(); }
-    TkwXMLParse* Parser() const { return FParser.get(); }
+    TkwXMLParse* Parser() const { return &*FParser; }
     TkwxmlNode* FindNode(const std::string& APath, bool ACreate) { return RootNode()->FindPath(APath, ACreate); }
 
     virtual void DoAfterAnalyse();
@@ -53,6 +59,8 @@ public:
     // is read through a mapping of its bytes, and the tree keeps copies of its values. A file
     // that another program cuts meanwhile raises EReadError and leaves the tree empty.
     void AnalyseFile(const std::string& FileName);
+    // The same analysis of a text in memory, which the caller keeps for the call only.
+    void AnalyseText(std::string_view Text);
     virtual void LoadFromStream(std::istream& Stream, bool DoAnalyse);
     virtual void SaveToFile(const std::string& FileName);
     // The same; BeforeRename runs once the new file is complete, the name still the old file's.
@@ -61,11 +69,15 @@ public:
 
 private:
     void TextDue();
+    // The analysis of a file's bytes or a text; Map, when the bytes are mapped, tells whether
+    // the file was cut meanwhile.
+    void AnalyseBytes(std::string_view Text, const kwg::TMappedFile* Map, const std::string& FileName);
 
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;
-    std::unique_ptr<TkwxmlEntitys> FEntitys;
-    std::unique_ptr<TkwXMLParse> FParser;
-    std::unique_ptr<TStringList> FXMLText;
+    // In place: every document has all three for its whole life.
+    std::optional<TkwxmlEntitys> FEntitys;
+    mutable std::optional<TkwXMLParse> FParser;
+    mutable std::optional<TStringList> FXMLText;
     bool FTextDue = false; // the text is still to be made from the tree
 };

@@ -32,9 +32,9 @@ const std::vector<TkwxmlStore::TAttr>* TkwxmlStore::Attrs(std::uint32_t I) const
 std::uint32_t TkwxmlStore::Intern(std::string_view S) {
     const std::size_t slot = (S.size() * 31 + (S.empty() ? 0 : static_cast<unsigned char>(S.front()) * 7 +
                                                                    static_cast<unsigned char>(S.back()))) & 63;
-    const std::uint32_t recent = FRecent[slot];
-    if (FNames[recent] == S)
-        return recent;
+    TRecent& recent = FRecent[slot];
+    if (recent.Name == S)
+        return recent.Id;
     // The table holds name number + 1 per slot (0: free), at most half full, found by
     // probing on from the name's hash.
     const std::size_t hash = std::hash<std::string_view>()(S);
@@ -42,8 +42,8 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
     std::size_t at = hash & mask;
     for (; FNameTable[at]; at = (at + 1) & mask)
         if (FNames[FNameTable[at] - 1] == S) {
-            FRecent[slot] = FNameTable[at] - 1;
-            return FNameTable[at] - 1;
+            recent = {FNames[FNameTable[at] - 1], FNameTable[at] - 1};
+            return recent.Id;
         }
     const auto id = static_cast<std::uint32_t>(FNames.size());
     FNames.emplace_back(S);
@@ -59,7 +59,7 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
         }
         FNameTable.swap(table);
     }
-    FRecent[slot] = id;
+    recent = {FNames.back(), id}; // a deque: the text stays where it is
     return id;
 }
 

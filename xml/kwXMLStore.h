@@ -93,9 +93,15 @@ private:
     std::size_t FCapacity = 0; // records the chunks hold
     std::deque<std::string> FNames; // a deque: names are viewed where they stand
     // The names' index: an open table of name numbers, one allocation however many names.
-    static constexpr std::size_t kFirstNameSlots = 64;
+    static constexpr std::size_t kFirstNameSlots = 128; // a project's save has some 40 names
     std::vector<std::uint32_t> FNameTable;
-    std::uint32_t FRecent[64] = {}; // last name per hash slot: element names repeat in cycles
+    // The last name per hash slot, as a view of its text: element names repeat in cycles. The
+    // zeros name the empty name 0.
+    struct TRecent {
+        std::string_view Name;
+        std::uint32_t Id = 0;
+    };
+    TRecent FRecent[64];
     std::vector<std::unique_ptr<char[]>> FBlocks;
     char* FFree = nullptr;
     std::size_t FLeft = 0;

@@ -134,27 +134,35 @@ void TkwxmlEntitys::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
 }
 
-void TkwxmlEntitys::Rebuild() const {
-    FEncode = TTable();
-    FDecode = TTable();
-    FEncode.Rules.reserve(FItems.size());
-    FDecode.Rules.reserve(FItems.size());
-    for (const auto& e : FItems) {
-        if (!e->FValue.empty()) {
-            FEncode.Rules.push_back({e->FValue, e->FName});
-            FEncode.First[static_cast<unsigned char>(e->FValue[0])] = true;
-        }
-        if (!e->FName.empty()) {
-            FDecode.Rules.push_back({e->FName, e->FValue});
-            FDecode.First[static_cast<unsigned char>(e->FName[0])] = true;
-        }
+void TkwxmlEntitys::TTable::Reset() {
+    More.clear();
+    Count = 0;
+    Only = -1;
+    std::memset(First, 0, sizeof First);
+}
+
+void TkwxmlEntitys::TTable::Add(std::string_view Search, std::string_view Replace) {
+    if (Count < kFew) {
+        Few[Count] = {Search, Replace};
+    } else {
+        if (Count == kFew)
+            More.assign(Few, Few + kFew);
+        More.push_back({Search, Replace});
     }
-    for (TTable* t : {&FEncode, &FDecode}) {
-        const int first = t->Rules.empty() ? -1 : static_cast<unsigned char>(t->Rules.front().Search[0]);
-        t->Only = std::all_of(t->Rules.begin(), t->Rules.end(),
-                              [&](const TRule& r) { return static_cast<unsigned char>(r.Search[0]) == first; })
-                      ? first
-                      : -1;
+    const int first = static_cast<unsigned char>(Search[0]);
+    Only = Count == 0 || Only == first ? first : -1;
+    ++Count;
+    First[first] = true;
+}
+
+void TkwxmlEntitys::Rebuild() const {
+    FEncode.Reset();
+    FDecode.Reset();
+    for (const auto& e : FItems) {
+        if (!e->FValue.empty())
+            FEncode.Add(e->FValue, e->FName);
+        if (!e->FName.empty())
+            FDecode.Add(e->FName, e->FValue);
     }
     FDirty = false;
 }
@@ -179,7 +187,7 @@ bool TkwxmlEntitys::Translate(std::string_view Source, std::string& Out, bool AE
             continue;
         }
         const TRule* hit = nullptr;
-        for (const TRule& r : t.Rules) {
+        for (const TRule& r : t) {
             if (r.Search.size() <= n - i && std::memcmp(s + i, r.Search.data(), r.Search.size()) == 0) {
                 hit = &r;
                 break;
@@ -853,8 +861,7 @@ template <bool CRLF, bool Splits = false> struct TAppend {
 // into nodes are written from their records, which give the same text.
 template <typename Sink> class TWalker {
 public:
-    // Room for the usual depth of a document, so that the frames are allocated once.
-    explicit TWalker(Sink& AOut) : Out(AOut) { stack.reserve(16); }
+    explicit TWalker(Sink& AOut) : Out(AOut) {}
 
     void Tree(const TkwxmlNode* Root) {
         Start(Root);
@@ -1008,8 +1015,34 @@ private:
             });
     }
 
+    // The usual depth of a document in place, deeper ones in a list: a small save allocates no
+    // frames. As with a vector, a push may move the frames beyond the first kFew.
+    class TFrames {
+    public:
+        bool empty() const { return FCount == 0; }
+        TFrame& back() { return FCount <= kFew ? FFew[FCount - 1] : FMore[FCount - kFew - 1]; }
+        void push_back(const TFrame& F) {
+            if (FCount < kFew)
+                FFew[FCount] = F;
+            else
+                FMore.push_back(F);
+            ++FCount;
+        }
+        void pop_back() {
+            if (FCount > kFew)
+                FMore.pop_back();
+            --FCount;
+        }
+
+    private:
+        static constexpr std::size_t kFew = 16;
+        TFrame FFew[kFew];
+        std::vector<TFrame> FMore;
+        std::size_t FCount = 0;
+    };
+
     Sink& Out;
-    std::vector<TFrame> stack;
+    TFrames stack;
 };
 
 // The document's lines straight into a file, through the writer's bounded buffer.
@@ -1028,33 +1061,48 @@ struct TFileOut {
     void Break() { W.Write("\r\n", 2); }
 };
 
-// The same into a stream, a bounded piece at a time.
+// The same into a stream, a bounded piece at a time. The piece is the writer's own: a small
+// document costs no buffer of its own, and a large one is written in pieces.
 struct TStreamOut {
     static constexpr bool kSplits = true;
     using TPart = TAppend<true>;
-    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+    static constexpr std::size_t kPiece = std::size_t(16) << 10;
+    explicit TStreamOut(std::ostream& AStream) : Stream(AStream) {}
     std::ostream& Stream;
-    std::string Buf;
+    std::size_t Used = 0;
+    char Piece[kPiece]; // not cleared: only what was put is written
     void Spaces(long long N) {
-        Buf.append(static_cast<std::size_t>(N), ' ');
-        Spill();
+        for (auto n = static_cast<std::size_t>(N); n;) {
+            if (Used == kPiece)
+                Flush();
+            const std::size_t k = std::min(n, kPiece - Used);
+            std::memset(Piece + Used, ' ', k);
+            Used += k;
+            n -= k;
+        }
     }
     void Put(std::string_view V) {
-        Buf.append(V);
-        Spill();
+        if (V.size() > kPiece - Used) {
+            Flush();
+            if (V.size() >= kPiece) {
+                Stream.write(V.data(), static_cast<std::streamsize>(V.size()));
+                return;
+            }
+        }
+        std::memcpy(Piece + Used, V.data(), V.size());
+        Used += V.size();
     }
     void Text(std::string_view V) {
-        TAppend<true>{Buf}.Text(V);
-        Spill();
+        if (!HasBreak(V))
+            Put(V);
+        else
+            PutLines(V, [this](std::string_view P) { Put(P); });
     }
-    void Break() { Buf.append("\r\n"); }
-    void Spill() {
-        if (Buf.size() >= kPiece)
-            Flush();
-    }
+    void Break() { Put(std::string_view("\r\n", 2)); }
     void Flush() {
-        Stream.write(Buf.data(), static_cast<std::streamsize>(Buf.size()));
-        Buf.clear();
+        if (Used)
+            Stream.write(Piece, static_cast<std::streamsize>(Used));
+        Used = 0;
     }
 };
 
@@ -1084,9 +1132,7 @@ void TkwxmlNode::WriteLines(kwg::TFileWriter& Out) const {
 }
 
 void TkwxmlNode::WriteLines(std::ostream& Out) const {
-    TStreamOut o{Out, {}};
-    // A small document in one piece; a large one grows the piece up to its full size.
-    o.Buf.reserve(std::size_t(16) << 10);
+    TStreamOut o(Out);
     WalkXML(this, o);
     o.Break();
     o.Flush();

@@ -77,14 +77,25 @@ public:
 
 private:
     friend class TkwxmlEntity;
+    // Views into the items' own texts: any change to an item marks the tables for a rebuild.
     struct TRule {
-        std::string Search;
-        std::string Replace;
+        std::string_view Search;
+        std::string_view Replace;
     };
+    // A table's rules are held in place up to kFew (every document has the standard five), so
+    // that a new document's first escape allocates nothing.
     struct TTable {
-        std::vector<TRule> Rules;
+        static constexpr std::size_t kFew = 8;
+        TRule Few[kFew];
+        std::vector<TRule> More; // all of them, once there are more than kFew
+        std::size_t Count = 0;
         bool First[256] = {};
-        int Only = -1; // the one first character of every rule, when they share it (the '&' of a decoding)
+        // The one first character of every rule, when they share it (the '&' of a decoding).
+        int Only = -1;
+        const TRule* begin() const { return Count <= kFew ? Few : More.data(); }
+        const TRule* end() const { return begin() + Count; }
+        void Reset();
+        void Add(std::string_view Search, std::string_view Replace);
     };
     void Changed() { FDirty = true; }
     void Rebuild() const;

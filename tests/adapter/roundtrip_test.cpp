@@ -88,6 +88,36 @@ TEST_F(RoundTrip, SavingTwiceGivesTheSameTree) {
     EXPECT_EQ(SaveText(S), First);
 }
 
+// A subclass may write the header its own way, through the nodes: what it adds comes out where
+// it puts it, and the rest is byte for byte what the adapter itself writes, calendar included.
+TEST_F(RoundTrip, ASubclassWritesTheSameFileThroughTheNodes) {
+    TGtCalendarData C = TGtCalendarData::Workbench();
+    C.Holidays = {{At(2027, 3, 2), "Founders & <friends>"}, {At(2027, 3, 3), ""}};
+    C.SpecialDays = {{At(2027, 3, 5), {{540, 660}, {700, 800}}}};
+    S.Model()->ApplyCalendar(C);
+    class TNodeAdapter : public TGtAdapter {
+    public:
+        void WriteProjectInfo() override {
+            TGtAdapter::WriteProjectInfo();
+            xmlDocument()->FindNode("Project\\Reviewer", true)->SetValue("Q & A");
+        }
+    };
+    const std::string Records = SaveText(S);
+    ASSERT_NE(Records.find("<Calendar>"), std::string::npos);
+    TNodeAdapter A;
+    A.SetProject(S.Adapter()->Project());
+    A.SetModel(S.Model());
+    A.SetGantt(S.Gantt());
+    A.SetxmlDocument(S.Document());
+    A.SaveToXML();
+    std::ostringstream Out;
+    S.Document()->SaveToStream(Out);
+    std::string Expected = Records;
+    const std::string Header = "</FinishDate>\r\n";
+    Expected.insert(Expected.find(Header) + Header.size(), "        <Reviewer>Q &amp; A</Reviewer>\r\n");
+    EXPECT_EQ(Out.str(), Expected);
+}
+
 // The window shows a project in its own chart: the project's view and selection go there, and
 // the file then carries what that chart shows.
 TEST_F(RoundTrip, AProjectShownInAnotherChartKeepsItsViewAndSavesThatChart) {

@@ -65,6 +65,27 @@ TEST(WorkTime, DefaultsAndSectionValidity) {
     EXPECT_FALSE(wt.IsSectionValid(3));
 }
 
+// Each combination of sections is the sum of their unrounded lengths, rounded once: lengths of
+// 30.4, 60.4 and 10.4 minutes give a different count for every combination.
+TEST(WorkTime, EveryCombinationRoundsItsSumOnce) {
+    TGtWorkTime wt;
+    SetSections(wt, Clock(8), Clock(8, 30, 24), Clock(9), Clock(10, 0, 24), Clock(11), Clock(11, 10, 24));
+    const struct {
+        TGtTimeSections Sections;
+        int Minutes;
+    } cases[] = {{{}, 0},         {{1}, 30},        {{2}, 60},        {{1, 2}, 91},
+                 {{3}, 10},       {{1, 3}, 41},     {{2, 3}, 71},     {{1, 2, 3}, 101}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wt.GetSectionMinutes(c.Sections), c.Minutes) << int(c.Sections.ToBits());
+    EXPECT_EQ(wt.WorkMinutesPerDay(), 101);
+    TGtWorkTime copy;
+    copy.Assign(&wt);
+    EXPECT_EQ(copy.GetSectionMinutes({1, 3}), 41);
+    TGtWorkTime fresh; // a new one still has the defaults' counts
+    EXPECT_EQ(fresh.GetSectionMinutes({1, 2}), 480);
+    EXPECT_EQ(fresh.GetSectionMinutes({2}), 240);
+}
+
 TEST(WorkTime, MeasuringAnUnknownSectionFails) {
     TGtWorkTime wt;
     try {

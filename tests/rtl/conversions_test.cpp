@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
@@ -88,6 +91,40 @@ TEST(Classes, OwnerFreesChildrenAndLinksAreCleared) {
     outside.SetLink(b);
     owner.reset();
     EXPECT_EQ(outside.Link, nullptr);
+}
+
+// More links than a component holds in place: order, removal from the middle and the links
+// back must survive the move to the larger list.
+TEST(Classes, ManyComponentsAndLinksKeepTheirOrder) {
+    struct Logged : Watcher {
+        Logged(TComponent* Owner, std::vector<int>* Log, int Id) : Watcher(Owner), FLog(Log), FId(Id) {}
+        ~Logged() override { FLog->push_back(FId); }
+        std::vector<int>* FLog;
+        int FId;
+    };
+    std::vector<int> freed;
+    auto owner = std::make_unique<Watcher>();
+    auto hub = std::make_unique<Watcher>();
+    std::vector<Logged*> kids;
+    for (int i = 0; i < 10; ++i) {
+        kids.push_back(new Logged(owner.get(), &freed, i));
+        kids.back()->SetLink(hub.get());
+        hub->FreeNotification(kids.back());
+    }
+    for (int i : {0, 4, 9})
+        delete kids[static_cast<size_t>(i)];
+    ASSERT_EQ(owner->ComponentCount(), 7);
+    const std::vector<int> left = {1, 2, 3, 5, 6, 7, 8};
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_EQ(owner->Components(static_cast<int>(i)), kids[static_cast<size_t>(left[i])]);
+    EXPECT_THROW(owner->Components(7), std::out_of_range);
+    EXPECT_THROW(owner->Components(-1), std::out_of_range);
+    hub.reset();
+    for (int i : left)
+        EXPECT_EQ(kids[static_cast<size_t>(i)]->Link, nullptr) << i;
+    freed.clear();
+    owner.reset();
+    EXPECT_EQ(freed, (std::vector<int>{8, 7, 6, 5, 3, 2, 1})); // last made goes first
 }
 
 TEST(Classes, LoadedRunsOncePerComponent) {

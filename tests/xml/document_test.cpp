@@ -484,6 +484,10 @@ TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
         EXPECT_EQ(analysed.XMLText()->Count(), 0) << i;
         EXPECT_EQ(before, 1) << i;
         EXPECT_EQ(after, expected.back() == '|' ? 1 : 0) << i;
+        // The same bytes in memory.
+        TkwXMLDocument fromText;
+        EXPECT_EQ(Outcome(fromText, [&] { fromText.AnalyseText(texts[i]); }), expected) << i;
+        EXPECT_EQ(fromText.XMLText()->Count(), 0) << i;
     }
     const fs::path corpus = KWG_XML_CORPUS;
     for (const auto& e : fs::directory_iterator(corpus)) {
