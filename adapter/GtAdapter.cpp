@@ -954,7 +954,8 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
             Decoder.Add(Start, Count - (Count - 1) / Piece * Piece);
     }
     // The model's memory for the tasks is made ready meanwhile (touching fresh pages is
-    // slow), the segments' once their number is known.
+    // slow), the segments' once their number is known. One piece is decoded here, not on
+    // other threads: then a thread would cost more than the reserving it overlaps.
     std::exception_ptr ReserveFailure;
     auto Reserve = [&] {
         try {
@@ -970,10 +971,14 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
                 Thread.join();
         }
     } Reserving;
-    try {
-        Reserving.Thread = std::thread(Reserve);
-    } catch (const std::system_error&) {
+    if (Count <= Piece) {
         Reserve();
+    } else {
+        try {
+            Reserving.Thread = std::thread(Reserve);
+        } catch (const std::system_error&) {
+            Reserve();
+        }
     }
     Decoder.Finish();
     if (Reserving.Thread.joinable())
