@@ -170,7 +170,7 @@ void TGtAdapter::Notification(TComponent* AComponent, TOperation Operation) {
 
 namespace {
 void ProjectInfoRecords(TkwxmlBuilder& B, const TGtProject& AProject);
-void TaskListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel);
+void TaskListRecords(TkwxmlBuilder& B, const std::vector<TGtTask*>& ATasks);
 void RelationshipListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel);
 void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt);
 } // namespace
@@ -182,11 +182,17 @@ void TGtAdapter::SaveToXML() {
     if (typeid(*this) == typeid(TGtAdapter)) {
         // The whole project as records in one store, which gives the text the node-by-node
         // form below gives. A subclass may write the header its own way, through the nodes.
-        TkwxmlBuilder B(AddNamed(FxmlDocument->RootNode(), "Project"));
+        std::vector<TGtTask*> Tasks;
+        std::size_t Records = 64; // the header and the view
+        if (HasModel()) {
+            Tasks = GtTasksInPreOrder(FModel);
+            Records += 16 * Tasks.size() + 5 * static_cast<std::size_t>(FModel->Relationships()->Count());
+        }
+        TkwxmlBuilder B(AddNamed(FxmlDocument->RootNode(), "Project"), Records);
         ProjectInfoRecords(B, *FProject);
         if (HasModel()) {
             B.Open("Tasks");
-            TaskListRecords(B, FModel);
+            TaskListRecords(B, Tasks);
             B.Close();
             B.Open("Relationships");
             RelationshipListRecords(B, FModel);
@@ -271,8 +277,8 @@ void RelationshipRecords(TkwxmlBuilder& B, TGtRelationShip* ARelationship) {
     B.Leaf("Dependency", kwg::IntToStr(static_cast<int>(ARelationship->DependType())));
 }
 
-void TaskListRecords(TkwxmlBuilder& B, TGtCustomModel* AModel) {
-    for (TGtTask* Task : GtTasksInPreOrder(AModel)) {
+void TaskListRecords(TkwxmlBuilder& B, const std::vector<TGtTask*>& ATasks) {
+    for (TGtTask* Task : ATasks) {
         B.Open("Task");
         TaskRecords(B, Task);
         B.Close();
@@ -304,7 +310,7 @@ void ProjectInfoRecords(TkwxmlBuilder& B, const TGtProject& AProject) {
 
 void TGtAdapter::WriteTasks(TkwxmlNode* ANode) {
     TkwxmlBuilder B(ANode);
-    TaskListRecords(B, FModel);
+    TaskListRecords(B, GtTasksInPreOrder(FModel));
     B.Finish();
 }
 
@@ -383,6 +389,13 @@ struct TViewPlan {
         std::vector<TItem> Items;
     };
     std::vector<TGroup> Groups; // 0: View itself
+    // The same in writing order: a field, or a group's start (Group set) or end (neither; 0 is
+    // View itself, which is never opened here).
+    struct TStep {
+        const TGtViewField* Field;
+        std::size_t Group;
+    };
+    std::vector<TStep> Steps;
 };
 
 const TViewPlan& ViewPlan() {
@@ -406,6 +419,18 @@ const TViewPlan& ViewPlan() {
         };
         for (const TGtViewField& f : GtViewFields())
             p.Groups[group(group, f.Group)].Items.push_back({&f, 0});
+        auto steps = [&](auto& self, std::size_t Group) -> void {
+            for (const TViewPlan::TItem& item : p.Groups[Group].Items) {
+                if (item.Field) {
+                    p.Steps.push_back({item.Field, 0});
+                    continue;
+                }
+                p.Steps.push_back({nullptr, item.Group});
+                self(self, item.Group);
+                p.Steps.push_back({nullptr, 0});
+            }
+        };
+        steps(steps, 0);
         return p;
     }();
     return Plan;
@@ -415,37 +440,35 @@ const TViewPlan& ViewPlan() {
 namespace {
 // Built as records, as the tasks are: every save writes the view.
 void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt) {
-    const TViewPlan& Plan = ViewPlan();
     char Buf[48];
-    auto Write = [&](auto& self, std::size_t Group) -> void {
-        for (const TViewPlan::TItem& item : Plan.Groups[Group].Items) {
-            if (!item.Field) {
-                B.Open(Plan.Groups[item.Group].Name);
-                self(self, item.Group);
+    const TViewPlan& Plan = ViewPlan();
+    for (const TViewPlan::TStep& step : Plan.Steps) {
+        if (!step.Field) {
+            if (step.Group)
+                B.Open(Plan.Groups[step.Group].Name);
+            else
                 B.Close();
-                continue;
-            }
-            const TGtViewField& f = *item.Field;
-            switch (f.Kind) {
-            case vfInteger:
-            case vfTaskID:
-                B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(AGantt)));
-                break;
-            case vfColorVisible: {
-                const TGtColorVisible* Value = f.Object(AGantt);
-                B.Open(f.Element);
-                B.Leaf("Color", kwg::IntToStr(Value->Color()));
-                B.Leaf("Visiable", kwg::BoolToStr(Value->Visible(), true));
-                B.Close();
-                break;
-            }
-            case vfDateTime:
-                B.Leaf(f.Element, kwg::DateTimeToText(f.GetDate(AGantt), Buf));
-                break;
-            }
+            continue;
         }
-    };
-    Write(Write, 0);
+        const TGtViewField& f = *step.Field;
+        switch (f.Kind) {
+        case vfInteger:
+        case vfTaskID:
+            B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(AGantt)));
+            break;
+        case vfColorVisible: {
+            const TGtColorVisible* Value = f.Object(AGantt);
+            B.Open(f.Element);
+            B.Leaf("Color", kwg::IntToStr(Value->Color()));
+            B.Leaf("Visiable", kwg::BoolToStr(Value->Visible(), true));
+            B.Close();
+            break;
+        }
+        case vfDateTime:
+            B.Leaf(f.Element, kwg::DateTimeToText(f.GetDate(AGantt), Buf));
+            break;
+        }
+    }
 }
 } // namespace
 
@@ -929,7 +952,8 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
             Decoder.Add(Start, Count - (Count - 1) / Piece * Piece);
     }
     // The model's memory for the tasks is made ready meanwhile (touching fresh pages is
-    // slow), the segments' once their number is known.
+    // slow), the segments' once their number is known. One piece is decoded here, not on
+    // other threads: then a thread would cost more than the reserving it overlaps.
     std::exception_ptr ReserveFailure;
     auto Reserve = [&] {
         try {
@@ -945,10 +969,14 @@ void TGtAdapter::ReadTasks(TkwxmlNode* ANode) {
                 Thread.join();
         }
     } Reserving;
-    try {
-        Reserving.Thread = std::thread(Reserve);
-    } catch (const std::system_error&) {
+    if (Count <= Piece) {
         Reserve();
+    } else {
+        try {
+            Reserving.Thread = std::thread(Reserve);
+        } catch (const std::system_error&) {
+            Reserve();
+        }
     }
     Decoder.Finish();
     if (Reserving.Thread.joinable())

@@ -139,7 +139,9 @@ int TGtWorkTime::GetSectionMinutes(TGtTimeSections Sections) const {
 }
 
 int TGtWorkTime::WorkMinutesPerDay() const {
-    return GetSectionMinutes({1, 2, 3});
+    // All three sections, as GetSectionMinutes({1, 2, 3}) gives them: asked for by every
+    // segment's arithmetic, so without building the set.
+    return FMinutes[7];
 }
 
 int TGtWorkTime::WorkMinutesBefore(TDateTime Moment) const {

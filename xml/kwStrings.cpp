@@ -194,10 +194,11 @@ void TStringList::Add(std::string_view S) {
 }
 
 void TStringList::Clear() {
-    // An empty text is kept: a list is cleared far more often than it is filled, and a text
-    // still shared is copied before it is written (Own).
+    // Every cleared list shares one empty text: a list is cleared far more often than it is
+    // filled (after each analysis), and a shared text is copied before it is written (Own).
+    static const std::shared_ptr<std::string> kEmpty = std::make_shared<std::string>();
     if (!FText || !FText->empty())
-        FText = std::make_shared<std::string>();
+        FText = kEmpty;
     FStarts.clear();
     FIndexed = true;
 }

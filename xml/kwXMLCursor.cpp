@@ -103,13 +103,14 @@ TDateTime TkwxmlCursor::AsDateTime(std::string& Scratch) const {
 
 // ---------------------------------------------------------------------------------------------
 
-TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget) : FTarget(ATarget), FTable(ATarget->GetEntitys()) {}
+TkwxmlBuilder::TkwxmlBuilder(TkwxmlNode* ATarget, std::size_t ARecords)
+    : FTarget(ATarget), FTable(ATarget->GetEntitys()), FRecords(ARecords) {}
 
 std::uint32_t TkwxmlBuilder::Add(std::string_view AName) {
     // The store is made with the first record: an empty list (a project without links) costs
     // no store at all.
     if (!FStore) {
-        FStore = std::make_shared<TkwxmlStore>();
+        FStore = std::make_shared<TkwxmlStore>(nullptr, FRecords);
         FOpen.reserve(8); // the depth of a project file, at once
         FOpen.assign(1, {0, 0});
     }

@@ -49,7 +49,8 @@ private:
 // the node, as AddChild, SetName and SetValue would have made them.
 class TkwxmlBuilder {
 public:
-    explicit TkwxmlBuilder(TkwxmlNode* ATarget);
+    // ARecords: about how many records will be built, when known.
+    explicit TkwxmlBuilder(TkwxmlNode* ATarget, std::size_t ARecords = 0);
     void Open(std::string_view AName);
     void Leaf(std::string_view AName, std::string_view AValue);
     void Close();
@@ -64,6 +65,7 @@ private:
 
     TkwxmlNode* FTarget;
     const TkwxmlEntitys* FTable;
+    std::size_t FRecords;
     std::shared_ptr<TkwxmlStore> FStore;
     std::vector<TOpen> FOpen;
 };

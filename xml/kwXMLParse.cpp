@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <ostream>
 #include <system_error>
@@ -91,37 +93,77 @@ bool TkwXMLParse::AtDeclareStart() {
     return true;
 }
 
+namespace {
+// The high bit of each of the eight bytes of W that is not a blank (space, tab, CR, LF).
+std::uint64_t SolidBytes(std::uint64_t W) {
+    constexpr std::uint64_t kLow = 0x7f7f7f7f7f7f7f7full, kHigh = 0x8080808080808080ull, kOnes = kHigh >> 7;
+    // The high bit of each byte of W equal to C, exactly: no carry crosses a byte.
+    auto equal = [W](unsigned char C) {
+        const std::uint64_t t = W ^ (kOnes * C);
+        return ~(((t & kLow) + kLow) | t) & kHigh;
+    };
+    return ~(equal(' ') | equal('\t') | equal('\n') | equal('\r')) & kHigh;
+}
+
+// Where the name scan may run without testing for the end of the text: just after the last
+// byte that can end a name, looked for among the text's last bytes only (a text without one
+// there is scanned with the test).
+const char* NameStopEnd(const char* Begin, const char* End, const bool (&Stop)[256]) {
+    const char* const limit = End - std::min<std::ptrdiff_t>(End - Begin, 4096);
+    for (const char* p = End; p > limit; --p)
+        if (Stop[static_cast<unsigned char>(p[-1])])
+            return p;
+    return Begin;
+}
+} // namespace
+
 void TkwXMLParse::SkipSpaceRun() {
-    // Indentation is most of a file's bytes: step over runs of blanks eight at a time.
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    while (FEnd - FCur >= 8) {
+    // Indentation and line breaks are most of a file's bytes: they are stepped over eight at
+    // a time, the first solid byte of a word found by its bit.
+    const char* p = FCur;
+    while (FEnd - p >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, FCur, 8);
-        if (word != kBlanks)
-            break;
-        FCur += 8;
+        std::memcpy(&word, p, 8);
+        if (const std::uint64_t solid = SolidBytes(word)) {
+            if constexpr (std::endian::native == std::endian::little)
+                p += std::countr_zero(solid) / 8;
+            else
+                p += std::countl_zero(solid) / 8;
+            FCur = p;
+            return;
+        }
+        p += 8;
     }
-    while (FCur < FEnd && IsWhite(*FCur))
-        ++FCur;
+    while (p < FEnd && IsWhite(*p))
+        ++p;
+    FCur = p;
 }
 
 std::string_view TkwXMLParse::ReadName() {
     SkipSpaces();
-    const char* start = FCur;
-    while (FCur < FEnd) {
-        const char c = *FCur;
-        if (!kNameStop.Table[static_cast<unsigned char>(c)]) {
-            ++FCur;
-            continue;
+    const char* const start = FCur;
+    const char* p = FCur;
+    for (;;) {
+        if (p < FNameStopEnd) {
+            // A byte that ends the scan lies ahead before the end of the text.
+            while (!kNameStop.Table[static_cast<unsigned char>(*p)])
+                ++p;
+        } else {
+            while (p < FEnd && !kNameStop.Table[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == FEnd)
+                break;
         }
+        const char c = *p;
         if (IsWhite(c) || c == '=' || c == '>')
             break;
         // '/', '?' and '<' end a name only as "/>", "?>" and "</".
-        if (FEnd - FCur >= 2 && ((c != '<' && FCur[1] == '>') || (c == '<' && FCur[1] == '/')))
+        if (FEnd - p >= 2 && ((c != '<' && p[1] == '>') || (c == '<' && p[1] == '/')))
             break;
-        ++FCur;
+        ++p;
     }
-    return std::string_view(start, static_cast<std::size_t>(FCur - start));
+    FCur = p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 std::string_view TkwXMLParse::ReadQuoted() {
@@ -296,16 +338,10 @@ void FlushTail(TkwxmlStore& Store, const TkwxmlEntitys* Entitys, std::string& Ta
 } // namespace
 
 void TkwXMLParse::ParseElement(std::string& RootTail) {
+    // On an error the elements still open keep their text: ParseText's guard flushes them.
     FStack.clear();
-    try {
-        OpenElement(0, FRootLast);
-        RunElements(RootTail);
-    } catch (...) {
-        for (TFrame& f : FStack)
-            FlushTail(*FStore, FEntitys, f.Tail, f.Rec);
-        FStack.clear();
-        throw;
-    }
+    OpenElement(0, FRootLast);
+    RunElements(RootTail);
 }
 
 void TkwXMLParse::RunElements(std::string& RootTail) {
@@ -317,14 +353,18 @@ void TkwXMLParse::RunElements(std::string& RootTail) {
             // A piece read ahead ends where its own level's content does, or at its end.
             if (FStop && FStack.size() == 1 && FCur >= FStop)
                 return;
-            if (AtCommentStart()) {
-                SkipComment(FCur);
-                SkipSpaces();
-                continue;
-            }
-            if (AtTagStart()) {
-                OpenElement(f.Rec, f.Last);
-                continue;
+            if (FCur < FEnd && *FCur == '<') {
+                // A comment, an end tag or a child: each told by the byte after the '<'.
+                const char next = FEnd - FCur >= 2 ? FCur[1] : '\0';
+                if (next == '!' && AtCommentStart()) {
+                    SkipComment(FCur);
+                    SkipSpaces();
+                    continue;
+                }
+                if (next != '/') {
+                    OpenElement(f.Rec, f.Last);
+                    continue;
+                }
             }
             if (FStop && FStack.size() == 1)
                 return;
@@ -511,6 +551,7 @@ std::unique_ptr<TkwXMLParse::TPieces> TkwXMLParse::StartPieces() {
 void TkwXMLParse::ReadPieces(TPieces& P) const {
     TkwXMLParse scan(FEntitys);
     scan.FEnd = FEnd;
+    scan.FNameStopEnd = FNameStopEnd;
     scan.FCopyTexts = FCopyTexts;
     const std::size_t n = P.Start.size();
     while (!P.Abort) {
@@ -573,6 +614,7 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
     const void* nul = FirstNul(text);
     FCur = begin;
     FEnd = nul ? static_cast<const char*>(nul) : begin + text.size();
+    FNameStopEnd = NameStopEnd(begin, FEnd, kNameStop.Table);
     FStoppedAtNul = nul != nullptr;
     FEndedInsideElement = false;
     FCommentMemo = TClosingMemo();
@@ -582,7 +624,12 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
     std::string rootTail;
     std::unique_ptr<TPieces> pieces = StartPieces();
     FPieces = pieces.get();
+    bool finished = false;
     auto finish = [&] {
+        finished = true;
+        for (TFrame& f : FStack)
+            FlushTail(*FStore, FEntitys, f.Tail, f.Rec);
+        FStack.clear();
         FPieces = nullptr;
         FPieceAt = nullptr;
         pieces.reset();
@@ -591,9 +638,29 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
         FStore.reset();
         if (!rootTail.empty())
             FRootNode->AssignXMLValue(FRootNode->XMLValue() + rootTail);
-        FCur = FEnd = nullptr;
+        FCur = FEnd = FNameStopEnd = nullptr;
     };
-    try {
+    // An error leaves the tree what was read. It is finished while the error passes, not by
+    // catching and throwing it again: every new throw is a second unwinding of the stack.
+    struct TFinishOnError {
+        decltype(finish)& Finish;
+        const bool& Finished;
+        TkwXMLParse& Parser;
+        const int Pending = std::uncaught_exceptions();
+        ~TFinishOnError() {
+            if (Finished || std::uncaught_exceptions() <= Pending)
+                return;
+            try {
+                Finish();
+            } catch (...) {
+                // Out of memory while finishing: the parse's own error is the one reported.
+                Parser.FStack.clear();
+                Parser.FStore.reset();
+                Parser.FCur = Parser.FEnd = Parser.FNameStopEnd = nullptr;
+            }
+        }
+    } guard{finish, finished, *this};
+    {
         SkipSpaces();
         while (FCur < FEnd) {
             SkipSpaces();
@@ -610,9 +677,6 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
                 throw ExmlStruct("Error xml document struct!");
             }
         }
-    } catch (...) {
-        finish();
-        throw;
     }
     finish();
 }

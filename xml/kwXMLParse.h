@@ -11,6 +11,18 @@
 #include "xml/kwXMLStore.h"
 #include "xml/kwXMLTree.h"
 
+namespace kwxml {
+// The blanks of the text (space, tab, CR, LF).
+struct TWhite {
+    bool Table[256] = {};
+    constexpr TWhite() {
+        for (char c : {' ', '\t', '\n', '\r'})
+            Table[static_cast<unsigned char>(c)] = true;
+    }
+};
+inline constexpr TWhite kWhite{};
+} // namespace kwxml
+
 class TkwXMLParse : public TPersistent {
 public:
     explicit TkwXMLParse(TkwxmlEntitys* AEntitys);
@@ -74,7 +86,8 @@ private:
     bool AtTagStart();
     bool AtDeclareStart();
     void RequireClosing(const char* From, std::string_view Closing, TClosingMemo* Memo);
-    static bool IsWhite(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+    // One load per byte rather than four comparisons: the scanner tests many bytes.
+    static bool IsWhite(char C) { return kwxml::kWhite.Table[static_cast<unsigned char>(C)]; }
     // Called several times per element, mostly where there is nothing to skip.
     void SkipSpaces() {
         if (FCur < FEnd && IsWhite(*FCur))
@@ -104,6 +117,9 @@ private:
     // Scanner state of the running Parse.
     const char* FCur = nullptr;
     const char* FEnd = nullptr;
+    // Just after the text's last byte that may end a name, found near the end: before it a
+    // name's scan needs no test of the end of the text.
+    const char* FNameStopEnd = nullptr;
     TClosingMemo FCommentMemo;
     TClosingMemo FDeclareMemo;
     std::vector<TFrame> FStack;

@@ -8,10 +8,12 @@
 #include "rtl/Parallel.h"
 #include "xml/kwXMLTree.h"
 
-TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer)
-    : FBuffer(std::move(Buffer)), FNameTable(kFirstNameSlots, 0) {
+TkwxmlStore::TkwxmlStore(std::shared_ptr<const std::string> Buffer, std::size_t Records)
+    : FBuffer(std::move(Buffer)), FFirstRecs(std::clamp<std::size_t>(Records, kFirstRecs, std::size_t(kMask) + 1)),
+      FNameTable(kFirstNameSlots, 0) {
     // Name 0 is the empty name, which FRecent's zeros name.
-    FNames.emplace_back();
+    FNameAt.reserve(kFirstNameSlots / 2); // as many as the first table holds
+    FNameAt.push_back(&FNames.emplace_back());
     FNameTable[std::hash<std::string_view>()(std::string_view()) & (kFirstNameSlots - 1)] = 1;
     Add(std::string_view());
 }
@@ -41,25 +43,25 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
     std::size_t mask = FNameTable.size() - 1;
     std::size_t at = hash & mask;
     for (; FNameTable[at]; at = (at + 1) & mask)
-        if (FNames[FNameTable[at] - 1] == S) {
-            recent = {FNames[FNameTable[at] - 1], FNameTable[at] - 1};
+        if (*FNameAt[FNameTable[at] - 1] == S) {
+            recent = {*FNameAt[FNameTable[at] - 1], FNameTable[at] - 1};
             return recent.Id;
         }
     const auto id = static_cast<std::uint32_t>(FNames.size());
-    FNames.emplace_back(S);
+    FNameAt.push_back(&FNames.emplace_back(S));
     FNameTable[at] = id + 1;
     if (2 * FNames.size() > FNameTable.size()) {
         std::vector<std::uint32_t> table(2 * FNameTable.size(), 0);
         mask = table.size() - 1;
         for (std::uint32_t i = 0; i < FNames.size(); ++i) {
-            std::size_t to = std::hash<std::string_view>()(FNames[i]) & mask;
+            std::size_t to = std::hash<std::string_view>()(*FNameAt[i]) & mask;
             while (table[to])
                 to = (to + 1) & mask;
             table[to] = i + 1;
         }
         FNameTable.swap(table);
     }
-    recent = {FNames.back(), id}; // a deque: the text stays where it is
+    recent = {*FNameAt.back(), id}; // a deque: the text stays where it is
     return id;
 }
 
@@ -82,7 +84,7 @@ void TkwxmlStore::Grow() {
         return;
     }
     // Only the first chunk grows; records are indexes, never pointers, so moving them is safe.
-    const std::size_t capacity = FCapacity ? std::min(FCapacity * 2, chunk) : kFirstRecs;
+    const std::size_t capacity = FCapacity ? std::min(FCapacity * 2, chunk) : FFirstRecs;
     auto first = std::make_unique_for_overwrite<TRec[]>(capacity);
     if (FCount)
         std::memcpy(first.get(), FChunks[0].get(), FCount * sizeof(TRec));
@@ -104,9 +106,9 @@ std::uint32_t TkwxmlStore::AppendPart(TkwxmlStore& Part) {
     if (base + Part.FCount > UINT32_MAX)
         throw EListError("Too many elements");
     const auto Base = static_cast<std::uint32_t>(base);
-    std::vector<std::uint32_t> names(Part.FNames.size());
+    std::vector<std::uint32_t> names(Part.FNameAt.size());
     for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = Intern(Part.FNames[i]);
+        names[i] = Intern(*Part.FNameAt[i]);
     FParts.push_back({Base, Part.FCount, std::move(names)});
     for (auto& c : Part.FChunks)
         FChunks.push_back(std::move(c));

@@ -36,8 +36,9 @@ public:
         bool Differs = false; // Value is not XML
     };
 
-    // Keeps Buffer alive as long as records view into it.
-    explicit TkwxmlStore(std::shared_ptr<const std::string> Buffer = nullptr);
+    // Keeps Buffer alive as long as records view into it. Records: about how many will be
+    // added, when known, so that the first chunk is made once at its size.
+    explicit TkwxmlStore(std::shared_ptr<const std::string> Buffer = nullptr, std::size_t Records = 0);
     TkwxmlStore(const TkwxmlStore&) = delete;
     TkwxmlStore& operator=(const TkwxmlStore&) = delete;
 
@@ -45,7 +46,7 @@ public:
     TRec& Rec(std::uint32_t I) { return FChunks[I >> kShift][I & kMask]; }
     std::uint32_t Count() const { return FCount; }
     std::uint32_t FirstChild(std::uint32_t I) const { return (Rec(I).Flags & kHasChildren) ? I + 1 : 0; }
-    const std::string& Name(std::uint32_t I) const { return FNames[Rec(I).Name]; }
+    const std::string& Name(std::uint32_t I) const { return *FNameAt[Rec(I).Name]; }
     std::string_view XML(std::uint32_t I) const { return {Rec(I).Text, Rec(I).Len}; }
     std::string_view Value(std::uint32_t I) const;
     bool HasValue(std::uint32_t I) const { return !Value(I).empty(); }
@@ -88,10 +89,12 @@ private:
     void SetPartNext(std::uint32_t I, std::uint32_t Next);
 
     std::shared_ptr<const std::string> FBuffer;
+    std::size_t FFirstRecs; // the first chunk's first size
     std::vector<std::unique_ptr<TRec[]>> FChunks;
     std::uint32_t FCount = 0;
     std::size_t FCapacity = 0; // records the chunks hold
     std::deque<std::string> FNames; // a deque: names are viewed where they stand
+    std::vector<const std::string*> FNameAt; // each of FNames by number, without the deque's arithmetic
     // The names' index: an open table of name numbers, one allocation however many names.
     static constexpr std::size_t kFirstNameSlots = 128; // a project's save has some 40 names
     std::vector<std::uint32_t> FNameTable;

@@ -137,6 +137,7 @@ void TkwxmlEntitys::Assign(TPersistent* Source) {
 void TkwxmlEntitys::TTable::Reset() {
     More.clear();
     Count = 0;
+    Only = -1;
     std::memset(First, 0, sizeof First);
 }
 
@@ -148,8 +149,10 @@ void TkwxmlEntitys::TTable::Add(std::string_view Search, std::string_view Replac
             More.assign(Few, Few + kFew);
         More.push_back({Search, Replace});
     }
+    const int first = static_cast<unsigned char>(Search[0]);
+    Only = Count == 0 || Only == first ? first : -1;
     ++Count;
-    First[static_cast<unsigned char>(Search[0])] = true;
+    First[first] = true;
 }
 
 void TkwxmlEntitys::Rebuild() const {
@@ -173,7 +176,13 @@ bool TkwxmlEntitys::Translate(std::string_view Source, std::string& Out, bool AE
     std::size_t i = 0, copied = 0;
     bool any = false;
     while (i < n) {
-        if (!t.First[static_cast<unsigned char>(s[i])]) {
+        if (t.Only >= 0) {
+            // Rules that all start alike: the next candidate is found by memchr.
+            const void* at = std::memchr(s + i, t.Only, n - i);
+            if (!at)
+                break;
+            i = static_cast<std::size_t>(static_cast<const char*>(at) - s);
+        } else if (!t.First[static_cast<unsigned char>(s[i])]) {
             ++i;
             continue;
         }

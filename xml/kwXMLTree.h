@@ -90,6 +90,8 @@ private:
         std::vector<TRule> More; // all of them, once there are more than kFew
         std::size_t Count = 0;
         bool First[256] = {};
+        // The one first character of every rule, when they share it (the '&' of a decoding).
+        int Only = -1;
         const TRule* begin() const { return Count <= kFew ? Few : More.data(); }
         const TRule* end() const { return begin() + Count; }
         void Reset();

@@ -230,6 +230,21 @@ TEST_F(DocumentTest, XMLTextIsCopiedOnAssignment) {
     EXPECT_EQ(Doc.RootNode()->FirstChild()->Value(), "x");
 }
 
+// Cleared lists share one empty text; what is added to one reaches no other.
+TEST_F(DocumentTest, ClearedListsStayApart) {
+    TStringList a, b;
+    a.Add("x");
+    b.Add("y");
+    a.Clear();
+    b.Clear();
+    a.Add("1");
+    EXPECT_EQ(b.Count(), 0);
+    EXPECT_EQ(b.Text(), "");
+    b.Add("2");
+    EXPECT_EQ(a.Text(), "1\r\n");
+    EXPECT_EQ(b.Text(), "2\r\n");
+}
+
 TEST_F(DocumentTest, StringListSplitsLikeATextFile) {
     struct Case {
         std::string Text;

@@ -100,6 +100,47 @@ TEST_F(ParseTest, ValuesAreTrimmedAndLineBreaksKept) {
     EXPECT_EQ(Top()->Value(), "two\r\nlines");
 }
 
+// Blanks are skipped a word at a time and names scanned without an end test where a byte
+// that ends them lies ahead: every run length and position against those words, bytes that
+// differ from a blank only in their high bit, and names that run to the end of the text.
+TEST_F(ParseTest, BlanksAndNamesOfEveryLength) {
+    const std::string kinds = " \t\r\n";
+    for (std::size_t len = 0; len < 20; ++len) {
+        std::string blanks;
+        for (std::size_t k = 0; k < len; ++k)
+            blanks += kinds[(k * 7 + len) % kinds.size()];
+        const std::string name(len + 1, 'n');
+        const std::string text = blanks + "<" + name + blanks + (len ? " x='1'" : "") + blanks + ">" + blanks + "<c" +
+                                 blanks + "/>" + blanks + "</" + name + blanks + ">" + blanks;
+        P().Parse(text);
+        ASSERT_NE(Top(), nullptr) << len;
+        EXPECT_EQ(Top()->Name(), name);
+        EXPECT_EQ(Top()->HasAttributes(), len != 0);
+        ASSERT_EQ(Top()->ChildCount(), 1) << len;
+        EXPECT_EQ(Top()->FirstChild()->Name(), "c");
+        EXPECT_EQ(Top()->Value(), "");
+        EXPECT_FALSE(P().EndedInsideElement()) << len;
+    }
+    for (const char solid : {'\xa0', '\x89', '\x8a', '\x8d', '\x0b', '\x0c', '\x01', 'x'}) {
+        for (std::size_t at = 0; at < 12; ++at) {
+            const std::string value = std::string(at, ' ') + solid + std::string(11 - at, '\n');
+            P().Parse("<a>" + value + "</a>");
+            EXPECT_EQ(Top()->Value(), std::string(1, solid)) << int(solid) << ' ' << at;
+        }
+    }
+    // No byte that ends a name among the text's last few thousand: the scan tests the end.
+    for (const std::size_t len : {std::size_t(5000), std::size_t(4095), std::size_t(3)}) {
+        const std::string name(len, 'n');
+        P().Parse("<" + name);
+        EXPECT_EQ(Top()->Name(), name);
+        P().Parse("<a><" + name);
+        ASSERT_EQ(Top()->ChildCount(), 1);
+        EXPECT_EQ(Top()->FirstChild()->Name(), name);
+        P().Parse("<" + name + "/><b>" + std::string(len, 'v'));
+        EXPECT_EQ(Doc.RootNode()->Child(1)->Value(), std::string(len, 'v'));
+    }
+}
+
 TEST_F(ParseTest, ErrorMessages) {
     struct Case {
         const char* Text;

@@ -20,9 +20,10 @@ std::string Saved(TkwXMLDocument& D) {
 
 // The same three children, then More numbered leaves, through the builder or through
 // AddChild, SetName and SetValue.
-void Fill(TkwxmlNode* Parent, bool Records, int More) {
+// Hint: the builder's guess of the records, which sizes its store and changes nothing else.
+void Fill(TkwxmlNode* Parent, bool Records, int More, std::size_t Hint = 0) {
     if (Records) {
-        TkwxmlBuilder B(Parent);
+        TkwxmlBuilder B(Parent, Hint);
         B.Leaf("Name", "R&D <1>");
         B.Open("Group");
         B.Leaf("Empty", "");
@@ -47,25 +48,30 @@ void Fill(TkwxmlNode* Parent, bool Records, int More) {
         add(Parent, "N", std::to_string(i) + "&");
 }
 
-// More leaves than one chunk of records and one block of kept text hold.
+// More leaves than one chunk of records and one block of kept text hold; the store's first
+// chunk sized by a guess below, about and above one chunk.
 TEST(RecordsTest, BuiltChildrenEqualNodesMadeOneByOne) {
-    for (int more : {0, 70000}) {
-        for (bool existing : {false, true}) {
-            TkwXMLDocument Nodes, Records;
-            for (TkwXMLDocument* D : {&Nodes, &Records}) {
-                TkwxmlNode* P = D->FindNode("Project\\Tasks", true);
-                if (existing)
-                    P->AddChild()->SetName("First");
-                Fill(P, D == &Records, more);
-            }
-            EXPECT_EQ(Saved(Records), Saved(Nodes)) << existing << " " << more;
-            TkwxmlNode* P = Records.FindNode("Project\\Tasks", false);
-            TkwxmlNode* Name = P->FindChild("Name");
-            ASSERT_NE(Name, nullptr);
-            EXPECT_EQ(Name->Value(), "R&D <1>");
-            EXPECT_EQ(Name->XMLValue(), "R&amp;D &lt;1&gt;");
-            EXPECT_EQ(P->FindChild("Group")->Child(1)->Level(), 4);
+    const struct {
+        int More;
+        bool Existing;
+        std::size_t Hint;
+    } Cases[] = {{0, false, 0}, {0, true, 0}, {70000, false, 0}, {70000, true, 0},
+                 {70000, false, 1000}, {70000, false, 70003}, {5, false, 1000}};
+    for (const auto& c : Cases) {
+        TkwXMLDocument Nodes, Records;
+        for (TkwXMLDocument* D : {&Nodes, &Records}) {
+            TkwxmlNode* P = D->FindNode("Project\\Tasks", true);
+            if (c.Existing)
+                P->AddChild()->SetName("First");
+            Fill(P, D == &Records, c.More, c.Hint);
         }
+        EXPECT_EQ(Saved(Records), Saved(Nodes)) << c.Existing << " " << c.More << " " << c.Hint;
+        TkwxmlNode* P = Records.FindNode("Project\\Tasks", false);
+        TkwxmlNode* Name = P->FindChild("Name");
+        ASSERT_NE(Name, nullptr);
+        EXPECT_EQ(Name->Value(), "R&D <1>");
+        EXPECT_EQ(Name->XMLValue(), "R&amp;D &lt;1&gt;");
+        EXPECT_EQ(P->FindChild("Group")->Child(1)->Level(), 4);
     }
 }
 

@@ -75,6 +75,10 @@ TEST_F(TreeTest, EntityTableOrderAndEmptySearchTexts) {
     EXPECT_EQ(table.Items(0)->DisplayName(), "[ab]");
     table.Items(0)->SetName("");
     EXPECT_EQ(table.Items(0)->DisplayName(), "TkwxmlEntity");
+    // Decoding rules that no longer share their first character.
+    table.Add("{x}", "x");
+    ASSERT_TRUE(table.Decode("[a]{x}y{x", out));
+    EXPECT_EQ(out, "axy{x");
 }
 
 TEST_F(TreeTest, NodesWithoutTableKeepTextUnchanged) {
