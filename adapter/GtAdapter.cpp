@@ -236,27 +236,28 @@ namespace {
 // millions of nodes, made one by one and freed one by one.
 void DurationRecords(TkwxmlBuilder& B, TGtTask* ATask) {
     TGtDurations* List = ATask->Durations();
-    char Buf[48];
+    char Buf[48], Num[24];
     for (int i = 0, n = List->Count(); i < n; ++i) {
         TGtDuration* D = List->Items(i);
         B.Open("Duration");
         B.Leaf("StartTime", kwg::DateTimeToText(D->StartTime(), Buf));
         B.Leaf("FinishTime", kwg::DateTimeToText(D->FinishTime(), Buf));
-        B.Leaf("Interval", kwg::IntToStr(D->Hours()));
+        B.Leaf("Interval", kwg::IntToText(D->Hours(), Num));
         B.Close();
     }
 }
 
 void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
+    char Num[24];
     B.Leaf("Name", ATask->Text());
-    B.Leaf("ID", kwg::IntToStr(ATask->ID()));
+    B.Leaf("ID", kwg::IntToText(ATask->ID(), Num));
     char Buf[48];
     B.Leaf("StartTime", kwg::DateTimeToText(ATask->StartTime(), Buf));
     B.Leaf("FinishTime", kwg::DateTimeToText(ATask->FinishTime(), Buf));
-    B.Leaf("Expand", kwg::BoolToStr(ATask->Expanded(), true));
-    B.Leaf("Interval", kwg::IntToStr(ATask->TotalHours()));
-    B.Leaf("CompleteRate", kwg::IntToStr(ATask->CompleteRate()));
-    B.Leaf("ParentTask", kwg::IntToStr(ATask->ParentID()));
+    B.Leaf("Expand", kwg::BoolToText(ATask->Expanded()));
+    B.Leaf("Interval", kwg::IntToText(ATask->TotalHours(), Num));
+    B.Leaf("CompleteRate", kwg::IntToText(ATask->CompleteRate(), Num));
+    B.Leaf("ParentTask", kwg::IntToText(ATask->ParentID(), Num));
     B.Open("Durations");
     DurationRecords(B, ATask);
     B.Close();
@@ -265,16 +266,17 @@ void TaskRecords(TkwxmlBuilder& B, TGtTask* ATask) {
         B.Open("Baseline");
         B.Leaf("Start", kwg::DateTimeToText(Base->Start, Buf));
         B.Leaf("Finish", kwg::DateTimeToText(Base->Finish, Buf));
-        B.Leaf("Hours", kwg::IntToStr(Base->Hours));
+        B.Leaf("Hours", kwg::IntToText(Base->Hours, Num));
         B.Close();
     }
 }
 
 void RelationshipRecords(TkwxmlBuilder& B, TGtRelationShip* ARelationship) {
-    B.Leaf("Predecessor", kwg::IntToStr(ARelationship->Predecessor()->ID()));
-    B.Leaf("Successor", kwg::IntToStr(ARelationship->Successor()->ID()));
-    B.Leaf("Interval", kwg::IntToStr(ARelationship->Interval()));
-    B.Leaf("Dependency", kwg::IntToStr(static_cast<int>(ARelationship->DependType())));
+    char Num[24];
+    B.Leaf("Predecessor", kwg::IntToText(ARelationship->Predecessor()->ID(), Num));
+    B.Leaf("Successor", kwg::IntToText(ARelationship->Successor()->ID(), Num));
+    B.Leaf("Interval", kwg::IntToText(ARelationship->Interval(), Num));
+    B.Leaf("Dependency", kwg::IntToText(static_cast<int>(ARelationship->DependType()), Num));
 }
 
 void TaskListRecords(TkwxmlBuilder& B, const std::vector<TGtTask*>& ATasks) {
@@ -440,7 +442,7 @@ const TViewPlan& ViewPlan() {
 namespace {
 // Built as records, as the tasks are: every save writes the view.
 void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt) {
-    char Buf[48];
+    char Buf[48], Num[24];
     const TViewPlan& Plan = ViewPlan();
     for (const TViewPlan::TStep& step : Plan.Steps) {
         if (!step.Field) {
@@ -454,13 +456,13 @@ void ViewRecords(TkwxmlBuilder& B, TGtChartView& AGantt) {
         switch (f.Kind) {
         case vfInteger:
         case vfTaskID:
-            B.Leaf(f.Element, kwg::IntToStr(f.GetInteger(AGantt)));
+            B.Leaf(f.Element, kwg::IntToText(f.GetInteger(AGantt), Num));
             break;
         case vfColorVisible: {
             const TGtColorVisible* Value = f.Object(AGantt);
             B.Open(f.Element);
-            B.Leaf("Color", kwg::IntToStr(Value->Color()));
-            B.Leaf("Visiable", kwg::BoolToStr(Value->Visible(), true));
+            B.Leaf("Color", kwg::IntToText(Value->Color(), Num));
+            B.Leaf("Visiable", kwg::BoolToText(Value->Visible()));
             B.Close();
             break;
         }

@@ -42,6 +42,12 @@ bool SameText(const std::string& A, const std::string& B) { return LowerCase(A) 
 
 std::string IntToStr(std::int64_t Value) { return std::to_string(Value); }
 
+std::string_view IntToText(std::int64_t Value, char (&Buf)[24]) {
+    // The decimal form to_string gives: a minus sign and the digits, nothing else.
+    const auto r = std::to_chars(Buf, Buf + sizeof Buf, Value);
+    return {Buf, static_cast<std::size_t>(r.ptr - Buf)};
+}
+
 bool TryStrToInt64(const std::string& S, std::int64_t& Value) {
     const std::string t = Trim(S);
     if (t.empty())
@@ -119,9 +125,11 @@ double StrToFloat(const std::string& S) {
 
 std::string BoolToStr(bool Value, bool UseBoolStrs) {
     if (UseBoolStrs)
-        return Value ? "True" : "False";
+        return std::string(BoolToText(Value));
     return Value ? "-1" : "0";
 }
+
+std::string_view BoolToText(bool Value) { return Value ? "True" : "False"; }
 
 bool TryStrToBool(const std::string& S, bool& Value) {
     const std::string t = Trim(S);

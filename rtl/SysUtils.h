@@ -10,6 +10,8 @@
 namespace kwg {
 
 std::string IntToStr(std::int64_t Value);
+// The same text in Buf, without an allocation, for writers of many numbers.
+std::string_view IntToText(std::int64_t Value, char (&Buf)[24]);
 int StrToInt(const std::string& S);             // EConvertError: "'S' is not a valid integer value"
 std::int64_t StrToInt64(const std::string& S);
 bool TryStrToInt(const std::string& S, int& Value);
@@ -21,6 +23,7 @@ double StrToFloat(const std::string& S);        // EConvertError: "'S' is not a 
 bool TryStrToFloat(const std::string& S, double& Value);
 
 std::string BoolToStr(bool Value, bool UseBoolStrs = true); // "True"/"False", or "-1"/"0"
+std::string_view BoolToText(bool Value);                     // "True"/"False", without an allocation
 bool StrToBool(const std::string& S);           // EConvertError: "'S' is not a valid boolean value"
 bool TryStrToBool(const std::string& S, bool& Value);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,10 @@ TEST(SysUtils, Integers) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
+    // The writers' form without an allocation is IntToStr's, to the widest values.
+    char buf[24];
+    for (std::int64_t v : {std::int64_t(0), std::int64_t(-1), std::int64_t(2147483647), INT64_MIN, INT64_MAX})
+        EXPECT_EQ(IntToText(v, buf), IntToStr(v)) << v;
 }
 
 TEST(SysUtils, FloatsAndBooleansAreLocaleFree) {
@@ -27,6 +32,7 @@ TEST(SysUtils, FloatsAndBooleansAreLocaleFree) {
     EXPECT_THROW(StrToFloat("1,5"), EConvertError);
     EXPECT_THROW(StrToFloat("nan"), EConvertError);
     EXPECT_EQ(BoolToStr(true), "True");
+    EXPECT_EQ(BoolToText(false), BoolToStr(false));
     EXPECT_EQ(BoolToStr(false, false), "0");
     EXPECT_TRUE(StrToBool("true"));
     EXPECT_FALSE(StrToBool("0"));
