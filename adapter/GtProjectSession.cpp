@@ -49,12 +49,23 @@ TGtCalendarData CalendarDataOf(const TGtCalendarSetup& Setup) {
     return Data;
 }
 
+namespace {
+// Made once: a session is made for every file opened, most with the default setup.
+const TGtCalendarSetup& DefaultSetup() {
+    static const TGtCalendarSetup Default;
+    return Default;
+}
+} // namespace
+
+TGtProjectSession::TGtProjectSession() : TGtProjectSession(DefaultSetup()) {}
+
 TGtProjectSession::TGtProjectSession(const TGtCalendarSetup& Setup) {
     FCalendar = new TGtCalendar(&FOwner);
     FCalendar->SetName("GtCalendar1");
     // The default week is the workbench's calendar, which needs no copy.
-    static const TGtCalendarSetup Default;
-    const bool DefaultWeek = Setup.WorkDays == Default.WorkDays && Setup.Sections == Default.Sections;
+    const TGtCalendarSetup& Default = DefaultSetup();
+    const bool DefaultWeek =
+        &Setup == &Default || (Setup.WorkDays == Default.WorkDays && Setup.Sections == Default.Sections);
     std::optional<TGtCalendarData> Own;
     if (!DefaultWeek)
         Own = CalendarDataOf(Setup);

@@ -40,7 +40,8 @@ using kwg::ReplaceFile;
 class TGtProjectSession {
 public:
     // The chart paints text: a QGuiApplication must exist.
-    explicit TGtProjectSession(const TGtCalendarSetup& Setup = {});
+    TGtProjectSession();
+    explicit TGtProjectSession(const TGtCalendarSetup& Setup);
     ~TGtProjectSession();
     TGtProjectSession(const TGtProjectSession&) = delete;
     TGtProjectSession& operator=(const TGtProjectSession&) = delete;

@@ -1,7 +1,10 @@
 #include "calendar/GtCalendarData.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -31,7 +34,17 @@ TGtWorkSections SectionsOf(const TGtWorkTime& Wt) {
 }
 
 TTime TimeOf(int Minutes) {
-    return kwg::EncodeTime(Minutes / 60, Minutes % 60, 0, 0);
+    // Every calendar write encodes its bounds: the minutes of a day are encoded once.
+    constexpr int kMinutesPerDay = 24 * 60;
+    static const std::array<TTime, kMinutesPerDay> Times = [] {
+        std::array<TTime, kMinutesPerDay> t{};
+        for (int m = 0; m < kMinutesPerDay; ++m)
+            t[static_cast<size_t>(m)] = kwg::EncodeTime(m / 60, m % 60, 0, 0);
+        return t;
+    }();
+    if (Minutes >= 0 && Minutes < kMinutesPerDay)
+        return Times[static_cast<size_t>(Minutes)];
+    return kwg::EncodeTime(Minutes / 60, Minutes % 60, 0, 0); // raises as ever
 }
 
 // Sections 1.. from the list, the rest emptied; an empty list keeps a new work time's defaults.
@@ -47,6 +60,13 @@ void SetSections(TGtWorkTime& Wt, const TGtWorkSections& Sections) {
         from[i] = TimeOf(Sections[i].From);
         to[i] = TimeOf(Sections[i].To);
     }
+    // Bounds that are already so, to the bit, need no new counts.
+    const auto same = [](TTime A, TTime B) {
+        return std::bit_cast<std::uint64_t>(A) == std::bit_cast<std::uint64_t>(B);
+    };
+    if (same(Wt.From1(), from[0]) && same(Wt.From2(), from[1]) && same(Wt.From3(), from[2]) &&
+        same(Wt.To1(), to[0]) && same(Wt.To2(), to[1]) && same(Wt.To3(), to[2]))
+        return;
     Wt.AssignSections(from, to);
 }
 

@@ -37,6 +37,10 @@ void TGtNotifyHelper::TListeners::compact() {
 }
 
 int TGtNotifyHelper::Notify() {
+    // Nobody to tell (an object still being set up): no pass. Emptied records count in the
+    // size, so there is nothing to compact either.
+    if (FItems.size() == 0)
+        return 0;
     // Listeners may add or remove listeners, or destroy themselves, while the pass runs: the
     // pass calls only those that were registered when it began and are still registered.
     struct TPass {

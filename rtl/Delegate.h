@@ -14,6 +14,33 @@ template <typename R, typename... Args> class TDelegate<R(Args...)> {
 public:
     TDelegate() = default;
     TDelegate(std::nullptr_t) {}
+    // Most delegates are bound methods: their copies leave the empty callable alone rather
+    // than copying and swapping it.
+    TDelegate(const TDelegate& Other) : FObject(Other.FObject), FThunk(Other.FThunk), FId(Other.FId) {
+        if (Other.FCallable)
+            FCallable = Other.FCallable;
+    }
+    TDelegate(TDelegate&& Other) noexcept : FObject(Other.FObject), FThunk(Other.FThunk), FId(Other.FId) {
+        if (Other.FCallable)
+            FCallable = std::move(Other.FCallable);
+    }
+    TDelegate& operator=(const TDelegate& Other) {
+        FObject = Other.FObject;
+        FThunk = Other.FThunk;
+        FId = Other.FId;
+        if (Other.FCallable || FCallable)
+            FCallable = Other.FCallable;
+        return *this;
+    }
+    TDelegate& operator=(TDelegate&& Other) noexcept {
+        FObject = Other.FObject;
+        FThunk = Other.FThunk;
+        FId = Other.FId;
+        if (Other.FCallable || FCallable)
+            FCallable = std::move(Other.FCallable);
+        return *this;
+    }
+    ~TDelegate() = default;
 
     // TDelegate<void(TObject*)>::Bind<&TFoo::Handler>(foo)
     template <auto Method, typename C> static TDelegate Bind(C* obj) {

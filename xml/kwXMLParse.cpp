@@ -49,8 +49,7 @@ constexpr int kLinearAttrLimit = 16;
 } // namespace
 
 TkwXMLParse::TkwXMLParse(TkwxmlEntitys* AEntitys)
-    : FEntitys(AEntitys), FRootNode(std::make_unique<TkwxmlNode>(this, "RootNode")),
-      FDeclare(std::make_unique<TkwxmlDeclare>(this)) {
+    : FEntitys(AEntitys), FRootNode(std::in_place, this, "RootNode"), FDeclare(std::in_place, this) {
     FRootNode->FIndex = TkwxmlNode::kRootIndex;
 }
 

@@ -3,6 +3,7 @@
 // XML subset the engine writes into it and writes it back. A single forward pass over the
 // text with an explicit stack of open elements, so nesting depth costs heap, not stack.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,8 @@ public:
     void SetEntitys(TkwxmlEntitys* AEntitys) { FEntitys = AEntitys; }
     int Indent() const { return FIndent; }
     void SetIndent(int AIndent) { FIndent = AIndent; }
-    TkwxmlNode* RootNode() const { return FRootNode.get(); }
-    TkwxmlDeclare* Declare() const { return FDeclare.get(); }
+    TkwxmlNode* RootNode() const { return &*FRootNode; }
+    TkwxmlDeclare* Declare() const { return &*FDeclare; }
 
     // Moves P (inside the text being parsed) past "<!--", the next "-->" and that marker.
     virtual void SkipComment(const char*& P);
@@ -109,8 +110,9 @@ private:
 
     TkwxmlEntitys* FEntitys; // not owned
     int FIndent = 8;
-    std::unique_ptr<TkwxmlNode> FRootNode;
-    std::unique_ptr<TkwxmlDeclare> FDeclare;
+    // In place: every parser has both for its whole life.
+    mutable std::optional<TkwxmlNode> FRootNode;
+    mutable std::optional<TkwxmlDeclare> FDeclare;
 
     // Scanner state of the running Parse.
     const char* FCur = nullptr;

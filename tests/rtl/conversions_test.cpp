@@ -168,3 +168,43 @@ TEST(Delegate, EqualityComparesObjectAndMethod) {
     TNotifyEvent empty;
     EXPECT_FALSE(empty);
 }
+
+// Copies and moves between bound and callable delegates: each takes exactly the source's
+// target, and a callable it held before does not survive.
+TEST(Delegate, CopiesAndMovesTakeTheSourcesTarget) {
+    struct L {
+        int n = 0;
+        void On(TObject*) { ++n; }
+    } x;
+    int calls = 0;
+    const auto bound = TNotifyEvent::Bind<&L::On>(&x);
+    const auto callable = TNotifyEvent::FromCallable([&calls](TObject*) { ++calls; });
+
+    TNotifyEvent a = callable; // copy of a callable
+    EXPECT_TRUE(a == callable);
+    a(nullptr);
+    EXPECT_EQ(calls, 1);
+    a = bound; // a bound delegate over a callable one
+    EXPECT_TRUE(a == bound);
+    a(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(x.n, 1);
+    a = callable; // and back
+    a(nullptr);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(x.n, 1);
+    a = TNotifyEvent();
+    EXPECT_FALSE(a);
+
+    TNotifyEvent b = callable;
+    TNotifyEvent c = std::move(b);
+    EXPECT_TRUE(c == callable);
+    c(nullptr);
+    EXPECT_EQ(calls, 3);
+    c = TNotifyEvent(bound);
+    c(nullptr);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(x.n, 2);
+    TNotifyEvent d = std::move(c);
+    EXPECT_TRUE(d == bound);
+}
