@@ -64,6 +64,18 @@ void BM_DocumentLoad(benchmark::State& State) {
     State.counters["x_pugixml"] = Total / static_cast<double>(State.iterations()) / Pugi;
 }
 
+// What every open pays before it reads a byte and after it is done: making and freeing a
+// session (calendar, model, chart view, document, adapter). Arg 1: a setup of the user's own.
+void BM_SessionLifetime(benchmark::State& State) {
+    TGtCalendarSetup Own;
+    Own.Sections = {{8.0 / 24, 12.0 / 24}, {12.5 / 24, 16.5 / 24}};
+    for (auto _ : State) {
+        auto Session =
+            State.range(0) ? std::make_unique<TGtProjectSession>(Own) : std::make_unique<TGtProjectSession>();
+        benchmark::DoNotOptimize(Session.get());
+    }
+}
+
 // The workbench's Open: document load and analysis, then the adapter filling model and chart.
 void BM_ProjectOpen(benchmark::State& State) {
     const std::string& Name = ProjectFile(static_cast<int>(State.range(0)));
@@ -174,6 +186,7 @@ void BM_ParseInMemory(benchmark::State& State) {
 BENCHMARK(BM_PugiParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInMemory)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_DocumentLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionLifetime)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProject)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
