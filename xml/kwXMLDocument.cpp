@@ -156,11 +156,21 @@ void TkwXMLDocument::AnalyseFile(const std::string& FileName) {
         // A pipe, or what could be neither read nor mapped: the ordinary load meets it.
         FXMLText->LoadFromFile(FileName);
         FTextDue = false;
-        Analyse();
-        FXMLText->Clear();
+        AnalyseListText();
         return;
     }
     AnalyseBytes(Map ? Map->Text() : std::string_view(Small), Map.get(), FileName);
+}
+
+void TkwXMLDocument::AnalyseListText() {
+    // The text goes whether the analysis succeeds or not: the file's text is not kept.
+    try {
+        Analyse();
+    } catch (...) {
+        FXMLText->Clear();
+        throw;
+    }
+    FXMLText->Clear();
 }
 
 void TkwXMLDocument::AnalyseText(std::string_view Text) { AnalyseBytes(Text, nullptr, {}); }
@@ -177,8 +187,7 @@ void TkwXMLDocument::AnalyseBytes(std::string_view Text, const kwg::TMappedFile*
             Forget();
             ChangedWhileRead(FileName);
         }
-        Analyse();
-        FXMLText->Clear();
+        AnalyseListText();
         return;
     }
     FXMLText->Clear();

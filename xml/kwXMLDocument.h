@@ -72,6 +72,8 @@ private:
     // The analysis of a file's bytes or a text; Map, when the bytes are mapped, tells whether
     // the file was cut meanwhile.
     void AnalyseBytes(std::string_view Text, const kwg::TMappedFile* Map, const std::string& FileName);
+    // Analyse on the text the list holds, which is let go afterwards, on a failure too.
+    void AnalyseListText();
 
     TkwXMLEvent FAfterAnalyse;
     TkwXMLEvent FBeforeAnalyse;

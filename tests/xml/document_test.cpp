@@ -452,6 +452,7 @@ TEST_F(DocumentTest, AnalysingAFileGivesTheTreeALoadGivesWithoutItsText) {
         std::string("<P><A>1</A>\r\n\0<B>2</B></P>\r\n", 29),
         "<P>\r\n<A>1</A>\r\n",
         "<P><A>1</B></P>\r\n",
+        "<P>\n<A>1</B></P>\n", // refused, and not in line form
         "",
     };
     // Small files are read, larger ones mapped: both ways, in line form and not.
