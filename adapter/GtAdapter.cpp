@@ -88,7 +88,11 @@ std::vector<TGtTask*> GtTasksInPreOrder(TGtCustomModel* AModel) {
     };
     std::vector<TGtTask*> List;
     std::vector<TFrame> Stack;
-    for (int i = 0, n = AModel->Count(); i < n; ++i) {
+    const int n = AModel->Count();
+    // At least the top level, and the depth of most projects, at once.
+    List.reserve(static_cast<std::size_t>(n));
+    Stack.reserve(8);
+    for (int i = 0; i < n; ++i) {
         List.push_back(AModel->Tasks(i));
         Stack.push_back({List.back(), 0});
         while (!Stack.empty()) {
