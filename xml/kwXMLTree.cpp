@@ -421,8 +421,7 @@ void TkwxmlAttrSet::SetAttrValue(const std::string& AName, const std::string& AV
 // ---------------------------------------------------------------------------------------------
 // Declaration
 
-TkwxmlDeclare::TkwxmlDeclare(TkwXMLParse* AParser)
-    : FAttributes(std::make_unique<TkwxmlAttrSet>(AParser)), FParser(AParser) {}
+TkwxmlDeclare::TkwxmlDeclare(TkwXMLParse* AParser) : FAttributes(std::in_place, AParser), FParser(AParser) {}
 
 TkwxmlDeclare::~TkwxmlDeclare() = default;
 
@@ -1148,7 +1147,7 @@ void TkwxmlDeclare::AppendLines(std::string& S) const {
         return;
     TAppend<true> a{S};
     a.Put("<?xml ");
-    WalkAttrs(FAttributes.get(), a);
+    WalkAttrs(&*FAttributes, a);
     a.Put("?>");
     a.Break();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -335,7 +336,7 @@ public:
 
     void WriteXML(std::string& S) const override;
     virtual void ClearAttributes();
-    TkwxmlAttrSet* Attributes() const { return FAttributes.get(); }
+    TkwxmlAttrSet* Attributes() const { return &*FAttributes; }
     TkwXMLParse* Parser() const { return FParser; }
     std::string GetVersion() const;
     void SetVersion(const std::string& V);
@@ -343,6 +344,6 @@ public:
     void AppendLines(std::string& S) const;
 
 private:
-    std::unique_ptr<TkwxmlAttrSet> FAttributes;
+    mutable std::optional<TkwxmlAttrSet> FAttributes; // in place: every document has a declaration
     TkwXMLParse* FParser; // not owned
 };
