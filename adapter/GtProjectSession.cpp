@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 namespace {
-// A calendar just made has no listeners yet (Unheard): its default work time takes the
-// sections at once, without a notification per bound.
+// A calendar just made (Unheard) has nobody listening to it: its default work time, whose one
+// listener is that calendar, takes the sections at once, without a notification per bound.
 void ApplyCalendarSetup(TGtCustomCalendar* Calendar, const TGtCalendarSetup& Setup, const TGtCalendarData& Data,
                         bool Unheard = false) {
     TGtDefaultWorkTime* Default = Calendar->DefaultWorkTime();

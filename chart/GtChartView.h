@@ -167,8 +167,8 @@ private:
 
     TBorderStyle FBorderStyle = bsSingle;
     TGtCustomCalendar* FDefaultCalendar = nullptr;
-    // The parts are made in place, in the constructor's order (the painter last, as its class
-    // may be chosen by a subclass).
+    // The parts are made in place, in the constructor's order (the painter last: it reads the
+    // timeline and the canvas).
     mutable std::optional<TGtScrollBar> FHScrollBar;
     TGtCustomModel* FModel = nullptr;
     mutable std::optional<TGtOptions> FOptions;

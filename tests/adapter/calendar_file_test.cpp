@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "AdapterFixture.h"
 
@@ -101,6 +102,31 @@ TEST(CalendarFile, TheDefaultSetupIsTheWorkbenchsCalendar) {
     EXPECT_EQ(CalendarDataOf(TGtCalendarSetup{}), TGtCalendarData::Workbench());
     TGtProjectSession S;
     EXPECT_EQ(GetCalendarData(*S.Calendar()), TGtCalendarData::Workbench());
+}
+
+// A new session sets its calendar up without a notification per bound: the outcome is the
+// calendar the public ApplyCalendarSetup makes, down to the default work time's counts.
+TEST(CalendarFile, ASessionsCalendarIsTheOneApplyCalendarSetupMakes) {
+    std::vector<TGtCalendarSetup> Setups(4);
+    Setups[1].Sections = {{6.0 / 24, 9.0 / 24}, {9.5 / 24, 12.25 / 24}, {13.0 / 24, 18.5 / 24}};
+    Setups[2].WorkDays = {true, true, true, false, false, false, false};
+    Setups[2].Sections = {{8.0 / 24, 12.0 / 24}};
+    Setups[3].WorkDays[5] = true;
+    for (std::size_t i = 0; i < Setups.size(); ++i) {
+        TGtProjectSession S(Setups[i]);
+        TGtCalendar Expected;
+        ApplyCalendarSetup(&Expected, Setups[i]);
+        EXPECT_EQ(GetCalendarData(*S.Calendar()), GetCalendarData(Expected)) << i;
+        const TGtWorkTime* Got = S.Calendar()->DefaultWorkTime();
+        const TGtWorkTime* Want = Expected.DefaultWorkTime();
+        EXPECT_EQ(std::vector<TTime>({Got->From1(), Got->To1(), Got->From2(), Got->To2(), Got->From3(), Got->To3()}),
+                  std::vector<TTime>({Want->From1(), Want->To1(), Want->From2(), Want->To2(), Want->From3(), Want->To3()}))
+            << i;
+        for (std::uint8_t Bits = 0; Bits < 16; Bits += 2)
+            EXPECT_EQ(Got->GetSectionMinutes(TGtTimeSections::FromBits(Bits)),
+                      Want->GetSectionMinutes(TGtTimeSections::FromBits(Bits)))
+                << i << " " << int(Bits);
+    }
 }
 
 TEST(CalendarFile, FaultyCalendarsAreClearLoadErrors) {
