@@ -622,16 +622,18 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
     FStore = std::make_shared<TkwxmlStore>(std::move(AKeep));
     FRootLast = 0;
     std::string rootTail;
+    FPieceAt = nullptr;
     std::unique_ptr<TPieces> pieces = StartPieces();
     FPieces = pieces.get();
     bool finished = false;
     auto finish = [&] {
         finished = true;
+        // First of all: the pieces go with this call, whatever fails below.
+        FPieces = nullptr;
+        FPieceAt = nullptr;
         for (TFrame& f : FStack)
             FlushTail(*FStore, FEntitys, f.Tail, f.Rec);
         FStack.clear();
-        FPieces = nullptr;
-        FPieceAt = nullptr;
         pieces.reset();
         FStore->FinishParts();
         FRootNode->AdoptRecords(std::move(FStore), 0, FRootNode->FLevel);
@@ -656,6 +658,8 @@ void TkwXMLParse::ParseText(std::string_view text, std::shared_ptr<const std::st
                 // Out of memory while finishing: the parse's own error is the one reported.
                 Parser.FStack.clear();
                 Parser.FStore.reset();
+                Parser.FPieces = nullptr;
+                Parser.FPieceAt = nullptr;
                 Parser.FCur = Parser.FEnd = Parser.FNameStopEnd = nullptr;
             }
         }

@@ -48,6 +48,10 @@ std::uint32_t TkwxmlStore::Intern(std::string_view S) {
             return recent.Id;
         }
     const auto id = static_cast<std::uint32_t>(FNames.size());
+    // Room first, doubling as push_back would: a failure leaves the names and their index the
+    // same length.
+    if (FNameAt.size() == FNameAt.capacity())
+        FNameAt.reserve(2 * FNameAt.size());
     FNameAt.push_back(&FNames.emplace_back(S));
     FNameTable[at] = id + 1;
     if (2 * FNames.size() > FNameTable.size()) {
