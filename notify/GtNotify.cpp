@@ -2,40 +2,6 @@
 
 #include <utility>
 
-void TGtNotifyHelper::TListeners::push_back(const TNotifyEvent& Listener) {
-    if (FCount == 0)
-        FFirst = Listener;
-    else
-        FRest.push_back(Listener);
-    ++FCount;
-}
-
-void TGtNotifyHelper::TListeners::pop_back() {
-    if (FCount > 1)
-        FRest.pop_back();
-    else
-        FFirst = TNotifyEvent();
-    --FCount;
-}
-
-void TGtNotifyHelper::TListeners::erase(std::size_t I) {
-    for (std::size_t k = I; k + 1 < FCount; ++k)
-        (*this)[k] = std::move((*this)[k + 1]);
-    pop_back();
-}
-
-void TGtNotifyHelper::TListeners::compact() {
-    std::size_t to = 0;
-    for (std::size_t from = 0; from < FCount; ++from)
-        if ((*this)[from]) {
-            if (to != from)
-                (*this)[to] = std::move((*this)[from]);
-            ++to;
-        }
-    while (FCount > to)
-        pop_back();
-}
-
 int TGtNotifyHelper::Notify() {
     // Nobody to tell (an object still being set up): no pass. Emptied records count in the
     // size, so there is nothing to compact either.
@@ -48,7 +14,7 @@ int TGtNotifyHelper::Notify() {
         explicit TPass(TGtNotifyHelper& AH) : H(AH) { ++H.FPassDepth; }
         ~TPass() {
             if (--H.FPassDepth == 0 && H.FRemovedInPass > 0) {
-                H.FItems.compact();
+                H.FItems.erase_if([](const TNotifyEvent& E) { return !E; });
                 H.FRemovedInPass = 0;
             }
         }

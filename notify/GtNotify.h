@@ -9,6 +9,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Delegate.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SmallVector.h"
 
 using TColor = std::int32_t; // $00BBGGRR; negative values are system colours
 
@@ -38,23 +39,7 @@ public:
 private:
     // The listeners in order, the first held in place: most watched objects have exactly one,
     // and a calendar alone has a score of them.
-    class TListeners {
-    public:
-        std::size_t size() const { return FCount; }
-        TNotifyEvent& operator[](std::size_t I) { return I == 0 ? FFirst : FRest[I - 1]; }
-        const TNotifyEvent& operator[](std::size_t I) const { return I == 0 ? FFirst : FRest[I - 1]; }
-        void push_back(const TNotifyEvent& Listener);
-        // Removes record I; the later ones move up.
-        void erase(std::size_t I);
-        // Removes the emptied records, the others keeping their order.
-        void compact();
-
-    private:
-        void pop_back();
-        TNotifyEvent FFirst;
-        std::vector<TNotifyEvent> FRest;
-        std::size_t FCount = 0;
-    };
+    using TListeners = kwg::TSmallVector<TNotifyEvent, 1>;
     // While a pass runs, a removed listener's record is emptied in place rather than erased,
     // so that the pass skips it without its positions shifting; the outermost pass compacts.
     TListeners FItems;

@@ -26,30 +26,15 @@ void TPersistent::AssignError(TPersistent* Source) {
     throw EAssignError("Cannot assign a " + from + " to a " + ClassName() + ".");
 }
 
-TComponentList::~TComponentList() {
-    if (FData != FInPlace)
-        delete[] FData;
+namespace {
+bool Contains(const TComponentList& List, const TComponent* Item) {
+    return std::find(List.begin(), List.end(), Item) != List.end();
 }
-
-bool TComponentList::contains(const TComponent* Item) const {
-    return std::find(begin(), end(), Item) != end();
+// Every occurrence, keeping the order of the rest.
+void Remove(TComponentList& List, const TComponent* Item) {
+    List.erase_if([Item](const TComponent* C) { return C == Item; });
 }
-
-void TComponentList::push_back(TComponent* Item) {
-    if (FSize == FCapacity) {
-        auto grown = std::make_unique<TComponent*[]>(2 * FCapacity);
-        std::copy(begin(), end(), grown.get());
-        if (FData != FInPlace)
-            delete[] FData;
-        FData = grown.release();
-        FCapacity *= 2;
-    }
-    FData[FSize++] = Item;
-}
-
-void TComponentList::remove(const TComponent* Item) {
-    FSize = static_cast<size_t>(std::remove(FData, FData + FSize, Item) - FData);
-}
+} // namespace
 
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner)
@@ -74,7 +59,7 @@ void TComponent::BeginDestroy() {
     while (!FFreeNotifies.empty()) {
         TComponent* other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
-        other->FFreeNotifies.remove(this);
+        Remove(other->FFreeNotifies, this);
         other->Notification(this, opRemove);
     }
 }
@@ -97,17 +82,17 @@ TComponent* TComponent::Components(int Index) const {
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (AComponent == nullptr || AComponent == this)
         return;
-    if (!FFreeNotifies.contains(AComponent))
+    if (!Contains(FFreeNotifies, AComponent))
         FFreeNotifies.push_back(AComponent);
-    if (!AComponent->FFreeNotifies.contains(this))
+    if (!Contains(AComponent->FFreeNotifies, this))
         AComponent->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
     if (AComponent == nullptr)
         return;
-    FFreeNotifies.remove(AComponent);
-    AComponent->FFreeNotifies.remove(this);
+    Remove(FFreeNotifies, AComponent);
+    Remove(AComponent->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
@@ -126,7 +111,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    FComponents.remove(AComponent);
+    Remove(FComponents, AComponent);
     AComponent->FOwner = nullptr;
     if (!FDestroying)
         Notification(AComponent, opRemove);

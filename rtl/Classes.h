@@ -6,6 +6,7 @@
 
 #include "rtl/Delegate.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SmallVector.h"
 
 class TObject {
 public:
@@ -34,33 +35,7 @@ class TComponent;
 
 // A component's links to others, in order. The first few are held in place: a component
 // owns or watches only a handful, and every one made would otherwise allocate for its lists.
-class TComponentList {
-public:
-    TComponentList() = default;
-    TComponentList(const TComponentList&) = delete;
-    TComponentList& operator=(const TComponentList&) = delete;
-    ~TComponentList();
-
-    bool empty() const { return FSize == 0; }
-    size_t size() const { return FSize; }
-    TComponent* operator[](size_t Index) const { return FData[Index]; }
-    TComponent* back() const { return FData[FSize - 1]; }
-    TComponent* const* begin() const { return FData; }
-    TComponent* const* end() const { return FData + FSize; }
-    bool contains(const TComponent* Item) const;
-
-    void push_back(TComponent* Item);
-    void pop_back() { --FSize; }
-    // Every occurrence, keeping the order of the rest.
-    void remove(const TComponent* Item);
-
-private:
-    static constexpr size_t InPlace = 4;
-    TComponent* FInPlace[InPlace]{};
-    TComponent** FData = FInPlace;
-    size_t FSize = 0;
-    size_t FCapacity = InPlace;
-};
+using TComponentList = kwg::TSmallVector<TComponent*, 4>;
 
 class TComponent : public TPersistent {
 public:

@@ -135,23 +135,15 @@ void TkwxmlEntitys::Assign(TPersistent* Source) {
 }
 
 void TkwxmlEntitys::TTable::Reset() {
-    More.clear();
-    Count = 0;
+    Rules.clear();
     Only = -1;
     std::memset(First, 0, sizeof First);
 }
 
 void TkwxmlEntitys::TTable::Add(std::string_view Search, std::string_view Replace) {
-    if (Count < kFew) {
-        Few[Count] = {Search, Replace};
-    } else {
-        if (Count == kFew)
-            More.assign(Few, Few + kFew);
-        More.push_back({Search, Replace});
-    }
     const int first = static_cast<unsigned char>(Search[0]);
-    Only = Count == 0 || Only == first ? first : -1;
-    ++Count;
+    Only = Rules.empty() || Only == first ? first : -1;
+    Rules.push_back({Search, Replace});
     First[first] = true;
 }
 
@@ -1014,31 +1006,8 @@ private:
             });
     }
 
-    // The usual depth of a document in place, deeper ones in a list: a small save allocates no
-    // frames. As with a vector, a push may move the frames beyond the first kFew.
-    class TFrames {
-    public:
-        bool empty() const { return FCount == 0; }
-        TFrame& back() { return FCount <= kFew ? FFew[FCount - 1] : FMore[FCount - kFew - 1]; }
-        void push_back(const TFrame& F) {
-            if (FCount < kFew)
-                FFew[FCount] = F;
-            else
-                FMore.push_back(F);
-            ++FCount;
-        }
-        void pop_back() {
-            if (FCount > kFew)
-                FMore.pop_back();
-            --FCount;
-        }
-
-    private:
-        static constexpr std::size_t kFew = 16;
-        TFrame FFew[kFew];
-        std::vector<TFrame> FMore;
-        std::size_t FCount = 0;
-    };
+    // The usual depth of a document in place: a small save allocates no frames.
+    using TFrames = kwg::TSmallVector<TFrame, 16>;
 
     Sink& Out;
     TFrames stack;

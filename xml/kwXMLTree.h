@@ -12,6 +12,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/DateUtils.h"
+#include "rtl/SmallVector.h"
 
 namespace kwg {
 class TFileWriter;
@@ -83,18 +84,15 @@ private:
         std::string_view Search;
         std::string_view Replace;
     };
-    // A table's rules are held in place up to kFew (every document has the standard five), so
+    // A table's first rules are held in place (every document has the standard five), so
     // that a new document's first escape allocates nothing.
     struct TTable {
-        static constexpr std::size_t kFew = 8;
-        TRule Few[kFew];
-        std::vector<TRule> More; // all of them, once there are more than kFew
-        std::size_t Count = 0;
+        kwg::TSmallVector<TRule, 8> Rules;
         bool First[256] = {};
         // The one first character of every rule, when they share it (the '&' of a decoding).
         int Only = -1;
-        const TRule* begin() const { return Count <= kFew ? Few : More.data(); }
-        const TRule* end() const { return begin() + Count; }
+        const TRule* begin() const { return Rules.begin(); }
+        const TRule* end() const { return Rules.end(); }
         void Reset();
         void Add(std::string_view Search, std::string_view Replace);
     };
